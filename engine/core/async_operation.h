@@ -1,0 +1,27 @@
+#pragma once
+// A piece of work that finishes in a later frame (an asynchronous scene load). Tasks can wait
+// for it with `co_await Wait::For(operation)`.
+
+#include <functional>
+
+namespace engine {
+
+class AsyncOperation {
+ public:
+  float progress() const { return progress_; }  // 0 to 1
+  bool isDone() const { return done_; }
+
+  void SetProgress(float p) { progress_ = p; }
+  void Finish() {
+    progress_ = 1;
+    done_ = true;
+    if (completed) completed();
+  }
+  std::function<void()> completed;  // called once, in the frame the work finishes
+
+ private:
+  float progress_ = 0;
+  bool done_ = false;
+};
+
+}  // namespace engine

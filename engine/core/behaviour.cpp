@@ -1,0 +1,33 @@
+#include "engine/core/behaviour.h"
+
+#include "engine/core/lifecycle.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+void Behaviour::SetEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  Lifecycle::Refresh(*this);
+}
+
+bool Behaviour::IsActiveAndEnabled() const { return enabled_ && sceneObject().activeInHierarchy(); }
+
+TaskHandle Behaviour::StartTask(Task task) {
+  if (!IsActiveAndEnabled()) {
+    Log::Warning("StartTask: " + Type().name() + " on \"" + sceneObject().name() +
+                 "\" is not active; the task was not started");
+    return {};
+  }
+  return World::Get().tasks().Start(this, std::move(task));
+}
+
+void Behaviour::StopTask(TaskHandle handle) {
+  if (World* w = World::Current()) w->tasks().Stop(handle);
+}
+
+void Behaviour::StopAllTasks() {
+  if (World* w = World::Current()) w->tasks().StopAllOf(this);
+}
+
+}  // namespace engine

@@ -1,0 +1,50 @@
+#pragma once
+// Behaviours: components with an enabled flag, the per-frame hooks and tasks.
+//
+// Per-frame hooks run only on live behaviours that have started:
+//   PhysicsUpdate  before every physics step (zero, one or several per frame; game time and
+//                  frame time read the physics clock and the step length inside it)
+//   Update         once per frame, in hierarchy order
+//   LateUpdate     once per frame after tasks and tweens advanced
+//   OnTriggerEnter / OnTriggerStay / OnTriggerExit  after a physics step, for trigger contacts of
+//                  a collider on this object (delivered by the physics world, never mid-step)
+//   OnApplicationPause(paused), OnApplicationQuit()  reach every behaviour of an active object;
+//                  they are the moments the program saves.
+// Tasks (StartTask) belong to the behaviour: they stop when its object is deactivated or destroyed.
+
+#include "engine/core/component.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/task.h"
+
+namespace engine {
+
+class Behaviour : public Component {
+  ENGINE_TYPE(Behaviour, Component)
+ public:
+  static void Describe(TypeBuilder<Behaviour>& t) { t.Field("enabled", &Behaviour::enabled_); }
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  bool IsEnabledSelf() const override { return enabled_; }
+  // Enabled and on an object active in the hierarchy (whether or not OnEnable has run yet).
+  bool IsActiveAndEnabled() const;
+
+  // Runs the task's first part at once; the rest resumes in the frame's task step.
+  TaskHandle StartTask(Task task);
+  void StopTask(TaskHandle handle);
+  void StopAllTasks();
+
+  virtual void PhysicsUpdate() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnTriggerEnter(Collider& other) {}
+  virtual void OnTriggerStay(Collider& other) {}
+  virtual void OnTriggerExit(Collider& other) {}
+  virtual void OnApplicationPause(bool paused) {}
+  virtual void OnApplicationQuit() {}
+
+ private:
+  bool enabled_ = true;
+};
+
+}  // namespace engine

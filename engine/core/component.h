@@ -1,0 +1,71 @@
+#pragma once
+// Components: the pieces of behaviour and data attached to a scene object.
+//
+// Lifecycle hooks, all called by the engine on the main thread (see world.h for the frame):
+//   OnCreate   once, when the object is (or first becomes) active in the hierarchy; for the
+//              components of a copy, before Instantiate returns. Runs even on a disabled behaviour.
+//   OnEnable   each time the component becomes live: created, enabled and its object active.
+//   Start      once, at the start of the first frame after it first became live.
+//   OnDisable  each time it stops being live, and before OnDestroy.
+//   OnDestroy  once, at the end of the frame in which it (or its object) was destroyed, if it
+//              was ever created.
+// Hooks may create, activate and destroy objects; destruction is always deferred to the end of
+// the frame, so pointers obtained during a frame stay valid until then.
+
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/reflection.h"
+
+namespace engine {
+
+class SceneObject;
+class Transform;
+class World;
+class Collider;
+
+class Component : public Object {
+  ENGINE_TYPE(Component, Object)
+ public:
+  SceneObject& sceneObject() const { return *owner_; }
+  Transform& transform() const;
+
+  // Live: created, enabled (behaviours) and the object active in the hierarchy.
+  bool IsLive() const { return enableCalled_; }
+  bool IsCreated() const { return created_; }
+  bool IsStarted() const { return started_; }
+  bool IsMarkedForDestruction() const { return markedForDestruction_; }
+  virtual bool IsEnabledSelf() const { return true; }
+
+  // Shortcuts to the owning object's look-ups.
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  std::vector<T*> GetComponents() const;
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  template <class T>
+  T* GetComponentInParent(bool includeInactive = false) const;
+
+ protected:
+  virtual void OnCreate() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+
+ private:
+  friend class SceneObject;
+  friend class World;
+  friend class Lifecycle;
+  SceneObject* owner_ = nullptr;
+  bool created_ = false;
+  bool enableCalled_ = false;
+  bool started_ = false;
+  bool startQueued_ = false;
+  bool markedForDestruction_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,554 @@
+#pragma once
+// Reflection: one description per component and asset type, used for three things only:
+// loading content, copying objects (Instantiate) and calling actions from authored events.
+//
+// A type describes itself with ENGINE_TYPE and an optional static Describe function:
+//
+//   class Brick : public InventoryItem {
+//     ENGINE_TYPE(Brick, InventoryItem)
+//    public:
+//     static void Describe(engine::TypeBuilder<Brick>& t) {
+//       t.Field("destroyOnChop", &Brick::destroyOnChop);
+//     }
+//     bool destroyOnChop = false;   // authored
+//     Color color;                  // runtime: not described, so copies start at the default
+//   };
+//
+// Only described fields are loaded and copied; everything else is runtime state that starts at
+// its default in every copy. A type becomes known by name (for content files) the first time its
+// StaticType() is asked for; each library has a Register…Types() function that asks for all of its
+// types at start-up.
+
+#include <any>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/math/color.h"
+#include "engine/math/curve.h"
+#include "engine/math/gradient.h"
+#include "engine/math/quaternion.h"
+#include "engine/math/vector2.h"
+#include "engine/math/vector3.h"
+#include "engine/math/vector4.h"
+
+namespace engine {
+
+using Json = nlohmann::json;
+
+// ---- contexts the field codecs work in --------------------------------------------------------
+
+// A content file being read. Failures throw ContentError naming the file, the JSON path and why.
+class LoadContext {
+ public:
+  virtual ~LoadContext() = default;
+  [[noreturn]] virtual void Fail(const std::string& reason) = 0;
+  virtual void PushPath(std::string segment) = 0;
+  virtual void PopPath() = 0;
+  // Another content file by its path: an asset, or a template's root object (or one of the
+  // root's components when `want` is a component type). Fails when it is missing or of the
+  // wrong type.
+  virtual Object* LoadByPath(const std::string& path, const TypeInfo& want) = 0;
+  // A reference to an object of the same file, by its "id"; resolved once the file is read.
+  // `want` is SceneObject, a component type (found on the object), or the type of the
+  // component the id names. `component` optionally names the component's type explicitly.
+  virtual void ResolveLater(std::string id, std::string component, const TypeInfo& want,
+                            std::function<void(Object*)> assign) = 0;
+};
+
+class ContentError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Scoped JSON path segment for error messages: objects[2] / components[0] / price.
+class PathScope {
+ public:
+  PathScope(LoadContext& ctx, std::string segment) : ctx_(ctx) { ctx_.PushPath(std::move(segment)); }
+  ~PathScope() { ctx_.PopPath(); }
+  PathScope(const PathScope&) = delete;
+  PathScope& operator=(const PathScope&) = delete;
+
+ private:
+  LoadContext& ctx_;
+};
+
+// The originals of a copy mapped to their copies; references into the copied tree are remapped.
+class CopyContext {
+ public:
+  void Map(const Object* original, Object* copy) { map_[original] = copy; }
+  Object* Remap(Object* target) const {
+    auto it = map_.find(target);
+    return it == map_.end() ? target : it->second;
+  }
+
+ private:
+  std::unordered_map<const Object*, Object*> map_;
+};
+
+// ---- the type description ---------------------------------------------------------------------
+
+// The constant argument of an authored call, or the value an event passes on.
+// Values of other types (an event's own argument passed on to an action) travel in the std::any.
+using ActionArg =
+    std::variant<std::monostate, bool, int, float, std::string, Ref<Object>, std::any>;
+
+struct FieldInfo {
+  std::string name;
+  std::function<void(Object&, const Json&, LoadContext&)> load;
+  std::function<void(const Object& source, Object& copy, CopyContext&)> copy;
+};
+
+struct ActionInfo {
+  std::string name;
+  int argumentCount = 0;
+  std::function<void(Object&, const ActionArg&)> invoke;
+};
+
+class TypeInfo {
+ public:
+  TypeInfo(std::string name, const TypeInfo* base) : name_(std::move(name)), base_(base) {}
+  TypeInfo(const TypeInfo&) = delete;
+  TypeInfo& operator=(const TypeInfo&) = delete;
+
+  const std::string& name() const { return name_; }
+  const TypeInfo* base() const { return base_; }
+  bool IsA(const TypeInfo& other) const {
+    for (const TypeInfo* t = this; t; t = t->base_)
+      if (t == &other) return true;
+    return false;
+  }
+  bool CanCreate() const { return static_cast<bool>(factory); }
+  std::unique_ptr<Object> Create() const { return factory ? factory() : nullptr; }
+
+  const FieldInfo* FindField(std::string_view name) const;    // own fields, then the bases'
+  const ActionInfo* FindAction(std::string_view name) const;  // own actions, then the bases'
+  // Every described field, base classes first, each in the order described.
+  template <class F>
+  void ForEachField(F&& f) const {
+    if (base_) base_->ForEachField(f);
+    for (auto& field : fields) f(field);
+  }
+  // The editing rules, base classes first; content loading applies them after the fields.
+  void ApplyLoadedRules(Object& object) const {
+    if (base_) base_->ApplyLoadedRules(object);
+    for (auto& rule : loadedRules) rule(object);
+  }
+
+  std::function<std::unique_ptr<Object>()> factory;
+  std::vector<FieldInfo> fields;
+  std::vector<ActionInfo> actions;
+  std::vector<std::function<void(Object&)>> loadedRules;
+
+ private:
+  std::string name_;
+  const TypeInfo* base_;
+};
+
+// Every named type, for content files.
+class Registry {
+ public:
+  static Registry& Instance();
+  void Add(const TypeInfo& type);
+  const TypeInfo* Find(std::string_view name) const;
+  std::vector<const TypeInfo*> All() const;
+
+ private:
+  std::unordered_map<std::string, const TypeInfo*> byName_;
+  std::vector<const TypeInfo*> ordered_;
+};
+
+// ---- field codecs -----------------------------------------------------------------------------
+
+// FieldCodec<F> reads a field of type F from JSON and copies it into a copy of its owner.
+// Specialised below for numbers, text, enums, math types, references and lists; a plain record
+// with `static void Describe(StructBuilder<S>&)` is read field by field.
+template <class F, class Enable = void>
+struct FieldCodec;
+
+template <class S>
+class StructBuilder;
+
+// Names for an enum's values, so content can write "LateFrame" instead of 0. Specialise:
+//   template <> struct engine::EnumNames<UpdateType> {
+//     static constexpr std::pair<const char*, UpdateType> entries[] = {{"LateFrame", ...}, …};
+//   };
+template <class E>
+struct EnumNames {
+  static constexpr bool undefined = true;
+};
+
+std::string JsonKind(const Json& j);  // "number", "text", "list", … for messages
+
+template <class F>
+void LoadValue(const Json& j, F& out, LoadContext& ctx) {
+  FieldCodec<F>::Load(j, out, ctx);
+}
+template <class F>
+void CopyValue(const F& source, F& copy, CopyContext& ctx) {
+  FieldCodec<F>::Copy(source, copy, ctx);
+}
+
+template <class F>
+struct PlainCopy {
+  static void Copy(const F& source, F& copy, CopyContext&) { copy = source; }
+};
+
+template <>
+struct FieldCodec<bool> : PlainCopy<bool> {
+  static void Load(const Json& j, bool& out, LoadContext& ctx) {
+    if (!j.is_boolean()) ctx.Fail("expected true or false, got " + JsonKind(j));
+    out = j.get<bool>();
+  }
+};
+
+template <class F>
+struct FieldCodec<F, std::enable_if_t<std::is_integral_v<F> && !std::is_same_v<F, bool>>>
+    : PlainCopy<F> {
+  static void Load(const Json& j, F& out, LoadContext& ctx) {
+    if (!j.is_number_integer() && !(j.is_number_float() && j.get<double>() == static_cast<double>(
+                                                                static_cast<int64_t>(j.get<double>()))))
+      ctx.Fail("expected a whole number, got " + JsonKind(j));
+    out = static_cast<F>(j.get<int64_t>());
+  }
+};
+
+template <class F>
+struct FieldCodec<F, std::enable_if_t<std::is_floating_point_v<F>>> : PlainCopy<F> {
+  static void Load(const Json& j, F& out, LoadContext& ctx) {
+    if (j.is_string()) {
+      const auto& s = j.get_ref<const std::string&>();
+      if (s == "max" || s == "infinity") { out = std::numeric_limits<F>::infinity(); if (s == "max") out = std::numeric_limits<F>::max(); return; }
+      if (s == "-max" || s == "-infinity") { out = -std::numeric_limits<F>::infinity(); if (s == "-max") out = std::numeric_limits<F>::lowest(); return; }
+    }
+    if (!j.is_number()) ctx.Fail("expected a number, got " + JsonKind(j));
+    out = static_cast<F>(j.get<double>());
+  }
+};
+
+template <>
+struct FieldCodec<std::string> : PlainCopy<std::string> {
+  static void Load(const Json& j, std::string& out, LoadContext& ctx) {
+    if (!j.is_string()) ctx.Fail("expected a text, got " + JsonKind(j));
+    out = j.get<std::string>();
+  }
+};
+
+template <class E>
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> : PlainCopy<E> {
+  static void Load(const Json& j, E& out, LoadContext& ctx) {
+    using U = std::underlying_type_t<E>;
+    if (j.is_number_integer()) {
+      out = static_cast<E>(j.get<int64_t>());
+      return;
+    }
+    if constexpr (requires { EnumNames<E>::entries; }) {
+      if (j.is_string()) {
+        const auto& s = j.get_ref<const std::string&>();
+        for (auto& [name, value] : EnumNames<E>::entries)
+          if (s == name) {
+            out = value;
+            return;
+          }
+        std::string known;
+        for (auto& entry : EnumNames<E>::entries) known += (known.empty() ? "" : ", ") + std::string(entry.first);
+        ctx.Fail("unknown value \"" + s + "\"; expected one of " + known);
+      }
+      ctx.Fail("expected a value name or number, got " + JsonKind(j));
+    } else {
+      (void)sizeof(U);
+      ctx.Fail("expected a number, got " + JsonKind(j));
+    }
+  }
+};
+
+// Reads a JSON list of exactly `n` (or one of the allowed sizes) numbers.
+void LoadFloats(const Json& j, float* out, size_t minCount, size_t maxCount, LoadContext& ctx);
+
+template <>
+struct FieldCodec<Vector2> : PlainCopy<Vector2> {
+  static void Load(const Json& j, Vector2& v, LoadContext& ctx) { LoadFloats(j, &v.x, 2, 2, ctx); }
+};
+template <>
+struct FieldCodec<Vector3> : PlainCopy<Vector3> {
+  static void Load(const Json& j, Vector3& v, LoadContext& ctx);
+};
+template <>
+struct FieldCodec<Vector4> : PlainCopy<Vector4> {
+  static void Load(const Json& j, Vector4& v, LoadContext& ctx) { LoadFloats(j, &v.x, 4, 4, ctx); }
+};
+// A rotation is three Euler angles in degrees, or four quaternion components x, y, z, w.
+template <>
+struct FieldCodec<Quaternion> : PlainCopy<Quaternion> {
+  static void Load(const Json& j, Quaternion& q, LoadContext& ctx);
+};
+// A colour is [r, g, b] or [r, g, b, a] in 0..1, or "#rrggbb" / "#rrggbbaa".
+template <>
+struct FieldCodec<Color> : PlainCopy<Color> {
+  static void Load(const Json& j, Color& c, LoadContext& ctx);
+};
+// A curve is a list of keys, each [time, value] or [time, value, inTangent, outTangent] or an
+// object with those names; keys given as pairs get smooth tangents.
+template <>
+struct FieldCodec<Curve> : PlainCopy<Curve> {
+  static void Load(const Json& j, Curve& c, LoadContext& ctx);
+};
+// A gradient is {"colorKeys": [{"color": …, "time": …}], "alphaKeys": [{"alpha": …, "time": …}],
+// "mode": "Blend" | "Fixed"}.
+template <>
+struct FieldCodec<Gradient> : PlainCopy<Gradient> {
+  static void Load(const Json& j, Gradient& g, LoadContext& ctx);
+};
+
+template <class T>
+struct FieldCodec<Ref<T>> {
+  static void Load(const Json& j, Ref<T>& out, LoadContext& ctx) {
+    if (j.is_null()) {
+      out = nullptr;
+      return;
+    }
+    if (j.is_string()) {
+      out = static_cast<T*>(ctx.LoadByPath(j.get<std::string>(), T::StaticType()));
+      return;
+    }
+    if (j.is_object() && j.contains("ref")) {
+      if (!j["ref"].is_string()) ctx.Fail("\"ref\" must be the text id of an object of this file");
+      std::string component;
+      if (j.contains("component")) {
+        if (!j["component"].is_string()) ctx.Fail("\"component\" must be a type name");
+        component = j["component"].get<std::string>();
+      }
+      for (auto& [key, value] : j.items())
+        if (key != "ref" && key != "component") ctx.Fail("unknown key \"" + key + "\" in a reference");
+      ctx.ResolveLater(j["ref"].get<std::string>(), component, T::StaticType(),
+                       [&out](Object* o) { out = static_cast<T*>(o); });
+      return;
+    }
+    ctx.Fail("expected a reference ({\"ref\": id} or a content path), got " + JsonKind(j));
+  }
+  static void Copy(const Ref<T>& source, Ref<T>& copy, CopyContext& ctx) {
+    copy = static_cast<T*>(ctx.Remap(source.Get()));
+  }
+};
+
+template <class F>
+struct FieldCodec<std::vector<F>> {
+  static void Load(const Json& j, std::vector<F>& out, LoadContext& ctx) {
+    if (!j.is_array()) ctx.Fail("expected a list, got " + JsonKind(j));
+    out.clear();
+    out.resize(j.size());  // sized up front: deferred references keep pointers into it
+    for (size_t i = 0; i < j.size(); ++i) {
+      PathScope scope(ctx, "[" + std::to_string(i) + "]");
+      LoadValue(j[i], out[i], ctx);
+    }
+  }
+  static void Copy(const std::vector<F>& source, std::vector<F>& copy, CopyContext& ctx) {
+    copy.clear();
+    copy.resize(source.size());
+    for (size_t i = 0; i < source.size(); ++i) CopyValue(source[i], copy[i], ctx);
+  }
+};
+
+// ---- plain records described field by field ---------------------------------------------------
+
+template <class S>
+struct StructFields {
+  struct Entry {
+    std::string name;
+    std::function<void(S&, const Json&, LoadContext&)> load;
+    std::function<void(const S&, S&, CopyContext&)> copy;
+  };
+  std::vector<Entry> entries;
+};
+
+template <class S>
+class StructBuilder {
+ public:
+  explicit StructBuilder(StructFields<S>& fields) : fields_(fields) {}
+  template <class F>
+  StructBuilder& Field(const char* name, F S::*member) {
+    fields_.entries.push_back(
+        {name, [member](S& s, const Json& j, LoadContext& ctx) { LoadValue(j, s.*member, ctx); },
+         [member](const S& a, S& b, CopyContext& ctx) { CopyValue(a.*member, b.*member, ctx); }});
+    return *this;
+  }
+
+ private:
+  StructFields<S>& fields_;
+};
+
+template <class S>
+concept DescribedStruct = requires(StructBuilder<S>& b) { S::Describe(b); };
+
+template <class S>
+const StructFields<S>& FieldsOf() {
+  static const StructFields<S> fields = [] {
+    StructFields<S> f;
+    StructBuilder<S> b(f);
+    S::Describe(b);
+    return f;
+  }();
+  return fields;
+}
+
+template <DescribedStruct S>
+struct FieldCodec<S> {
+  static void Load(const Json& j, S& out, LoadContext& ctx) {
+    if (!j.is_object()) ctx.Fail("expected an object, got " + JsonKind(j));
+    const auto& fields = FieldsOf<S>();
+    for (auto& [key, value] : j.items()) {
+      const typename StructFields<S>::Entry* entry = nullptr;
+      for (auto& e : fields.entries)
+        if (e.name == key) entry = &e;
+      if (!entry) ctx.Fail("unknown field \"" + key + "\"");
+      PathScope scope(ctx, key);
+      entry->load(out, value, ctx);
+    }
+  }
+  static void Copy(const S& source, S& copy, CopyContext& ctx) {
+    for (auto& e : FieldsOf<S>().entries) e.copy(source, copy, ctx);
+  }
+};
+
+// ---- building a type's description ------------------------------------------------------------
+
+template <class A>
+bool ConvertArg(const ActionArg& arg, A& out);
+
+template <class T>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+  // An authored field: loaded from content and copied into copies.
+  template <class F>
+  TypeBuilder& Field(const char* name, F T::*member) {
+    info_.fields.push_back(
+        {name,
+         [member](Object& o, const Json& j, LoadContext& ctx) {
+           LoadValue(j, static_cast<T&>(o).*member, ctx);
+         },
+         [member](const Object& a, Object& b, CopyContext& ctx) {
+           CopyValue(static_cast<const T&>(a).*member, static_cast<T&>(b).*member, ctx);
+         }});
+    return *this;
+  }
+
+  // An operation that authored events may call by name.
+  TypeBuilder& Action(const char* name, void (T::*method)()) {
+    info_.actions.push_back({name, 0, [method](Object& o, const ActionArg&) {
+                               (static_cast<T&>(o).*method)();
+                             }});
+    return *this;
+  }
+  template <class A>
+  TypeBuilder& Action(const char* name, void (T::*method)(A)) {
+    using Plain = std::remove_cvref_t<A>;
+    std::string actionName = name;
+    info_.actions.push_back({name, 1, [method, actionName](Object& o, const ActionArg& arg) {
+                               Plain value{};  // NOLINT: filled by ConvertArg
+                               if (!ConvertArg(arg, value))
+                                 throw std::invalid_argument("action " + actionName +
+                                                             " got an argument of the wrong type");
+                               (static_cast<T&>(o).*method)(value);
+                             }});
+    return *this;
+  }
+
+  // An editing rule, applied once the fields of a loaded object are read (clamping and the like).
+  TypeBuilder& OnLoaded(void (T::*method)()) {
+    info_.loadedRules.push_back([method](Object& o) { (static_cast<T&>(o).*method)(); });
+    return *this;
+  }
+
+ private:
+  TypeInfo& info_;
+};
+
+template <class A>
+bool ConvertArg(const ActionArg& arg, A& out) {
+  if (auto* any = std::get_if<std::any>(&arg)) {
+    if (auto* value = std::any_cast<A>(any)) return out = *value, true;
+    return false;
+  }
+  if constexpr (std::is_same_v<A, bool>) {
+    if (auto* b = std::get_if<bool>(&arg)) return out = *b, true;
+  } else if constexpr (std::is_integral_v<A>) {
+    if (auto* i = std::get_if<int>(&arg)) return out = static_cast<A>(*i), true;
+  } else if constexpr (std::is_floating_point_v<A>) {
+    if (auto* f = std::get_if<float>(&arg)) return out = static_cast<A>(*f), true;
+    if (auto* i = std::get_if<int>(&arg)) return out = static_cast<A>(*i), true;
+  } else if constexpr (std::is_same_v<A, std::string>) {
+    if (auto* s = std::get_if<std::string>(&arg)) return out = *s, true;
+  } else if constexpr (std::is_pointer_v<A>) {
+    using P = std::remove_cv_t<std::remove_pointer_t<A>>;
+    if (auto* r = std::get_if<Ref<Object>>(&arg)) {
+      Object* o = r->Get();
+      if (o && !o->Type().IsA(P::StaticType())) return false;
+      return out = static_cast<A>(o), true;
+    }
+  }
+  return false;
+}
+
+namespace detail {
+
+template <class T>
+const TypeInfo* BaseTypeOf() {
+  if constexpr (std::is_same_v<T, Object>) {
+    return nullptr;
+  } else {
+    return &T::Base::StaticType();
+  }
+}
+
+template <class T>
+const TypeInfo& BuildType(const char* name, bool named) {
+  auto* info = new TypeInfo(name, BaseTypeOf<T>());  // lives for the whole run
+  if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
+    info->factory = [] { return std::unique_ptr<Object>(new T()); };
+  TypeBuilder<T> builder(*info);
+  if constexpr (requires { static_cast<void (*)(TypeBuilder<T>&)>(&T::Describe); })
+    T::Describe(builder);
+  if (named) Registry::Instance().Add(*info);
+  return *info;
+}
+
+}  // namespace detail
+
+// Declares the reflected type of a class: its name (the class name) and its base.
+#define ENGINE_TYPE(Self, ...)                                                  \
+ public:                                                                        \
+  using Base = __VA_ARGS__;                                                     \
+  static const ::engine::TypeInfo& StaticType() {                               \
+    static const ::engine::TypeInfo& info = ::engine::detail::BuildType<Self>(#Self, true); \
+    return info;                                                                \
+  }                                                                             \
+  const ::engine::TypeInfo& Type() const override { return StaticType(); }      \
+                                                                                \
+ private:
+
+// For generic intermediate classes (templates) that content never names directly.
+#define ENGINE_GENERIC_TYPE(Self, Name, ...)                                     \
+ public:                                                                        \
+  using Base = __VA_ARGS__;                                                     \
+  static const ::engine::TypeInfo& StaticType() {                               \
+    static const ::engine::TypeInfo& info = ::engine::detail::BuildType<Self>(Name, false); \
+    return info;                                                                \
+  }                                                                             \
+  const ::engine::TypeInfo& Type() const override { return StaticType(); }      \
+                                                                                \
+ private:
+
+
+}  // namespace engine

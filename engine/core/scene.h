@@ -1,0 +1,38 @@
+#pragma once
+// Scenes: named sets of root objects. Besides the loaded scenes, the world keeps two of its own:
+// the kept scene, home of objects marked to survive scene loads, and the template store, where
+// loaded templates live inactive (nothing in it is ever created, enabled or updated).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/scene_object.h"
+
+namespace engine {
+
+class Scene {
+ public:
+  enum class Kind { Loaded, Kept, Templates };
+  Scene(std::string name, Kind kind) : name_(std::move(name)), kind_(kind) {}
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  const std::string& name() const { return name_; }
+  Kind kind() const { return kind_; }
+  bool IsLive() const { return kind_ != Kind::Templates; }
+  const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
+  size_t rootCount() const { return roots_.size(); }
+  // Makes `root` a root object of this scene and runs the hooks its activation calls for.
+  void AdoptRoot(std::unique_ptr<SceneObject> root);
+
+ private:
+  friend class SceneObject;
+  friend class World;
+  std::string name_;
+  Kind kind_;
+  std::vector<std::unique_ptr<SceneObject>> roots_;
+};
+
+}  // namespace engine

@@ -1,0 +1,239 @@
+#include "engine/core/scene_object.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/core/lifecycle.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+SceneObject::SceneObject() {
+  auto t = std::make_unique<Transform>();
+  t->owner_ = this;
+  transform_ = t.get();
+  components_.push_back(std::move(t));
+}
+
+SceneObject::~SceneObject() {
+  // Children first, so that no child outlives the object its transform refers to.
+  children_.clear();
+  components_.clear();
+}
+
+std::unique_ptr<SceneObject> SceneObject::NewDetached(std::string name) {
+  std::unique_ptr<SceneObject> o(new SceneObject());
+  o->SetName(std::move(name));
+  return o;
+}
+
+SceneObject* SceneObject::Create(std::string name, SceneObject* parent) {
+  auto object = NewDetached(std::move(name));
+  SceneObject* raw = object.get();
+  if (parent) {
+    parent->AdoptChild(std::move(object));
+  } else {
+    World::Get().activeScene().AdoptRoot(std::move(object));
+  }
+  return raw;
+}
+
+void SceneObject::SetLayer(int layer) {
+  if (layer < 0 || layer > 31) {
+    Log::Error("SetLayer: layer " + std::to_string(layer) + " is outside 0..31; kept " +
+               std::to_string(layer_));
+    return;
+  }
+  layer_ = layer;
+}
+
+void SceneObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  Lifecycle::UpdateActivation(*this);
+}
+
+bool SceneObject::ComputeActive(std::vector<SceneObject*>& changed, bool force) {
+  bool should = activeSelf_ && (parent_ ? parent_->activeInHierarchy_ : (scene_ && scene_->IsLive()));
+  bool flipped = should != activeInHierarchy_;
+  activeInHierarchy_ = should;
+  if (flipped) changed.push_back(this);
+  if (flipped || force)
+    for (auto& c : children_) c->ComputeActive(changed, false);
+  return flipped;
+}
+
+bool SceneObject::IsChildOf(const SceneObject& ancestor) const {
+  for (const SceneObject* o = this; o; o = o->parent_)
+    if (o == &ancestor) return true;
+  return false;
+}
+
+SceneObject* SceneObject::root() {
+  SceneObject* o = this;
+  while (o->parent_) o = o->parent_;
+  return o;
+}
+
+void SceneObject::SetScene(Scene* scene) {
+  scene_ = scene;
+  for (auto& c : children_) c->SetScene(scene);
+}
+
+std::unique_ptr<SceneObject> SceneObject::TakeFromOwner() {
+  std::unique_ptr<SceneObject> self;
+  auto take = [&](std::vector<std::unique_ptr<SceneObject>>& list) {
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == this; });
+    assert(it != list.end());
+    self = std::move(*it);
+    list.erase(it);
+  };
+  if (parent_) {
+    take(parent_->children_);
+  } else if (scene_) {
+    take(scene_->roots_);
+  }
+  parent_ = nullptr;
+  return self;
+}
+
+std::unique_ptr<SceneObject> SceneObject::DetachFromOwner() {
+  auto self = TakeFromOwner();
+  SetScene(nullptr);
+  Lifecycle::UpdateActivation(*this);
+  return self;
+}
+
+void SceneObject::AdoptChild(std::unique_ptr<SceneObject> child) {
+  SceneObject* raw = child.get();
+  raw->parent_ = this;
+  raw->SetScene(scene_);
+  children_.push_back(std::move(child));
+  raw->transform_->MarkDirty();
+  Lifecycle::UpdateActivation(*raw);
+}
+
+void SceneObject::SetParent(SceneObject* parent, bool keepWorldPose) {
+  if (parent == parent_) {
+    if (!parent) return;
+    SetAsLastSibling();
+    return;
+  }
+  if (parent && parent->IsChildOf(*this)) {
+    Log::Error("SetParent: \"" + name() + "\" cannot become a child of its own descendant \"" +
+               parent->name() + "\"");
+    return;
+  }
+  Vector3 position = transform_->position();
+  Quaternion rotation = transform_->rotation();
+  Vector3 scale = transform_->lossyScale();
+
+  Scene* homeScene = scene_;
+  std::unique_ptr<SceneObject> self = TakeFromOwner();
+  if (!self) {
+    Log::Error("SetParent: \"" + name() + "\" is not owned by a scene or parent");
+    return;
+  }
+  if (parent) {
+    parent->AdoptChild(std::move(self));
+  } else {
+    Scene* target = homeScene ? homeScene : &World::Get().activeScene();
+    target->AdoptRoot(std::move(self));
+  }
+  if (keepWorldPose) {
+    transform_->SetPositionAndRotation(position, rotation);
+    Vector3 parentScale = parent_ ? parent_->transform_->lossyScale() : Vector3::One();
+    auto safeDiv = [](float a, float b) { return b == 0 ? a : a / b; };
+    transform_->SetLocalScale(
+        {safeDiv(scale.x, parentScale.x), safeDiv(scale.y, parentScale.y), safeDiv(scale.z, parentScale.z)});
+  }
+}
+
+int SceneObject::siblingIndex() const {
+  const auto& list = parent_ ? parent_->children_ : (scene_ ? scene_->roots_ : children_);
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].get() == this) return static_cast<int>(i);
+  return 0;
+}
+
+void SceneObject::SetSiblingIndex(int index) {
+  auto* list = parent_ ? &parent_->children_ : (scene_ ? &scene_->roots_ : nullptr);
+  if (!list) return;
+  int current = siblingIndex();
+  int target = std::clamp(index, 0, static_cast<int>(list->size()) - 1);
+  if (current == target) return;
+  auto self = std::move((*list)[current]);
+  list->erase(list->begin() + current);
+  list->insert(list->begin() + target, std::move(self));
+}
+
+SceneObject* SceneObject::Find(std::string_view path) const {
+  const SceneObject* at = this;
+  while (!path.empty()) {
+    size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    const SceneObject* next = nullptr;
+    for (auto& c : at->children_)
+      if (c->name() == part) {
+        next = c.get();
+        break;
+      }
+    if (!next) return nullptr;
+    at = next;
+    if (slash == std::string_view::npos) break;
+    path.remove_prefix(slash + 1);
+  }
+  return at == this ? nullptr : const_cast<SceneObject*>(at);
+}
+
+Component* SceneObject::Attach(std::unique_ptr<Component> component) {
+  Component* raw = component.get();
+  raw->owner_ = this;
+  components_.push_back(std::move(component));
+  Lifecycle::Refresh(*raw);
+  return raw;
+}
+
+Component* SceneObject::AddComponent(const TypeInfo& type) {
+  if (!type.IsA(Component::StaticType()) || &type == &Transform::StaticType()) {
+    Log::Error("AddComponent: " + type.name() + " is not a component that can be added");
+    return nullptr;
+  }
+  auto object = type.Create();
+  if (!object) {
+    Log::Error("AddComponent: " + type.name() + " is abstract");
+    return nullptr;
+  }
+  return Attach(std::unique_ptr<Component>(static_cast<Component*>(object.release())));
+}
+
+void SceneObject::AttachDetached(std::unique_ptr<Component> component) {
+  component->owner_ = this;
+  components_.push_back(std::move(component));
+}
+
+void SceneObject::KeepAcrossSceneLoads() {
+  SceneObject* r = root();
+  if (r != this) {
+    Log::Warning("KeepAcrossSceneLoads works on root objects; keeping the root \"" + r->name() + "\"");
+  }
+  World& world = World::Get();
+  if (!r->scene_ || r->scene_ == &world.keptScene() || !r->scene_->IsLive()) return;
+  auto self = r->TakeFromOwner();
+  world.keptScene().AdoptRoot(std::move(self));
+}
+
+void Scene::AdoptRoot(std::unique_ptr<SceneObject> root) {
+  SceneObject* raw = root.get();
+  raw->parent_ = nullptr;
+  raw->SetScene(this);
+  roots_.push_back(std::move(root));
+  raw->transform_->MarkDirty();
+  Lifecycle::UpdateActivation(*raw);
+}
+
+Scene::~Scene() { roots_.clear(); }
+
+}  // namespace engine

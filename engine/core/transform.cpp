@@ -1,0 +1,129 @@
+#include "engine/core/transform.h"
+
+#include "engine/core/scene_object.h"
+
+namespace engine {
+
+void Transform::Describe(TypeBuilder<Transform>& t) {
+  t.Field("position", &Transform::localPosition_);
+  t.Field("rotation", &Transform::localRotation_);
+  t.Field("scale", &Transform::localScale_);
+}
+
+void Transform::MarkDirty() {
+  // Descendants of a dirty transform are dirty already.
+  if (dirty_) return;
+  dirty_ = true;
+  for (auto& child : sceneObject().children()) child->transform().MarkDirty();
+}
+
+const Matrix4x4& Transform::localToWorld() const {
+  if (dirty_) {
+    Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+    SceneObject* p = sceneObject().parent();
+    localToWorld_ = p ? p->transform().localToWorld() * local : local;
+    dirty_ = false;
+  }
+  return localToWorld_;
+}
+
+void Transform::SetLocalPosition(Vector3 p) {
+  localPosition_ = p;
+  MarkDirty();
+}
+void Transform::SetLocalRotation(Quaternion r) {
+  localRotation_ = r;
+  MarkDirty();
+}
+void Transform::SetLocalScale(Vector3 s) {
+  localScale_ = s;
+  MarkDirty();
+}
+void Transform::SetLocalPositionAndRotation(Vector3 p, Quaternion r) {
+  localPosition_ = p;
+  localRotation_ = r;
+  MarkDirty();
+}
+
+Vector3 Transform::position() const { return localToWorld().GetPosition(); }
+
+Quaternion Transform::rotation() const {
+  Quaternion r = localRotation_;
+  for (SceneObject* p = sceneObject().parent(); p; p = p->parent())
+    r = p->transform().localRotation_ * r;
+  return r;
+}
+
+Vector3 Transform::lossyScale() const { return localToWorld().GetLossyScale(); }
+
+void Transform::SetPosition(Vector3 p) {
+  SceneObject* parent = sceneObject().parent();
+  localPosition_ = parent ? parent->transform().InverseTransformPoint(p) : p;
+  MarkDirty();
+}
+
+void Transform::SetRotation(Quaternion r) {
+  SceneObject* parent = sceneObject().parent();
+  localRotation_ = parent ? Quaternion::Inverse(parent->transform().rotation()) * r : r;
+  MarkDirty();
+}
+
+void Transform::SetPositionAndRotation(Vector3 p, Quaternion r) {
+  SceneObject* parent = sceneObject().parent();
+  if (parent) {
+    localPosition_ = parent->transform().InverseTransformPoint(p);
+    localRotation_ = Quaternion::Inverse(parent->transform().rotation()) * r;
+  } else {
+    localPosition_ = p;
+    localRotation_ = r;
+  }
+  MarkDirty();
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 world) const {
+  return localToWorld().Inverse().MultiplyPoint3x4(world);
+}
+
+Vector3 Transform::InverseTransformDirection(Vector3 world) const {
+  return Quaternion::Inverse(rotation()) * world;
+}
+
+void Transform::Translate(Vector3 delta, Space space) {
+  if (space == Space::World) {
+    SetPosition(position() + delta);
+  } else {
+    SetPosition(position() + TransformDirection(delta));
+  }
+}
+
+void Transform::Rotate(Vector3 eulerDegrees, Space space) {
+  Quaternion q = Quaternion::Euler(eulerDegrees);
+  if (space == Space::Local) {
+    SetLocalRotation(localRotation_ * q);
+  } else {
+    SetRotation(q * rotation());
+  }
+}
+
+void Transform::LookAt(Vector3 worldTarget, Vector3 worldUp) {
+  Vector3 dir = worldTarget - position();
+  if (dir.SqrMagnitude() < 1e-12f) return;
+  SetRotation(Quaternion::LookRotation(dir, worldUp));
+}
+
+Transform* Transform::parent() const {
+  SceneObject* p = sceneObject().parent();
+  return p ? &p->transform() : nullptr;
+}
+
+size_t Transform::childCount() const { return sceneObject().childCount(); }
+
+Transform* Transform::child(size_t index) const { return &sceneObject().child(index)->transform(); }
+
+void Transform::SetParent(Transform* parent, bool keepWorldPose) {
+  sceneObject().SetParent(parent ? &parent->sceneObject() : nullptr, keepWorldPose);
+}
+
+Transform& Component::transform() const { return owner_->transform(); }
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+#pragma once
+// The position, rotation and scale of a scene object, relative to its parent. World values are
+// derived from the parent chain and cached until something above changes.
+
+#include "engine/core/component.h"
+#include "engine/math/matrix4x4.h"
+#include "engine/math/quaternion.h"
+#include "engine/math/vector3.h"
+
+namespace engine {
+
+enum class Space { World, Local };
+
+class Transform final : public Component {
+  ENGINE_TYPE(Transform, Component)
+ public:
+  static void Describe(TypeBuilder<Transform>& t);
+
+  Vector3 localPosition() const { return localPosition_; }
+  Quaternion localRotation() const { return localRotation_; }
+  Vector3 localScale() const { return localScale_; }
+  void SetLocalPosition(Vector3 p);
+  void SetLocalRotation(Quaternion r);
+  void SetLocalScale(Vector3 s);
+  void SetLocalPositionAndRotation(Vector3 p, Quaternion r);
+
+  Vector3 position() const;     // world position
+  Quaternion rotation() const;  // world rotation
+  Vector3 lossyScale() const;   // world scale, exact only without skew from rotated parents
+  void SetPosition(Vector3 p);
+  void SetRotation(Quaternion r);
+  void SetPositionAndRotation(Vector3 p, Quaternion r);
+  Vector3 eulerAngles() const { return rotation().EulerAngles(); }
+  Vector3 localEulerAngles() const { return localRotation_.EulerAngles(); }
+
+  Vector3 forward() const { return rotation() * Vector3::Forward(); }
+  Vector3 right() const { return rotation() * Vector3::Right(); }
+  Vector3 up() const { return rotation() * Vector3::Up(); }
+
+  const Matrix4x4& localToWorld() const;
+  Matrix4x4 worldToLocal() const { return localToWorld().Inverse(); }
+  Vector3 TransformPoint(Vector3 local) const { return localToWorld().MultiplyPoint3x4(local); }
+  Vector3 InverseTransformPoint(Vector3 world) const;
+  Vector3 TransformDirection(Vector3 local) const { return rotation() * local; }
+  Vector3 InverseTransformDirection(Vector3 world) const;
+  Vector3 TransformVector(Vector3 local) const { return localToWorld().MultiplyVector(local); }
+
+  void Translate(Vector3 delta, Space space = Space::Local);
+  void Rotate(Vector3 eulerDegrees, Space space = Space::Local);
+  void LookAt(Vector3 worldTarget, Vector3 worldUp = Vector3::Up());
+
+  // Hierarchy shortcuts over the scene object.
+  Transform* parent() const;
+  size_t childCount() const;
+  Transform* child(size_t index) const;
+  void SetParent(Transform* parent, bool keepWorldPose = true);
+
+ private:
+  friend class SceneObject;
+  friend class Scene;
+  friend class World;
+  void MarkDirty();
+  Vector3 localPosition_;
+  Quaternion localRotation_;
+  Vector3 localScale_{1, 1, 1};
+  mutable Matrix4x4 localToWorld_ = Matrix4x4::Identity();
+  mutable bool dirty_ = true;
+};
+
+}  // namespace engine

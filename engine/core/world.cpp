@@ -1,0 +1,336 @@
+#include "engine/core/world.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdio>
+
+#include "engine/core/lifecycle.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+
+namespace engine {
+namespace {
+World* g_current = nullptr;
+}  // namespace
+
+// ---- lifecycle --------------------------------------------------------------------------------
+
+void Lifecycle::Call(Component& c, const char* hook, void (*call)(Component&)) {
+  try {
+    call(c);
+  } catch (const std::exception& e) {
+    Log::Error(std::string(hook) + " of " + c.Type().name() + " on \"" + c.sceneObject().name() +
+               "\" failed: " + e.what());
+  }
+}
+
+void Lifecycle::Refresh(Component& c) {
+  SceneObject& o = *c.owner_;
+  if (o.activeInHierarchy() && !c.created_) {
+    c.created_ = true;
+    Call(c, "OnCreate", [](Component& x) { x.OnCreate(); });
+  }
+  bool shouldLive = c.created_ && o.activeInHierarchy() && c.IsEnabledSelf();
+  if (shouldLive && !c.enableCalled_) {
+    c.enableCalled_ = true;
+    if (!c.started_ && World::Current()) World::Current()->QueueStart(c);
+    Call(c, "OnEnable", [](Component& x) { x.OnEnable(); });
+  } else if (!shouldLive && c.enableCalled_) {
+    c.enableCalled_ = false;
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) b->StopAllTasks();
+    Call(c, "OnDisable", [](Component& x) { x.OnDisable(); });
+  }
+}
+
+void Lifecycle::UpdateActivation(SceneObject& root) {
+  SceneObject* roots[] = {&root};
+  UpdateActivation(roots);
+}
+
+void Lifecycle::UpdateActivation(std::span<SceneObject* const> roots) {
+  // Every flag first, so that a hook sees all of the newly active objects (a scene's creation
+  // steps can find each other), then the hooks in hierarchy order.
+  std::vector<SceneObject*> changed;
+  for (auto* root : roots) root->ComputeActive(changed, true);
+  if (changed.empty()) return;
+  // A hook may re-parent or detach what comes later, so each object is looked up again.
+  std::vector<ObjectHandle> handles;
+  handles.reserve(changed.size());
+  for (auto* o : changed) handles.push_back(o->handle());
+  std::vector<Component*> comps;
+  for (auto h : handles) {
+    auto* o = static_cast<SceneObject*>(Object::Resolve(h));
+    if (!o) continue;
+    comps.clear();
+    for (auto& c : o->components_) comps.push_back(c.get());
+    for (auto* c : comps) Refresh(*c);
+  }
+}
+
+void Lifecycle::TearDown(Component& c) {
+  if (c.enableCalled_) {
+    c.enableCalled_ = false;
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) b->StopAllTasks();
+    Call(c, "OnDisable", [](Component& x) { x.OnDisable(); });
+  }
+  if (c.created_) {
+    c.created_ = false;
+    Call(c, "OnDestroy", [](Component& x) { x.OnDestroy(); });
+  }
+  if (auto* b = dynamic_cast<Behaviour*>(&c)) b->StopAllTasks();
+}
+
+void Lifecycle::TearDown(SceneObject& root) {
+  std::vector<SceneObject*> all;
+  root.ForEachInHierarchy([&](SceneObject& o) { all.push_back(&o); });
+  std::vector<Component*> comps;
+  for (auto* o : all) {
+    comps.clear();
+    for (auto& c : o->components_) comps.push_back(c.get());
+    for (auto* c : comps)
+      if (c->enableCalled_) {
+        c->enableCalled_ = false;
+        if (auto* b = dynamic_cast<Behaviour*>(c)) b->StopAllTasks();
+        Call(*c, "OnDisable", [](Component& x) { x.OnDisable(); });
+      }
+  }
+  for (auto* o : all) {
+    comps.clear();
+    for (auto& c : o->components_) comps.push_back(c.get());
+    for (auto* c : comps) TearDown(*c);
+  }
+}
+
+// ---- the world --------------------------------------------------------------------------------
+
+World::World(WorldSettings settings) : settings_(std::move(settings)) {
+  previous_ = g_current;
+  g_current = this;
+  kept_ = std::make_unique<Scene>("KeptAcrossSceneLoads", Scene::Kind::Kept);
+  templates_ = std::make_unique<Scene>("Templates", Scene::Kind::Templates);
+  scenes_.push_back(std::make_unique<Scene>("Untitled", Scene::Kind::Loaded));
+  activeScene_ = scenes_.back().get();
+  content_ = std::make_unique<Content>(
+      *this, settings_.contentRoot.empty() ? Content::DefaultRoot() : settings_.contentRoot);
+  if (settings_.seedRandom) Random::Seed(settings_.seed);
+}
+
+World::~World() {
+  // Scenes go first, while systems (physics) still exist for their components to leave.
+  for (auto& s : scenes_)
+    for (auto& r : s->roots_) Lifecycle::TearDown(*r);
+  for (auto& r : kept_->roots_) Lifecycle::TearDown(*r);
+  scenes_.clear();
+  kept_.reset();
+  templates_.reset();
+  content_.reset();
+  systems_.clear();
+  g_current = previous_;
+}
+
+World* World::Current() { return g_current; }
+
+World& World::Get() {
+  if (!g_current) {
+    std::fprintf(stderr, "engine: no world exists; create an engine::World first\n");
+    std::abort();
+  }
+  return *g_current;
+}
+
+std::vector<Scene*> World::liveScenes() const {
+  std::vector<Scene*> out;
+  for (auto& s : scenes_) out.push_back(s.get());
+  out.push_back(kept_.get());
+  return out;
+}
+
+Scene* World::FindScene(const std::string& name) const {
+  for (auto& s : scenes_)
+    if (s->name() == name) return s.get();
+  return nullptr;
+}
+
+void World::QueueStart(Component& c) {
+  if (c.startQueued_) return;
+  c.startQueued_ = true;
+  startQueue_.push_back(c.handle());
+}
+
+void World::CollectFrameList() {
+  frameList_.clear();
+  for (Scene* s : liveScenes())
+    for (auto& root : s->roots_)
+      root->ForEachInHierarchy(
+          [&](SceneObject& o) {
+            for (auto& c : o.components_)
+              if (c->started_ && c->enableCalled_)
+                if (auto* b = dynamic_cast<Behaviour*>(c.get())) frameList_.push_back(b);
+          },
+          false);
+}
+
+void World::Step() { Step(settings_.fixedFrameTime); }
+
+void World::StepFrames(int frames) {
+  for (int i = 0; i < frames; ++i) Step();
+}
+
+void World::StepSeconds(float gameSeconds) {
+  double end = clock_.gameTime + gameSeconds - 1e-9;
+  while (clock_.gameTime < end) Step();
+}
+
+void World::Step(float elapsedRealTime) {
+  assert(!inFrame_ && "World::Step called from inside a frame");
+  inFrame_ = true;
+  World* previous = g_current;
+  g_current = this;
+
+  // 1. input, 2. time
+  clock_.unscaledFrameTime = std::min(elapsedRealTime, clock_.maxFrameTime);
+  clock_.frameTime = clock_.unscaledFrameTime * clock_.timeScale;
+  clock_.realTime += elapsedRealTime;
+  clock_.gameTime += clock_.frameTime;
+  ++clock_.frameCount;
+  input_.BeginFrame(clock_.frameTime);
+
+  // 3. pending starts; components that become live during this step start next frame
+  std::vector<ObjectHandle> starts;
+  starts.swap(startQueue_);
+  for (auto h : starts) {
+    auto* c = static_cast<Component*>(Object::Resolve(h));
+    if (!c) continue;
+    c->startQueued_ = false;
+    if (c->started_ || !c->enableCalled_) continue;
+    c->started_ = true;
+    Lifecycle::Call(*c, "Start", [](Component& x) { x.Start(); });
+  }
+  CollectFrameList();
+
+  // 4. physics steps
+  const float step = clock_.physicsStep;
+  while (clock_.physicsTime + step <= clock_.gameTime + 1e-9) {
+    clock_.physicsTime += step;
+    clock_.inPhysicsStep = true;
+    for (auto* b : frameList_)
+      if (b->enableCalled_) Lifecycle::Call(*b, "PhysicsUpdate", [](Component& x) {
+          static_cast<Behaviour&>(x).PhysicsUpdate();
+        });
+    for (auto& s : systems_) s->OnPhysicsStep(step);
+    clock_.inPhysicsStep = false;
+  }
+
+  // 5. update
+  for (auto* b : frameList_)
+    if (b->enableCalled_)
+      Lifecycle::Call(*b, "Update", [](Component& x) { static_cast<Behaviour&>(x).Update(); });
+
+  // 6. tasks, 7. tweens
+  tasks_.ResumeDue(clock_.frameCount, clock_.gameTime, clock_.realTime);
+  for (auto& s : systems_) s->OnTweens(clock_.frameTime);
+
+  // 8. late update
+  for (auto* b : frameList_)
+    if (b->enableCalled_)
+      Lifecycle::Call(*b, "LateUpdate", [](Component& x) { static_cast<Behaviour&>(x).LateUpdate(); });
+
+  // 9. render
+  for (auto& s : systems_) s->OnRender();
+
+  // 10. destruction, then scene loads asked for during the frame
+  frameList_.clear();
+  FlushDestroyed();
+  AdvanceSceneLoads();
+  if (!pendingSceneLoad_.empty()) {
+    std::string name;
+    name.swap(pendingSceneLoad_);
+    PerformSceneLoad(name);
+  }
+  inFrame_ = false;
+  g_current = previous;
+}
+
+// ---- destruction ------------------------------------------------------------------------------
+
+void World::Destroy(Object* object) {
+  if (!object) return;
+  if (auto* o = dynamic_cast<SceneObject*>(object)) {
+    if (o->markedForDestruction_) return;
+    o->ForEachInHierarchy([](SceneObject& x) {
+      x.markedForDestruction_ = true;
+      for (auto& c : x.components_) c->markedForDestruction_ = true;
+    });
+    destroyQueue_.push_back(o->handle());
+    return;
+  }
+  if (auto* c = dynamic_cast<Component*>(object)) {
+    if (dynamic_cast<Transform*>(c)) {
+      Log::Error("Destroy: a transform cannot be destroyed on its own; destroy its object instead (\"" +
+                 c->sceneObject().name() + "\")");
+      return;
+    }
+    if (c->markedForDestruction_) return;
+    c->markedForDestruction_ = true;
+    destroyQueue_.push_back(c->handle());
+    return;
+  }
+  Log::Error("Destroy: " + object->Type().name() + " \"" + object->name() +
+             "\" is neither a scene object nor a component");
+}
+
+void World::FlushDestroyed() {
+  while (!destroyQueue_.empty()) {
+    std::vector<ObjectHandle> batch;
+    batch.swap(destroyQueue_);
+    for (auto h : batch) {
+      Object* obj = Object::Resolve(h);
+      if (!obj) continue;  // went with a parent destroyed earlier in the batch
+      if (auto* o = dynamic_cast<SceneObject*>(obj)) {
+        Lifecycle::TearDown(*o);
+        if (!Object::Resolve(h)) continue;
+        auto owned = o->TakeFromOwner();
+        owned.reset();
+      } else if (auto* c = static_cast<Component*>(obj)) {
+        Lifecycle::TearDown(*c);
+        if (!Object::Resolve(h)) continue;
+        auto& list = c->owner_->components_;
+        auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
+        if (it != list.end()) list.erase(it);
+      }
+    }
+  }
+}
+
+void Destroy(Object* object) { World::Get().Destroy(object); }
+
+// ---- application events -----------------------------------------------------------------------
+
+void World::SendApplicationPause(bool paused) {
+  std::vector<Behaviour*> all;
+  for (Scene* s : liveScenes())
+    for (auto& root : s->roots_) {
+      auto found = root->GetComponentsInChildren<Behaviour>(false);
+      all.insert(all.end(), found.begin(), found.end());
+    }
+  for (auto* b : all)
+    if (b->IsCreated())
+      Lifecycle::Call(*b, "OnApplicationPause", paused ? [](Component& x) {
+        static_cast<Behaviour&>(x).OnApplicationPause(true);
+      } : [](Component& x) { static_cast<Behaviour&>(x).OnApplicationPause(false); });
+}
+
+void World::SendApplicationQuit() {
+  std::vector<Behaviour*> all;
+  for (Scene* s : liveScenes())
+    for (auto& root : s->roots_) {
+      auto found = root->GetComponentsInChildren<Behaviour>(false);
+      all.insert(all.end(), found.begin(), found.end());
+    }
+  for (auto* b : all)
+    if (b->IsCreated())
+      Lifecycle::Call(*b, "OnApplicationQuit",
+                      [](Component& x) { static_cast<Behaviour&>(x).OnApplicationQuit(); });
+}
+
+}  // namespace engine

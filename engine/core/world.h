@@ -1,0 +1,204 @@
+#pragma once
+// The world: scenes, clocks, input, tasks and the frame loop. One world is current at a time;
+// the static shortcuts (Time, Input, Instantiate, Destroy, FindAll…) act on it.
+//
+// One frame (Step), in this order:
+//   1. queued platform events become this frame's input state; finger events fire
+//   2. time advances: frame time = elapsed real time, capped at 1/3 s, times the time scale
+//   3. pending Start calls (every live component that has not started)
+//   4. physics: while a whole physics step (0.02 s) is due: PhysicsUpdate on every behaviour,
+//      then the systems' physics step (the physics world steps and delivers trigger callbacks)
+//   5. Update on every live behaviour, in hierarchy order
+//   6. tasks whose wait is over resume
+//   7. the systems' tween step
+//   8. LateUpdate
+//   9. the systems' render step
+//  10. deferred destruction, then a scene load that was asked for during the frame
+// A hook that throws is logged with the component and object it came from; the frame goes on.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/async_operation.h"
+#include "engine/core/behaviour.h"
+#include "engine/core/content.h"
+#include "engine/core/input.h"
+#include "engine/core/scene.h"
+#include "engine/core/task.h"
+#include "engine/core/time.h"
+
+namespace engine {
+
+// A subsystem stepped by the frame loop (physics, tweens, rendering).
+class WorldSystem {
+ public:
+  virtual ~WorldSystem() = default;
+  virtual void OnPhysicsStep(float step) {}   // step 4, after the step's PhysicsUpdate calls
+  virtual void OnTweens(float frameTime) {}   // step 7
+  virtual void OnRender() {}                  // step 9
+};
+
+struct WorldSettings {
+  float fixedFrameTime = 1.0f / 60.0f;   // the frame time of Step() without an argument
+  std::filesystem::path contentRoot;     // empty: the build's content folder
+  bool seedRandom = false;
+  uint32_t seed = 0;
+};
+
+class World {
+ public:
+  explicit World(WorldSettings settings = {});
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  static World* Current();
+  static World& Get();  // the current world; a programming error when there is none
+
+  // ---- the frame ----
+  void Step();                      // one frame of the fixed frame time
+  void Step(float elapsedRealTime);
+  void StepFrames(int frames);
+  void StepSeconds(float gameSeconds);  // frames of the fixed frame time until that much game time passed
+  bool inFrame() const { return inFrame_; }
+
+  Clock& clock() { return clock_; }
+  Input& input() { return input_; }
+  TaskScheduler& tasks() { return tasks_; }
+  Content& content() { return *content_; }
+  const WorldSettings& settings() const { return settings_; }
+
+  template <class T>
+  T* AddSystem(std::unique_ptr<T> system) {
+    T* raw = system.get();
+    systems_.push_back(std::move(system));
+    return raw;
+  }
+  template <class T>
+  T* GetSystem() const {
+    for (auto& s : systems_)
+      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    return nullptr;
+  }
+
+  // ---- scenes ----
+  Scene& activeScene() { return *activeScene_; }
+  Scene& keptScene() { return *kept_; }
+  Scene& templateStore() { return *templates_; }
+  std::vector<Scene*> liveScenes() const;  // loaded scenes in load order, then the kept scene
+  Scene* FindScene(const std::string& name) const;
+  // Replaces every loaded scene with the named one (content/scenes/<name>.scene.json). Called
+  // during a frame, the load happens at the frame's end. Throws ContentError on bad content.
+  void LoadScene(const std::string& name);
+  // The same, spread over the coming frames; progress runs from 0 to 1.
+  std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
+
+  // ---- objects ----
+  // A copy of `original` and everything below it, under `parent` (or at the root of the active
+  // scene), keeping the original's local pose. Authored fields are copied, references into the
+  // copied tree point into the copy; OnCreate and OnEnable have run when it returns.
+  SceneObject* Instantiate(const SceneObject& original, SceneObject* parent = nullptr);
+  SceneObject* Instantiate(const SceneObject& original, Vector3 position, Quaternion rotation,
+                           SceneObject* parent = nullptr);
+  // Marks an object (with its children) or a component for destruction at the frame's end.
+  void Destroy(Object* object);
+  void FlushDestroyed();
+
+  // Active objects' components of type T across the live scenes, in hierarchy order.
+  template <class T>
+  std::vector<T*> FindAll() const {
+    std::vector<T*> out;
+    for (Scene* s : liveScenes())
+      for (auto& root : s->roots()) {
+        auto found = root->GetComponentsInChildren<T>(false);
+        out.insert(out.end(), found.begin(), found.end());
+      }
+    return out;
+  }
+  template <class T>
+  T* FindFirst() const {
+    for (Scene* s : liveScenes())
+      for (auto& root : s->roots())
+        if (T* t = root->GetComponentInChildren<T>(false)) return t;
+    return nullptr;
+  }
+
+  // ---- application events ----
+  void SendApplicationPause(bool paused);
+  void SendApplicationQuit();
+
+ private:
+  friend class SceneObject;
+  friend class Behaviour;
+  friend class Lifecycle;
+  void RunHook(Component& c, const char* hook, void (*call)(Component&));
+  void PerformSceneLoad(const std::string& name);
+  void AdvanceSceneLoads();
+  void UnloadLoadedScenes();
+  void CollectFrameList();
+  void QueueStart(Component& c);
+
+  WorldSettings settings_;
+  Clock clock_;
+  Input input_;
+  TaskScheduler tasks_;
+  std::unique_ptr<Content> content_;
+  std::vector<std::unique_ptr<WorldSystem>> systems_;
+  std::vector<std::unique_ptr<Scene>> scenes_;  // loaded scenes in load order
+  std::unique_ptr<Scene> kept_, templates_;
+  Scene* activeScene_ = nullptr;
+
+  std::vector<ObjectHandle> destroyQueue_;
+  std::vector<ObjectHandle> startQueue_;
+  std::vector<Behaviour*> frameList_;
+  std::string pendingSceneLoad_;
+  struct AsyncLoad {
+    std::string name;
+    std::shared_ptr<AsyncOperation> operation;
+    std::vector<std::unique_ptr<SceneObject>> roots;
+    int stage = 0;
+  };
+  std::vector<std::unique_ptr<AsyncLoad>> asyncLoads_;
+  bool inFrame_ = false;
+  World* previous_ = nullptr;
+};
+
+// Shortcuts on the current world.
+SceneObject* Instantiate(const SceneObject& original, SceneObject* parent = nullptr);
+SceneObject* Instantiate(const SceneObject& original, Vector3 position, Quaternion rotation,
+                         SceneObject* parent = nullptr);
+// A copy of the component's object; returns the copy's matching component.
+template <class T>
+  requires std::is_base_of_v<Component, T>
+T* Instantiate(const T& original, SceneObject* parent = nullptr);
+template <class T>
+  requires std::is_base_of_v<Component, T>
+T* Instantiate(const T& original, Vector3 position, Quaternion rotation, SceneObject* parent = nullptr);
+void Destroy(Object* object);
+template <class T>
+std::vector<T*> FindAll() { return World::Get().FindAll<T>(); }
+template <class T>
+T* FindFirst() { return World::Get().FindFirst<T>(); }
+
+namespace detail {
+// The component of `copyRoot`'s tree at the same place as `original` in `originalRoot`'s tree.
+Component* MatchingComponent(const SceneObject& originalRoot, const Component& original,
+                             SceneObject& copyRoot);
+}  // namespace detail
+
+template <class T>
+  requires std::is_base_of_v<Component, T>
+T* Instantiate(const T& original, SceneObject* parent) {
+  SceneObject* copy = Instantiate(original.sceneObject(), parent);
+  return static_cast<T*>(detail::MatchingComponent(original.sceneObject(), original, *copy));
+}
+template <class T>
+  requires std::is_base_of_v<Component, T>
+T* Instantiate(const T& original, Vector3 position, Quaternion rotation, SceneObject* parent) {
+  SceneObject* copy = Instantiate(original.sceneObject(), position, rotation, parent);
+  return static_cast<T*>(detail::MatchingComponent(original.sceneObject(), original, *copy));
+}
+
+}  // namespace engine
