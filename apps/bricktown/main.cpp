@@ -1,0 +1,26 @@
+// bricktown: the game. With --headless it runs the same game loop without a window.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "apps/bricktown/options.h"
+#include "apps/bricktown/run.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  auto parsed = bricktown::ParseOptions(args);
+  if (!parsed.error.empty()) {
+    std::cerr << "bricktown: " << parsed.error << "\n" << bricktown::Usage();
+    return 2;
+  }
+  if (parsed.options.help) {
+    std::cout << bricktown::Usage();
+    return 0;
+  }
+  if (!parsed.options.headless) {
+    std::cerr << "bricktown: this build has no game window yet; the game loop runs without one:\n"
+                 "  ./play --headless --frames 600\n";
+    return 2;
+  }
+  return bricktown::RunHeadless(parsed.options, std::cout, std::cerr);
+}

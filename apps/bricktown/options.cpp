@@ -1,0 +1,125 @@
+#include "apps/bricktown/options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+
+namespace bricktown {
+namespace {
+
+bool ParseInt(const std::string& text, long long min, long long max, long long& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  long long v = std::strtoll(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || v < min || v > max) return false;
+  out = v;
+  return true;
+}
+
+bool ParseFloat(const std::string& text, float& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  float v = std::strtof(text.c_str(), &end);
+  if (errno != 0 || *end != '\0' || !(v >= 0) || v == std::numeric_limits<float>::infinity()) return false;
+  out = v;
+  return true;
+}
+
+}  // namespace
+
+std::string Usage() {
+  return "usage: bricktown [--headless] [--frames N] [--seconds S] [--seed N] [--data-dir DIR]\n"
+         "                 [--scene NAME] [--content DIR]\n"
+         "  --headless       run without a window, with a fixed frame time of 1/60 s\n"
+         "  --frames N       stop after N frames\n"
+         "  --seconds S      stop after S seconds of game time\n"
+         "  --seed N         seed the random generator (runs with the same seed play the same)\n"
+         "  --data-dir DIR   keep saves in DIR instead of the user's data folder\n"
+         "  --scene NAME     start with content/scenes/NAME.scene.json (default Main)\n"
+         "  --content DIR    read content from DIR instead of the built-in content folder\n";
+}
+
+ParseResult ParseOptions(const std::vector<std::string>& args) {
+  ParseResult r;
+  Options& o = r.options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string arg = args[i];
+    std::string value;
+    bool hasInlineValue = false;
+    if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+      hasInlineValue = true;
+    }
+    auto needValue = [&](const char* what) -> bool {
+      if (hasInlineValue) return true;
+      if (i + 1 >= args.size()) {
+        r.error = arg + " needs " + what;
+        return false;
+      }
+      value = args[++i];
+      return true;
+    };
+    if (arg == "--headless" && !hasInlineValue) {
+      o.headless = true;
+    } else if ((arg == "--help" || arg == "-h") && !hasInlineValue) {
+      o.help = true;
+    } else if (arg == "--frames") {
+      long long n;
+      if (!needValue("a number of frames")) return r;
+      if (!ParseInt(value, 0, std::numeric_limits<int>::max(), n)) {
+        r.error = "--frames takes a whole number of frames, not \"" + value + "\"";
+        return r;
+      }
+      o.frames = static_cast<int>(n);
+    } else if (arg == "--seconds") {
+      float s;
+      if (!needValue("a number of seconds")) return r;
+      if (!ParseFloat(value, s)) {
+        r.error = "--seconds takes a non-negative number of seconds, not \"" + value + "\"";
+        return r;
+      }
+      o.seconds = s;
+    } else if (arg == "--seed") {
+      long long n;
+      if (!needValue("a number")) return r;
+      if (!ParseInt(value, 0, std::numeric_limits<uint32_t>::max(), n)) {
+        r.error = "--seed takes a whole number from 0 to 4294967295, not \"" + value + "\"";
+        return r;
+      }
+      o.seed = static_cast<uint32_t>(n);
+    } else if (arg == "--data-dir") {
+      if (!needValue("a folder")) return r;
+      if (value.empty()) {
+        r.error = "--data-dir needs a folder";
+        return r;
+      }
+      o.dataDir = value;
+    } else if (arg == "--scene") {
+      if (!needValue("a scene name")) return r;
+      if (value.empty() || value.find('/') != std::string::npos || value.find('\\') != std::string::npos ||
+          value.find("..") != std::string::npos) {
+        r.error = "--scene takes a scene name such as Main, not \"" + value + "\"";
+        return r;
+      }
+      o.scene = value;
+    } else if (arg == "--content") {
+      if (!needValue("a folder")) return r;
+      o.contentDir = value;
+    } else {
+      r.error = "unknown option \"" + args[i] + "\"";
+      return r;
+    }
+  }
+  return r;
+}
+
+std::string DefaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/bricktown";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/bricktown";
+  return "bricktown-data";
+}
+
+}  // namespace bricktown

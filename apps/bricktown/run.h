@@ -1,0 +1,18 @@
+#pragma once
+// Runs the game from parsed options. Returns the process's exit status.
+
+#include <iosfwd>
+
+#include "apps/bricktown/options.h"
+
+namespace bricktown {
+
+// The game loop without a window: fixed 1/60 s frames until --frames / --seconds is reached or a
+// quit is asked for (SIGINT, SIGTERM). The run ends as a quitting program does
+// (OnApplicationQuit), then prints a one-line summary to `out`.
+int RunHeadless(const Options& options, std::ostream& out, std::ostream& err);
+
+// Makes every reflected type of the program known to content files.
+void RegisterTypes();
+
+}  // namespace bricktown
