@@ -1,0 +1,148 @@
+// Content files: templates with nested instances and overrides, assets, scenes, and the errors
+// that name the file, the place and the reason.
+#include <gtest/gtest.h>
+
+#include "engine/core/world.h"
+#include "tests/engine/core/test_types.h"
+#include "tests/testing/test_world.h"
+
+namespace engine {
+namespace {
+
+using testing::Holder;
+using testing::Settings;
+using testing::TestWorld;
+
+WorldSettings Fixture() {
+  WorldSettings s = TestWorld::DefaultSettings();
+  s.contentRoot = TEST_CONTENT_DIR;
+  return s;
+}
+
+class ContentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Holder::StaticType();
+    Settings::StaticType();
+    testing::Probe::StaticType();
+  }
+  TestWorld w{Fixture()};
+};
+
+TEST_F(ContentTest, TemplateWithNestedInstancesOverridesAndLocalReferences) {
+  SceneObject* tower = w.world.content().LoadTemplate("templates/tower.template.json");
+  ASSERT_EQ(tower->childCount(), 3u);
+  EXPECT_FALSE(tower->activeInHierarchy());  // templates never come to life
+  SceneObject* base = tower->Find("Base");
+  SceneObject* top = tower->Find("Top");
+  ASSERT_TRUE(base && top);
+  EXPECT_EQ(tower->child(1)->name(), "brick");  // unnamed instance keeps the template's name
+  EXPECT_EQ(base->layer(), 10);
+  auto* th = tower->GetComponent<Holder>();
+  EXPECT_EQ(th->other.Get(), top->GetComponent<Holder>());
+  EXPECT_EQ(th->targets[0].Get(), base);
+  EXPECT_EQ(th->targets[1].Get(), top);
+  EXPECT_EQ(th->pair.a, 4);
+  EXPECT_EQ(th->pair.link.Get(), base);
+  EXPECT_EQ(top->GetComponent<Holder>()->count, 9);
+  EXPECT_EQ(base->GetComponent<Holder>()->count, 2);
+  EXPECT_EQ(base->GetComponent<Holder>()->mode, testing::Mode::Busy);
+  // Each instance's reference points into its own copy of the brick.
+  EXPECT_EQ(top->GetComponent<Holder>()->target.Get(), top->Find("Mesh"));
+  EXPECT_EQ(top->Find("Mesh")->transform().localScale(), (Vector3{2, 2, 2}));
+  EXPECT_EQ(base->Find("Mesh")->transform().localScale(), (Vector3{0.5f, 0.5f, 1}));
+  EXPECT_NEAR(top->transform().localEulerAngles().y, 90, 1e-3);
+  // Loaded once per world.
+  EXPECT_EQ(w.world.content().LoadTemplate("templates/tower.template.json"), tower);
+}
+
+TEST_F(ContentTest, AssetsLoadOnceWithEditingRulesApplied) {
+  auto* s = w.world.content().LoadAsset<Settings>("assets/settings.asset.json");
+  EXPECT_EQ(s->speed, 0);  // clamped by its rule
+  EXPECT_EQ(s->name(), "settings");
+  EXPECT_EQ(s->path(), "assets/settings.asset.json");
+  EXPECT_EQ(s->enabledCount, 1);
+  EXPECT_EQ(s->spawn.Get(), w.world.content().LoadTemplate("templates/brick.template.json"));
+  EXPECT_EQ(w.world.content().LoadAsset<Settings>("assets/settings.asset.json"), s);
+  EXPECT_EQ(w.world.content().FindAssets<Settings>().size(), 1u);
+}
+
+TEST_F(ContentTest, SceneLoadWiresAuthoredEventsAcrossObjects) {
+  w.world.LoadScene("Test");
+  EXPECT_EQ(w.world.activeScene().name(), "Test");
+  auto holders = FindAll<Holder>();
+  // Game, Tower and its three bricks, the disabled lamp: active objects in hierarchy order.
+  ASSERT_EQ(holders.size(), 6u);
+  Holder* game = holders[0];
+  Holder* tower = holders[1];
+  EXPECT_EQ(game->settings->speed, 0);
+  EXPECT_EQ(tower->sceneObject().transform().position(), (Vector3{10, 0, 0}));
+  EXPECT_EQ(tower->runtime, 0);
+  EXPECT_TRUE(tower->IsLive());
+  EXPECT_FALSE(holders[5]->IsLive());  // "enabled": false
+  game->onFire.Invoke();
+  EXPECT_EQ(tower->bumps, 5);
+  EXPECT_FALSE(holders[5]->sceneObject().activeSelf());
+}
+
+TEST_F(ContentTest, AsyncSceneLoadReportsProgressAndReplacesTheScene) {
+  w.world.LoadScene("Test");
+  auto kept = w.Object("kept");
+  kept->KeepAcrossSceneLoads();
+  auto op = w.world.LoadSceneAsync("Other");
+  EXPECT_FALSE(op->isDone());
+  w.Frame();
+  EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+  EXPECT_EQ(w.world.activeScene().name(), "Test");
+  w.Frame();
+  EXPECT_TRUE(op->isDone());
+  EXPECT_EQ(w.world.activeScene().name(), "Other");
+  EXPECT_TRUE(FindAll<Holder>().empty());
+  EXPECT_EQ(FindAll<testing::Probe>().size(), 1u);
+  EXPECT_TRUE(Ref<SceneObject>(kept));  // survived
+}
+
+struct BadCase {
+  const char* file;
+  const char* expected;  // fragment of the message, after the file name
+};
+
+class ContentErrorTest : public ContentTest, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(ContentErrorTest, NamesTheFileThePlaceAndTheReason) {
+  const BadCase& c = GetParam();
+  std::string path = std::string("bad/") + c.file;
+  try {
+    w.world.content().LoadTemplate(path);
+    FAIL() << "loading " << path << " should fail";
+  } catch (const ContentError& e) {
+    std::string message = e.what();
+    EXPECT_EQ(message.rfind(path, 0), 0u) << message;
+    EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ContentErrorTest,
+    ::testing::Values(
+        BadCase{"unknown_type.template.json", "components[0]: unknown component type \"Holdr\""},
+        BadCase{"unknown_field.template.json", "components[0].cuont: unknown field \"cuont\" of Holder"},
+        BadCase{"wrong_type.template.json", "components[0].count: expected a whole number, got text"},
+        BadCase{"dangling.template.json", "components[0].target: no object or component has the id \"nowhere\""},
+        BadCase{"bad_enum.template.json", "unknown value \"Sleepy\"; expected one of Calm, Busy"},
+        BadCase{"broken.template.json", "not valid JSON"},
+        BadCase{"cycle_a.template.json", "refers to itself"},
+        BadCase{"object_key.template.json", "children[0].nmae: unknown object key \"nmae\""},
+        BadCase{"missing_nested.template.json", "bad/missing.template.json: cannot open the file"},
+        BadCase{"ref_wrong_kind.template.json", "\"plain\" has no Holder"},
+        BadCase{"not_there.template.json", "cannot open the file"}));
+
+TEST_F(ContentTest, ABadSceneLeavesTheLoadedSceneInPlace) {
+  w.world.LoadScene("Test");
+  EXPECT_THROW(w.world.LoadScene("NoSuchScene"), ContentError);
+  EXPECT_EQ(w.world.activeScene().name(), "Test");
+  EXPECT_EQ(FindAll<Holder>().size(), 6u);
+}
+
+}  // namespace
+}  // namespace engine
