@@ -41,18 +41,21 @@ Vector3 Quaternion::EulerAngles() const {
   float r22 = 1.0f - 2.0f * (q.x * q.x + q.y * q.y);
   float cosX = std::sqrt(r10 * r10 + r11 * r11);
   float pitch = std::atan2(-r12, cosX);
-  float yaw, roll;
+  float yaw;
   if (cosX > 1e-5f) {
     yaw = std::atan2(r02, r22);
-    roll = std::atan2(r10, r11);
   } else {
-    // Gimbal lock: only yaw ∓ roll is determined. Keep roll at 0 and read yaw from column 0,
-    // whose entries become (cos(yaw ∓ roll), ·, -sin(yaw ∓ roll)).
+    // Gimbal lock: only yaw ∓ roll is determined; put it all in the yaw. Column 0 then reads
+    // (cos(yaw ∓ roll), ·, -sin(yaw ∓ roll)).
     float r00 = 1.0f - 2.0f * (q.y * q.y + q.z * q.z);
     float r20 = 2.0f * (q.x * q.z - q.y * q.w);
     yaw = std::atan2(-r20, r00);
-    roll = 0.0f;
   }
+  // Roll is whatever remains once yaw and pitch are undone. Reading it from the matrix would
+  // lose precision near the lock, where its entries shrink toward rounding noise; taking the
+  // remainder keeps Euler(EulerAngles()) equal to the rotation there too.
+  Quaternion rest = Inverse(Euler(pitch * math::RAD_TO_DEG, yaw * math::RAD_TO_DEG, 0.0f)) * q;
+  float roll = 2.0f * std::atan2(rest.z, rest.w);
   return {Wrap360(pitch * math::RAD_TO_DEG), Wrap360(yaw * math::RAD_TO_DEG),
           Wrap360(roll * math::RAD_TO_DEG)};
 }

@@ -23,7 +23,8 @@ struct Quaternion {
   static Quaternion Euler(float x, float y, float z);
   static Quaternion Euler(Vector3 degrees) { return Euler(degrees.x, degrees.y, degrees.z); }
   // Angles that Euler turns back into this rotation, each in [0, 360). Exact inverse of Euler
-  // for pitch (x) in (-90, 90); at ±90 the roll (z) is folded into the yaw and reported as 0.
+  // for pitch (x) in (-90, 90); at ±90 the roll (z) is folded into the yaw and comes out as 0
+  // (to rounding).
   Vector3 EulerAngles() const;
 
   // Rotation by angle degrees about axis (any length; a zero axis gives the identity).
