@@ -69,13 +69,15 @@ constexpr float SmoothStep(float from, float to, float t) {
   return from + (to - from) * t;
 }
 
-// Moves current toward target like a critically damped spring that settles in roughly
-// smoothTime seconds. `velocity` is the caller's state, carried from call to call. The spring
+// Moves current toward target like a critically damped spring (ω = 2 / smoothTime): from
+// rest it covers about 60% of the distance in smoothTime and 95% in 2.4 × smoothTime.
+// `velocity` is the caller's state, carried from call to call. The spring
 // is integrated exactly, so splitting a second into more frames gives the same path; only the
 // speed limit maxSpeed (units per second) and the no-overshoot guard are applied per call.
-// A deltaTime <= 0 returns current and leaves velocity alone.
-float SmoothDamp(float current, float target, float& velocity, float smoothTime,
-                 float maxSpeed = FLOAT_MAX, float deltaTime = 1.0f / 60.0f);
+// A deltaTime <= 0 returns current and leaves velocity alone. Pass FLOAT_MAX for no speed
+// limit. There is deliberately no default frame time: pass the frame's own.
+float SmoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed,
+                 float deltaTime);
 
 // True when a and b differ by less than max(1e-6 · max(|a|, |b|), 8 · FLT_EPSILON).
 inline bool Approximately(float a, float b) {

@@ -68,7 +68,7 @@ struct Vector2 {
   static constexpr Vector2 Reflect(Vector2 direction, Vector2 normal);
   // See math::SmoothDamp; velocity is carried by the caller.
   static Vector2 SmoothDamp(Vector2 current, Vector2 target, Vector2& velocity, float smoothTime,
-                            float maxSpeed = math::FLOAT_MAX, float deltaTime = 1.0f / 60.0f);
+                            float maxSpeed, float deltaTime);
 };
 
 constexpr Vector2 operator+(Vector2 a, Vector2 b) { return {a.x + b.x, a.y + b.y}; }

@@ -91,7 +91,7 @@ struct Vector3 {
                                float maxMagnitudeDelta);
   // See math::SmoothDamp; velocity is carried by the caller.
   static Vector3 SmoothDamp(Vector3 current, Vector3 target, Vector3& velocity, float smoothTime,
-                            float maxSpeed = math::FLOAT_MAX, float deltaTime = 1.0f / 60.0f);
+                            float maxSpeed, float deltaTime);
 };
 
 constexpr Vector3 operator+(Vector3 a, Vector3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }

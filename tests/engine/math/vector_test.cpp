@@ -136,7 +136,7 @@ TEST(Vector3, SmoothDampReachesTargetAlikeAtAnyFrameRate) {
 
   Vector2 p{0, 0};
   Vector2 velocity;
-  for (int i = 0; i < 300; ++i) p = Vector2::SmoothDamp(p, {3, 4}, velocity, 0.2f);
+  for (int i = 0; i < 300; ++i) p = Vector2::SmoothDamp(p, {3, 4}, velocity, 0.2f, 100, 1.0f / 60);
   EXPECT_APPROX_EPS(p, (Vector2{3, 4}), 1e-4f);
 }
 
