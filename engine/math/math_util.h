@@ -15,20 +15,32 @@ constexpr float RAD_TO_DEG = 180.0f / PI;
 constexpr float EPSILON = 1e-6f;
 constexpr float FLOAT_MAX = std::numeric_limits<float>::max();
 
-constexpr float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-constexpr int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
-constexpr float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
+constexpr float Clamp(float v, float lo, float hi) {
+  return v < lo ? lo : (v > hi ? hi : v);
+}
+constexpr int Clamp(int v, int lo, int hi) {
+  return v < lo ? lo : (v > hi ? hi : v);
+}
+constexpr float Clamp01(float v) {
+  return Clamp(v, 0.0f, 1.0f);
+}
 
 // a..b at t, t clamped to [0, 1].
-constexpr float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-constexpr float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
+constexpr float Lerp(float a, float b, float t) {
+  return a + (b - a) * Clamp01(t);
+}
+constexpr float LerpUnclamped(float a, float b, float t) {
+  return a + (b - a) * t;
+}
 // Where v lies between a and b as a fraction in [0, 1]; 0 when a == b.
 constexpr float InverseLerp(float a, float b, float v) {
   return a != b ? Clamp01((v - a) / (b - a)) : 0.0f;
 }
 
 // 1 for f >= 0 (zero included), else -1.
-constexpr float Sign(float f) { return f >= 0.0f ? 1.0f : -1.0f; }
+constexpr float Sign(float f) {
+  return f >= 0.0f ? 1.0f : -1.0f;
+}
 
 // Steps current toward target by at most maxDelta without passing it. A negative maxDelta
 // moves away.
@@ -54,7 +66,9 @@ inline float DeltaAngle(float a, float b) {
   return d;
 }
 // Blends angles along the shortest turn; t clamped. The result is not wrapped into [0, 360).
-inline float LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Clamp01(t); }
+inline float LerpAngle(float a, float b, float t) {
+  return a + DeltaAngle(a, b) * Clamp01(t);
+}
 // MoveTowards for angles: turns the short way and lands exactly on target (not target ± 360).
 inline float MoveTowardsAngle(float current, float target, float maxDelta) {
   float d = DeltaAngle(current, target);
@@ -88,8 +102,14 @@ inline bool Approximately(float a, float b) {
 // Nearest integer value, exact halves going to the even neighbour (2.5 → 2, 3.5 → 4,
 // -2.5 → -2). Independent of the floating-point rounding mode.
 float RoundToEven(float f);
-inline int FloorToInt(float f) { return static_cast<int>(std::floor(f)); }
-inline int CeilToInt(float f) { return static_cast<int>(std::ceil(f)); }
-inline int RoundToInt(float f) { return static_cast<int>(RoundToEven(f)); }
+inline int FloorToInt(float f) {
+  return static_cast<int>(std::floor(f));
+}
+inline int CeilToInt(float f) {
+  return static_cast<int>(std::ceil(f));
+}
+inline int RoundToInt(float f) {
+  return static_cast<int>(RoundToEven(f));
+}
 
 }  // namespace engine::math

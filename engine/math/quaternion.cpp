@@ -5,8 +5,12 @@
 namespace engine {
 namespace {
 
-constexpr Quaternion Conjugate(Quaternion q) { return {-q.x, -q.y, -q.z, q.w}; }
-constexpr Quaternion Negated(Quaternion q) { return {-q.x, -q.y, -q.z, -q.w}; }
+constexpr Quaternion Conjugate(Quaternion q) {
+  return {-q.x, -q.y, -q.z, q.w};
+}
+constexpr Quaternion Negated(Quaternion q) {
+  return {-q.x, -q.y, -q.z, -q.w};
+}
 
 // Degrees in [0, 360).
 float Wrap360(float degrees) {
@@ -24,8 +28,8 @@ Quaternion Quaternion::Euler(float x, float y, float z) {
   float cx = std::cos(hx), sx = std::sin(hx);
   float cy = std::cos(hy), sy = std::sin(hy);
   float cz = std::cos(hz), sz = std::sin(hz);
-  return {cy * sx * cz + sy * cx * sz, sy * cx * cz - cy * sx * sz,
-          cy * cx * sz - sy * sx * cz, cy * cx * cz + sy * sx * sz};
+  return {cy * sx * cz + sy * cx * sz, sy * cx * cz - cy * sx * sz, cy * cx * sz - sy * sx * cz,
+          cy * cx * cz + sy * sx * sz};
 }
 
 Vector3 Quaternion::EulerAngles() const {
@@ -172,8 +176,8 @@ Quaternion Quaternion::Lerp(Quaternion a, Quaternion b, float t) {
 
 Quaternion Quaternion::LerpUnclamped(Quaternion a, Quaternion b, float t) {
   if (Dot(a, b) < 0.0f) b = Negated(b);
-  return Normalize({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
-                    a.w + (b.w - a.w) * t});
+  return Normalize(
+      {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t});
 }
 
 Quaternion Quaternion::RotateTowards(Quaternion from, Quaternion to, float maxDegreesDelta) {

@@ -70,12 +70,13 @@ struct Quaternion {
 
 // Composition: (a * b) rotates by b first, then by a.
 constexpr Quaternion operator*(Quaternion a, Quaternion b) {
-  return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
-          a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
-          a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x,
-          a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+  return {
+      a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
+      a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
 }
-constexpr Quaternion& operator*=(Quaternion& a, Quaternion b) { return a = a * b; }
+constexpr Quaternion& operator*=(Quaternion& a, Quaternion b) {
+  return a = a * b;
+}
 
 // v rotated by the unit quaternion q.
 constexpr Vector3 operator*(Quaternion q, Vector3 v) {
@@ -88,7 +89,9 @@ constexpr Vector3 operator*(Quaternion q, Vector3 v) {
 constexpr bool operator==(Quaternion a, Quaternion b) {
   return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
 }
-constexpr bool operator!=(Quaternion a, Quaternion b) { return !(a == b); }
+constexpr bool operator!=(Quaternion a, Quaternion b) {
+  return !(a == b);
+}
 
 // Same rotation within eps per component, counting q and -q as equal.
 bool ApproxEqual(Quaternion a, Quaternion b, float eps = 1e-5f);

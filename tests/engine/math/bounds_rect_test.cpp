@@ -69,7 +69,8 @@ TEST(Bounds, TransformedHoldsEveryTransformedCorner) {
   Matrix4x4 m = Matrix4x4::TRS({5, -2, 3}, Quaternion::Euler(20, 45, 70), {1, 2, -0.5f});
   Bounds out = box.Transformed(m);
   // The tight box of the eight transformed corners, built by brute force.
-  Bounds expected = Bounds::FromMinMax(m.MultiplyPoint3x4(box.Min()), m.MultiplyPoint3x4(box.Min()));
+  Bounds expected =
+      Bounds::FromMinMax(m.MultiplyPoint3x4(box.Min()), m.MultiplyPoint3x4(box.Min()));
   for (int corner = 0; corner < 8; ++corner) {
     Vector3 p{corner & 1 ? box.Max().x : box.Min().x, corner & 2 ? box.Max().y : box.Min().y,
               corner & 4 ? box.Max().z : box.Min().z};

@@ -10,7 +10,9 @@
 
 namespace engine {
 
-inline void PrintTo(Vector2 v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ")"; }
+inline void PrintTo(Vector2 v, std::ostream* os) {
+  *os << "(" << v.x << ", " << v.y << ")";
+}
 inline void PrintTo(Vector3 v, std::ostream* os) {
   *os << "(" << v.x << ", " << v.y << ", " << v.z << ")";
 }
@@ -48,7 +50,7 @@ template <typename T>
 }  // namespace engine::test
 
 #define EXPECT_APPROX(a, b) EXPECT_PRED_FORMAT2(::engine::test::Near, a, b)
-#define EXPECT_APPROX_EPS(a, b, eps)                                                       \
-  EXPECT_PRED_FORMAT2([&](const char* x, const char* y, const auto& p, const auto& q) {     \
-    return ::engine::test::Near(x, y, p, q, eps);                                          \
-  }, a, b)
+#define EXPECT_APPROX_EPS(a, b, eps)                                                        \
+  EXPECT_PRED_FORMAT2([&](const char* x, const char* y, const auto& p,                      \
+                          const auto& q) { return ::engine::test::Near(x, y, p, q, eps); }, \
+                      a, b)

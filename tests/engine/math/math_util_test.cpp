@@ -81,13 +81,8 @@ TEST(MathUtil, RepeatAndPingPong) {
     float t, repeat, pingPong;
   };
   // length 3
-  for (Case c : std::vector<Case>{{0, 0, 0},
-                                  {1, 1, 1},
-                                  {3, 0, 3},
-                                  {4, 1, 2},
-                                  {6, 0, 0},
-                                  {-1, 2, 1},
-                                  {7.5f, 1.5f, 1.5f}}) {
+  for (Case c : std::vector<Case>{
+           {0, 0, 0}, {1, 1, 1}, {3, 0, 3}, {4, 1, 2}, {6, 0, 0}, {-1, 2, 1}, {7.5f, 1.5f, 1.5f}}) {
     EXPECT_FLOAT_EQ(Repeat(c.t, 3), c.repeat) << c.t;
     EXPECT_FLOAT_EQ(PingPong(c.t, 3), c.pingPong) << c.t;
   }

@@ -14,7 +14,8 @@ std::vector<Quaternion> SampleRotations(int count) {
   std::mt19937 rng(1234);
   std::normal_distribution<float> n(0.0f, 1.0f);
   std::vector<Quaternion> out;
-  for (int i = 0; i < count; ++i) out.push_back(Quaternion::Normalize({n(rng), n(rng), n(rng), n(rng)}));
+  for (int i = 0; i < count; ++i)
+    out.push_back(Quaternion::Normalize({n(rng), n(rng), n(rng), n(rng)}));
   return out;
 }
 
@@ -53,8 +54,8 @@ TEST(Quaternion, ProductAppliesTheRightFactorFirst) {
 }
 
 TEST(Quaternion, EulerRollsThenPitchesThenYaws) {
-  for (Vector3 e : std::vector<Vector3>{{30, 0, 0}, {0, 45, 0}, {0, 0, 60}, {30, 45, 60},
-                                        {-80, 200, 10}, {89, -170, 359}}) {
+  for (Vector3 e : std::vector<Vector3>{
+           {30, 0, 0}, {0, 45, 0}, {0, 0, 60}, {30, 45, 60}, {-80, 200, 10}, {89, -170, 359}}) {
     Quaternion expected = Quaternion::AngleAxis(e.y, Vector3::Up()) *
                           Quaternion::AngleAxis(e.x, Vector3::Right()) *
                           Quaternion::AngleAxis(e.z, Vector3::Forward());
@@ -93,8 +94,8 @@ TEST(Quaternion, EulerAnglesRoundTripIntoZeroTo360) {
 }
 
 TEST(Quaternion, LookRotationTurnsForwardOntoTheGivenDirection) {
-  for (Vector3 dir : std::vector<Vector3>{{0, 0, 1}, {1, 0, 0}, {0, 0, -3}, {1, 2, 3},
-                                          {-1, -0.5f, 0.2f}, {0, 1, 0}, {0, -2, 0}}) {
+  for (Vector3 dir : std::vector<Vector3>{
+           {0, 0, 1}, {1, 0, 0}, {0, 0, -3}, {1, 2, 3}, {-1, -0.5f, 0.2f}, {0, 1, 0}, {0, -2, 0}}) {
     Quaternion q = Quaternion::LookRotation(dir);
     EXPECT_NEAR(q.Magnitude(), 1, 1e-5f);
     EXPECT_APPROX(q * Vector3::Forward(), dir.Normalized()) << ::testing::PrintToString(dir);
