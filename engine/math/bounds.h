@@ -62,6 +62,8 @@ struct Bounds {
 constexpr bool operator==(const Bounds& a, const Bounds& b) {
   return a.center == b.center && a.extents == b.extents;
 }
-constexpr bool operator!=(const Bounds& a, const Bounds& b) { return !(a == b); }
+constexpr bool operator!=(const Bounds& a, const Bounds& b) {
+  return !(a == b);
+}
 
 }  // namespace engine

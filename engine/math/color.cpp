@@ -61,11 +61,17 @@ Color Color::HSVToRGB(float h, float s, float v) {
   return {channel(5.0f), channel(3.0f), channel(1.0f), 1.0f};
 }
 
-Color Color::Gamma() const { return {EncodeSrgb(r), EncodeSrgb(g), EncodeSrgb(b), a}; }
+Color Color::Gamma() const {
+  return {EncodeSrgb(r), EncodeSrgb(g), EncodeSrgb(b), a};
+}
 
-Color Color::Linear() const { return {DecodeSrgb(r), DecodeSrgb(g), DecodeSrgb(b), a}; }
+Color Color::Linear() const {
+  return {DecodeSrgb(r), DecodeSrgb(g), DecodeSrgb(b), a};
+}
 
-Color32 Color::ToColor32() const { return {ToByte(r), ToByte(g), ToByte(b), ToByte(a)}; }
+Color32 Color::ToColor32() const {
+  return {ToByte(r), ToByte(g), ToByte(b), ToByte(a)};
+}
 
 std::optional<Color> Color::FromHex(std::string_view text) {
   if (!text.empty() && text.front() == '#') text.remove_prefix(1);

@@ -60,18 +60,32 @@ struct Color {
   static std::optional<Color> FromHex(std::string_view text);
 };
 
-constexpr Color operator+(Color p, Color q) { return {p.r + q.r, p.g + q.g, p.b + q.b, p.a + q.a}; }
-constexpr Color operator-(Color p, Color q) { return {p.r - q.r, p.g - q.g, p.b - q.b, p.a - q.a}; }
+constexpr Color operator+(Color p, Color q) {
+  return {p.r + q.r, p.g + q.g, p.b + q.b, p.a + q.a};
+}
+constexpr Color operator-(Color p, Color q) {
+  return {p.r - q.r, p.g - q.g, p.b - q.b, p.a - q.a};
+}
 // Channel by channel (tinting).
-constexpr Color operator*(Color p, Color q) { return {p.r * q.r, p.g * q.g, p.b * q.b, p.a * q.a}; }
-constexpr Color operator*(Color p, float s) { return {p.r * s, p.g * s, p.b * s, p.a * s}; }
-constexpr Color operator*(float s, Color p) { return p * s; }
-constexpr Color operator/(Color p, float s) { return {p.r / s, p.g / s, p.b / s, p.a / s}; }
+constexpr Color operator*(Color p, Color q) {
+  return {p.r * q.r, p.g * q.g, p.b * q.b, p.a * q.a};
+}
+constexpr Color operator*(Color p, float s) {
+  return {p.r * s, p.g * s, p.b * s, p.a * s};
+}
+constexpr Color operator*(float s, Color p) {
+  return p * s;
+}
+constexpr Color operator/(Color p, float s) {
+  return {p.r / s, p.g / s, p.b / s, p.a / s};
+}
 // Exact comparison; use ApproxEqual for computed values.
 constexpr bool operator==(Color p, Color q) {
   return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a;
 }
-constexpr bool operator!=(Color p, Color q) { return !(p == q); }
+constexpr bool operator!=(Color p, Color q) {
+  return !(p == q);
+}
 
 // Every channel within eps.
 inline bool ApproxEqual(Color p, Color q, float eps = 1e-5f) {

@@ -16,6 +16,8 @@ struct Color32 {
 constexpr bool operator==(Color32 p, Color32 q) {
   return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a;
 }
-constexpr bool operator!=(Color32 p, Color32 q) { return !(p == q); }
+constexpr bool operator!=(Color32 p, Color32 q) {
+  return !(p == q);
+}
 
 }  // namespace engine

@@ -9,7 +9,9 @@
 namespace engine {
 namespace {
 
-bool EarlierKey(const Keyframe& a, const Keyframe& b) { return a.time < b.time; }
+bool EarlierKey(const Keyframe& a, const Keyframe& b) {
+  return a.time < b.time;
+}
 
 float Secant(const Keyframe& a, const Keyframe& b) {
   float dt = b.time - a.time;
@@ -111,7 +113,8 @@ void Curve::SmoothTangents(int index, float weight) {
   bool hasLeft = index > 0;
   bool hasRight = index < Length() - 1;
   if (hasLeft && hasRight) {
-    slope = 0.5f * (Secant(_keys[index - 1], _keys[index]) + Secant(_keys[index], _keys[index + 1]));
+    slope =
+        0.5f * (Secant(_keys[index - 1], _keys[index]) + Secant(_keys[index], _keys[index + 1]));
   } else if (hasLeft) {
     slope = Secant(_keys[index - 1], _keys[index]);
   } else if (hasRight) {
@@ -132,6 +135,8 @@ Curve Curve::EaseInOut(float t0, float v0, float t1, float v1) {
   return Curve({Keyframe{t0, v0, 0.0f, 0.0f}, Keyframe{t1, v1, 0.0f, 0.0f}});
 }
 
-Curve Curve::Constant(float t0, float t1, float v) { return EaseInOut(t0, v, t1, v); }
+Curve Curve::Constant(float t0, float t1, float v) {
+  return EaseInOut(t0, v, t1, v);
+}
 
 }  // namespace engine

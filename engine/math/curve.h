@@ -21,7 +21,7 @@ class Curve {
  public:
   Curve() = default;
   // Keys are sorted by time (stable, so equal times keep their order).
-  explicit Curve(std::vector<Keyframe> keys);
+  Curve(std::vector<Keyframe> keys);
 
   // Adds a key with tangents chosen so the curve passes smoothly without overshooting: the
   // slope of the chord between the neighbours, limited to three times the smaller neighbouring

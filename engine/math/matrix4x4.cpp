@@ -26,9 +26,7 @@ struct Minors {
     c0 = a(2, 0) * a(3, 1) - a(3, 0) * a(2, 1);
   }
 
-  float Determinant() const {
-    return s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
-  }
+  float Determinant() const { return s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0; }
 };
 
 float Determinant3x3(const Matrix4x4& a) {
@@ -117,7 +115,9 @@ Matrix4x4 Matrix4x4::LookAt(Vector3 eye, Vector3 target, Vector3 up) {
   return r;
 }
 
-float Matrix4x4::Determinant() const { return Minors(*this).Determinant(); }
+float Matrix4x4::Determinant() const {
+  return Minors(*this).Determinant();
+}
 
 Matrix4x4 Matrix4x4::Inverse() const {
   const Matrix4x4& a = *this;
@@ -159,7 +159,9 @@ Vector3 Matrix4x4::MultiplyPoint(Vector3 p) const {
   return h.XYZ() / h.w;
 }
 
-Vector3 Matrix4x4::MultiplyPoint3x4(Vector3 p) const { return MultiplyVector(p) + GetPosition(); }
+Vector3 Matrix4x4::MultiplyPoint3x4(Vector3 p) const {
+  return MultiplyVector(p) + GetPosition();
+}
 
 Vector3 Matrix4x4::MultiplyVector(Vector3 v) const {
   const Matrix4x4& a = *this;

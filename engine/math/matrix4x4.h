@@ -13,7 +13,8 @@ struct Matrix4x4 {
   float m[16] = {};  // all zeros until written
 
   static constexpr Matrix4x4 Identity() {
-    return {{1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f}};
+    return {{1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f,
+             0.0f, 1.0f}};
   }
   // Scales, then rotates, then translates: TRS(t, r, s) = Translate(t) * Rotate(r) * Scale(s).
   static Matrix4x4 TRS(Vector3 translation, Quaternion rotation, Vector3 scale);
@@ -27,8 +28,7 @@ struct Matrix4x4 {
   static Matrix4x4 Perspective(float fovY, float aspect, float zNear, float zFar);
   // Orthographic projection of the box [left, right] × [bottom, top] × [-zNear, -zFar] of
   // that same view space into OpenGL clip space.
-  static Matrix4x4 Ortho(float left, float right, float bottom, float top, float zNear,
-                         float zFar);
+  static Matrix4x4 Ortho(float left, float right, float bottom, float top, float zNear, float zFar);
   // View matrix of a camera at eye facing target, in this world's convention (+z forward,
   // +x right): world space to the view space Perspective expects, with target straight ahead
   // on view -z and world right shown on screen right. Equals
@@ -82,7 +82,9 @@ Matrix4x4 operator*(const Matrix4x4& a, const Matrix4x4& b);
 Vector4 operator*(const Matrix4x4& a, Vector4 v);
 // Exact comparison of all sixteen elements.
 bool operator==(const Matrix4x4& a, const Matrix4x4& b);
-inline bool operator!=(const Matrix4x4& a, const Matrix4x4& b) { return !(a == b); }
+inline bool operator!=(const Matrix4x4& a, const Matrix4x4& b) {
+  return !(a == b);
+}
 // Every element within eps.
 bool ApproxEqual(const Matrix4x4& a, const Matrix4x4& b, float eps = 1e-5f);
 

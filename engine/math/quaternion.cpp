@@ -5,8 +5,12 @@
 namespace engine {
 namespace {
 
-constexpr Quaternion Conjugate(Quaternion q) { return {-q.x, -q.y, -q.z, q.w}; }
-constexpr Quaternion Negated(Quaternion q) { return {-q.x, -q.y, -q.z, -q.w}; }
+constexpr Quaternion Conjugate(Quaternion q) {
+  return {-q.x, -q.y, -q.z, q.w};
+}
+constexpr Quaternion Negated(Quaternion q) {
+  return {-q.x, -q.y, -q.z, -q.w};
+}
 
 // Degrees in [0, 360).
 float Wrap360(float degrees) {
@@ -24,8 +28,8 @@ Quaternion Quaternion::Euler(float x, float y, float z) {
   float cx = std::cos(hx), sx = std::sin(hx);
   float cy = std::cos(hy), sy = std::sin(hy);
   float cz = std::cos(hz), sz = std::sin(hz);
-  return {cy * sx * cz + sy * cx * sz, sy * cx * cz - cy * sx * sz,
-          cy * cx * sz - sy * sx * cz, cy * cx * cz + sy * sx * sz};
+  return {cy * sx * cz + sy * cx * sz, sy * cx * cz - cy * sx * sz, cy * cx * sz - sy * sx * cz,
+          cy * cx * cz + sy * sx * sz};
 }
 
 Vector3 Quaternion::EulerAngles() const {
@@ -41,18 +45,21 @@ Vector3 Quaternion::EulerAngles() const {
   float r22 = 1.0f - 2.0f * (q.x * q.x + q.y * q.y);
   float cosX = std::sqrt(r10 * r10 + r11 * r11);
   float pitch = std::atan2(-r12, cosX);
-  float yaw, roll;
+  float yaw;
   if (cosX > 1e-5f) {
     yaw = std::atan2(r02, r22);
-    roll = std::atan2(r10, r11);
   } else {
-    // Gimbal lock: only yaw ∓ roll is determined. Keep roll at 0 and read yaw from column 0,
-    // whose entries become (cos(yaw ∓ roll), ·, -sin(yaw ∓ roll)).
+    // Gimbal lock: only yaw ∓ roll is determined; put it all in the yaw. Column 0 then reads
+    // (cos(yaw ∓ roll), ·, -sin(yaw ∓ roll)).
     float r00 = 1.0f - 2.0f * (q.y * q.y + q.z * q.z);
     float r20 = 2.0f * (q.x * q.z - q.y * q.w);
     yaw = std::atan2(-r20, r00);
-    roll = 0.0f;
   }
+  // Roll is whatever remains once yaw and pitch are undone. Reading it from the matrix would
+  // lose precision near the lock, where its entries shrink toward rounding noise; taking the
+  // remainder keeps Euler(EulerAngles()) equal to the rotation there too.
+  Quaternion rest = Inverse(Euler(pitch * math::RAD_TO_DEG, yaw * math::RAD_TO_DEG, 0.0f)) * q;
+  float roll = 2.0f * std::atan2(rest.z, rest.w);
   return {Wrap360(pitch * math::RAD_TO_DEG), Wrap360(yaw * math::RAD_TO_DEG),
           Wrap360(roll * math::RAD_TO_DEG)};
 }
@@ -169,8 +176,8 @@ Quaternion Quaternion::Lerp(Quaternion a, Quaternion b, float t) {
 
 Quaternion Quaternion::LerpUnclamped(Quaternion a, Quaternion b, float t) {
   if (Dot(a, b) < 0.0f) b = Negated(b);
-  return Normalize({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
-                    a.w + (b.w - a.w) * t});
+  return Normalize(
+      {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t});
 }
 
 Quaternion Quaternion::RotateTowards(Quaternion from, Quaternion to, float maxDegreesDelta) {

@@ -23,7 +23,8 @@ struct Quaternion {
   static Quaternion Euler(float x, float y, float z);
   static Quaternion Euler(Vector3 degrees) { return Euler(degrees.x, degrees.y, degrees.z); }
   // Angles that Euler turns back into this rotation, each in [0, 360). Exact inverse of Euler
-  // for pitch (x) in (-90, 90); at ±90 the roll (z) is folded into the yaw and reported as 0.
+  // for pitch (x) in (-90, 90); at ±90 the roll (z) is folded into the yaw and comes out as 0
+  // (to rounding).
   Vector3 EulerAngles() const;
 
   // Rotation by angle degrees about axis (any length; a zero axis gives the identity).
@@ -69,12 +70,13 @@ struct Quaternion {
 
 // Composition: (a * b) rotates by b first, then by a.
 constexpr Quaternion operator*(Quaternion a, Quaternion b) {
-  return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
-          a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
-          a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x,
-          a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+  return {
+      a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
+      a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
 }
-constexpr Quaternion& operator*=(Quaternion& a, Quaternion b) { return a = a * b; }
+constexpr Quaternion& operator*=(Quaternion& a, Quaternion b) {
+  return a = a * b;
+}
 
 // v rotated by the unit quaternion q.
 constexpr Vector3 operator*(Quaternion q, Vector3 v) {
@@ -87,7 +89,9 @@ constexpr Vector3 operator*(Quaternion q, Vector3 v) {
 constexpr bool operator==(Quaternion a, Quaternion b) {
   return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
 }
-constexpr bool operator!=(Quaternion a, Quaternion b) { return !(a == b); }
+constexpr bool operator!=(Quaternion a, Quaternion b) {
+  return !(a == b);
+}
 
 // Same rotation within eps per component, counting q and -q as equal.
 bool ApproxEqual(Quaternion a, Quaternion b, float eps = 1e-5f);

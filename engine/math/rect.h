@@ -45,14 +45,15 @@ struct Rect {
   }
   // Inverse of NormalizedToPoint; points outside are clamped, an empty axis gives 0.
   constexpr Vector2 PointToNormalized(Vector2 point) const {
-    return {math::InverseLerp(xMin(), xMax(), point.x),
-            math::InverseLerp(yMin(), yMax(), point.y)};
+    return {math::InverseLerp(xMin(), xMax(), point.x), math::InverseLerp(yMin(), yMax(), point.y)};
   }
 };
 
 constexpr bool operator==(const Rect& a, const Rect& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
-constexpr bool operator!=(const Rect& a, const Rect& b) { return !(a == b); }
+constexpr bool operator!=(const Rect& a, const Rect& b) {
+  return !(a == b);
+}
 
 }  // namespace engine

@@ -9,7 +9,9 @@ Vector2 Vector2::Normalized() const {
   return length < 1e-5f ? Zero() : *this / length;
 }
 
-float Vector2::Distance(Vector2 a, Vector2 b) { return (a - b).Magnitude(); }
+float Vector2::Distance(Vector2 a, Vector2 b) {
+  return (a - b).Magnitude();
+}
 
 Vector2 Vector2::MoveTowards(Vector2 current, Vector2 target, float maxDistanceDelta) {
   Vector2 delta = target - current;
@@ -24,7 +26,9 @@ Vector2 Vector2::ClampMagnitude(Vector2 v, float maxLength) {
   return v * (maxLength / std::sqrt(sqr));
 }
 
-float Vector2::Angle(Vector2 from, Vector2 to) { return std::fabs(SignedAngle(from, to)); }
+float Vector2::Angle(Vector2 from, Vector2 to) {
+  return std::fabs(SignedAngle(from, to));
+}
 
 float Vector2::SignedAngle(Vector2 from, Vector2 to) {
   // atan2 of (sin, cos) keeps full precision near 0° and 180°, where acos does not.

@@ -68,22 +68,46 @@ struct Vector2 {
   static constexpr Vector2 Reflect(Vector2 direction, Vector2 normal);
   // See math::SmoothDamp; velocity is carried by the caller.
   static Vector2 SmoothDamp(Vector2 current, Vector2 target, Vector2& velocity, float smoothTime,
-                            float maxSpeed = math::FLOAT_MAX, float deltaTime = 1.0f / 60.0f);
+                            float maxSpeed, float deltaTime);
 };
 
-constexpr Vector2 operator+(Vector2 a, Vector2 b) { return {a.x + b.x, a.y + b.y}; }
-constexpr Vector2 operator-(Vector2 a, Vector2 b) { return {a.x - b.x, a.y - b.y}; }
-constexpr Vector2 operator-(Vector2 a) { return {-a.x, -a.y}; }
-constexpr Vector2 operator*(Vector2 a, float s) { return {a.x * s, a.y * s}; }
-constexpr Vector2 operator*(float s, Vector2 a) { return {a.x * s, a.y * s}; }
-constexpr Vector2 operator/(Vector2 a, float s) { return {a.x / s, a.y / s}; }
-constexpr Vector2& operator+=(Vector2& a, Vector2 b) { return a = a + b; }
-constexpr Vector2& operator-=(Vector2& a, Vector2 b) { return a = a - b; }
-constexpr Vector2& operator*=(Vector2& a, float s) { return a = a * s; }
-constexpr Vector2& operator/=(Vector2& a, float s) { return a = a / s; }
+constexpr Vector2 operator+(Vector2 a, Vector2 b) {
+  return {a.x + b.x, a.y + b.y};
+}
+constexpr Vector2 operator-(Vector2 a, Vector2 b) {
+  return {a.x - b.x, a.y - b.y};
+}
+constexpr Vector2 operator-(Vector2 a) {
+  return {-a.x, -a.y};
+}
+constexpr Vector2 operator*(Vector2 a, float s) {
+  return {a.x * s, a.y * s};
+}
+constexpr Vector2 operator*(float s, Vector2 a) {
+  return {a.x * s, a.y * s};
+}
+constexpr Vector2 operator/(Vector2 a, float s) {
+  return {a.x / s, a.y / s};
+}
+constexpr Vector2& operator+=(Vector2& a, Vector2 b) {
+  return a = a + b;
+}
+constexpr Vector2& operator-=(Vector2& a, Vector2 b) {
+  return a = a - b;
+}
+constexpr Vector2& operator*=(Vector2& a, float s) {
+  return a = a * s;
+}
+constexpr Vector2& operator/=(Vector2& a, float s) {
+  return a = a / s;
+}
 // Exact comparison; use ApproxEqual for computed values.
-constexpr bool operator==(Vector2 a, Vector2 b) { return a.x == b.x && a.y == b.y; }
-constexpr bool operator!=(Vector2 a, Vector2 b) { return !(a == b); }
+constexpr bool operator==(Vector2 a, Vector2 b) {
+  return a.x == b.x && a.y == b.y;
+}
+constexpr bool operator!=(Vector2 a, Vector2 b) {
+  return !(a == b);
+}
 
 constexpr Vector2 Vector2::Reflect(Vector2 direction, Vector2 normal) {
   return direction - normal * (2.0f * Dot(normal, direction));

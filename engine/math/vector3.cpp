@@ -35,7 +35,9 @@ Vector3 Vector3::Normalized() const {
   return length < 1e-5f ? Zero() : *this / length;
 }
 
-float Vector3::Distance(Vector3 a, Vector3 b) { return (a - b).Magnitude(); }
+float Vector3::Distance(Vector3 a, Vector3 b) {
+  return (a - b).Magnitude();
+}
 
 Vector3 Vector3::MoveTowards(Vector3 current, Vector3 target, float maxDistanceDelta) {
   Vector3 delta = target - current;

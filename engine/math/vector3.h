@@ -91,22 +91,46 @@ struct Vector3 {
                                float maxMagnitudeDelta);
   // See math::SmoothDamp; velocity is carried by the caller.
   static Vector3 SmoothDamp(Vector3 current, Vector3 target, Vector3& velocity, float smoothTime,
-                            float maxSpeed = math::FLOAT_MAX, float deltaTime = 1.0f / 60.0f);
+                            float maxSpeed, float deltaTime);
 };
 
-constexpr Vector3 operator+(Vector3 a, Vector3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-constexpr Vector3 operator-(Vector3 a, Vector3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-constexpr Vector3 operator-(Vector3 a) { return {-a.x, -a.y, -a.z}; }
-constexpr Vector3 operator*(Vector3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-constexpr Vector3 operator*(float s, Vector3 a) { return {a.x * s, a.y * s, a.z * s}; }
-constexpr Vector3 operator/(Vector3 a, float s) { return {a.x / s, a.y / s, a.z / s}; }
-constexpr Vector3& operator+=(Vector3& a, Vector3 b) { return a = a + b; }
-constexpr Vector3& operator-=(Vector3& a, Vector3 b) { return a = a - b; }
-constexpr Vector3& operator*=(Vector3& a, float s) { return a = a * s; }
-constexpr Vector3& operator/=(Vector3& a, float s) { return a = a / s; }
+constexpr Vector3 operator+(Vector3 a, Vector3 b) {
+  return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+constexpr Vector3 operator-(Vector3 a, Vector3 b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+constexpr Vector3 operator-(Vector3 a) {
+  return {-a.x, -a.y, -a.z};
+}
+constexpr Vector3 operator*(Vector3 a, float s) {
+  return {a.x * s, a.y * s, a.z * s};
+}
+constexpr Vector3 operator*(float s, Vector3 a) {
+  return {a.x * s, a.y * s, a.z * s};
+}
+constexpr Vector3 operator/(Vector3 a, float s) {
+  return {a.x / s, a.y / s, a.z / s};
+}
+constexpr Vector3& operator+=(Vector3& a, Vector3 b) {
+  return a = a + b;
+}
+constexpr Vector3& operator-=(Vector3& a, Vector3 b) {
+  return a = a - b;
+}
+constexpr Vector3& operator*=(Vector3& a, float s) {
+  return a = a * s;
+}
+constexpr Vector3& operator/=(Vector3& a, float s) {
+  return a = a / s;
+}
 // Exact comparison; use ApproxEqual for computed values.
-constexpr bool operator==(Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-constexpr bool operator!=(Vector3 a, Vector3 b) { return !(a == b); }
+constexpr bool operator==(Vector3 a, Vector3 b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+constexpr bool operator!=(Vector3 a, Vector3 b) {
+  return !(a == b);
+}
 
 constexpr Vector3 Vector3::Reflect(Vector3 direction, Vector3 normal) {
   return direction - normal * (2.0f * Dot(normal, direction));

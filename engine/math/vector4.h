@@ -76,19 +76,37 @@ constexpr Vector4 operator+(Vector4 a, Vector4 b) {
 constexpr Vector4 operator-(Vector4 a, Vector4 b) {
   return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w};
 }
-constexpr Vector4 operator-(Vector4 a) { return {-a.x, -a.y, -a.z, -a.w}; }
-constexpr Vector4 operator*(Vector4 a, float s) { return {a.x * s, a.y * s, a.z * s, a.w * s}; }
-constexpr Vector4 operator*(float s, Vector4 a) { return a * s; }
-constexpr Vector4 operator/(Vector4 a, float s) { return {a.x / s, a.y / s, a.z / s, a.w / s}; }
-constexpr Vector4& operator+=(Vector4& a, Vector4 b) { return a = a + b; }
-constexpr Vector4& operator-=(Vector4& a, Vector4 b) { return a = a - b; }
-constexpr Vector4& operator*=(Vector4& a, float s) { return a = a * s; }
-constexpr Vector4& operator/=(Vector4& a, float s) { return a = a / s; }
+constexpr Vector4 operator-(Vector4 a) {
+  return {-a.x, -a.y, -a.z, -a.w};
+}
+constexpr Vector4 operator*(Vector4 a, float s) {
+  return {a.x * s, a.y * s, a.z * s, a.w * s};
+}
+constexpr Vector4 operator*(float s, Vector4 a) {
+  return a * s;
+}
+constexpr Vector4 operator/(Vector4 a, float s) {
+  return {a.x / s, a.y / s, a.z / s, a.w / s};
+}
+constexpr Vector4& operator+=(Vector4& a, Vector4 b) {
+  return a = a + b;
+}
+constexpr Vector4& operator-=(Vector4& a, Vector4 b) {
+  return a = a - b;
+}
+constexpr Vector4& operator*=(Vector4& a, float s) {
+  return a = a * s;
+}
+constexpr Vector4& operator/=(Vector4& a, float s) {
+  return a = a / s;
+}
 // Exact comparison; use ApproxEqual for computed values.
 constexpr bool operator==(Vector4 a, Vector4 b) {
   return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
 }
-constexpr bool operator!=(Vector4 a, Vector4 b) { return !(a == b); }
+constexpr bool operator!=(Vector4 a, Vector4 b) {
+  return !(a == b);
+}
 
 // Every component within eps.
 inline bool ApproxEqual(Vector4 a, Vector4 b, float eps = 1e-5f) {

@@ -10,12 +10,24 @@
 
 namespace engine::math::detail {
 
-inline float SpringDot(float a, float b) { return a * b; }
-inline float SpringDot(Vector2 a, Vector2 b) { return Vector2::Dot(a, b); }
-inline float SpringDot(Vector3 a, Vector3 b) { return Vector3::Dot(a, b); }
-inline float SpringClamp(float v, float maxLength) { return std::clamp(v, -maxLength, maxLength); }
-inline Vector2 SpringClamp(Vector2 v, float maxLength) { return Vector2::ClampMagnitude(v, maxLength); }
-inline Vector3 SpringClamp(Vector3 v, float maxLength) { return Vector3::ClampMagnitude(v, maxLength); }
+inline float SpringDot(float a, float b) {
+  return a * b;
+}
+inline float SpringDot(Vector2 a, Vector2 b) {
+  return Vector2::Dot(a, b);
+}
+inline float SpringDot(Vector3 a, Vector3 b) {
+  return Vector3::Dot(a, b);
+}
+inline float SpringClamp(float v, float maxLength) {
+  return std::clamp(v, -maxLength, maxLength);
+}
+inline Vector2 SpringClamp(Vector2 v, float maxLength) {
+  return Vector2::ClampMagnitude(v, maxLength);
+}
+inline Vector3 SpringClamp(Vector3 v, float maxLength) {
+  return Vector3::ClampMagnitude(v, maxLength);
+}
 
 // x'' = -ω²x - 2ωx' with ω = 2 / smoothTime, solved in closed form over one step:
 //   x(t) = (x0 + (v0 + ωx0)t)e^(-ωt),  v(t) = (v0 - ω(v0 + ωx0)t)e^(-ωt).
