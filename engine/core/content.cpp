@@ -19,14 +19,14 @@ class FileReader final : public LoadContext {
  public:
   FileReader(Content& content, std::string path) : content_(content), path_(std::move(path)) {}
 
-  // Loads another file; its own errors already name that file, so they pass through with a note
-  // of where this file asked for it.
+  // Loads another file; its errors are reported as this file's, at the place that asked for it,
+  // followed by the other file's own message.
   template <class F>
   auto LoadNested(F&& load) {
     try {
       return load();
     } catch (const ContentError& e) {
-      throw ContentError(std::string(e.what()) + "\n  (needed by " + path_ + ": " + PathText() + ")");
+      throw ContentError(path_ + ": " + PathText() + e.what());
     }
   }
 

@@ -107,6 +107,8 @@ struct BadCase {
   const char* expected;  // fragment of the message, after the file name
 };
 
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.file; }
+
 class ContentErrorTest : public ContentTest, public ::testing::WithParamInterface<BadCase> {};
 
 TEST_P(ContentErrorTest, NamesTheFileThePlaceAndTheReason) {
@@ -135,7 +137,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"object_key.template.json", "children[0].nmae: unknown object key \"nmae\""},
         BadCase{"missing_nested.template.json", "bad/missing.template.json: cannot open the file"},
         BadCase{"ref_wrong_kind.template.json", "\"plain\" has no Holder"},
-        BadCase{"not_there.template.json", "cannot open the file"}));
+        BadCase{"not_there.template.json", "cannot open the file"}),
+    [](const ::testing::TestParamInfo<BadCase>& info) {
+      std::string name = info.param.file;
+      name = name.substr(0, name.find('.'));
+      return name;
+    });
 
 TEST_F(ContentTest, ABadSceneLeavesTheLoadedSceneInPlace) {
   w.world.LoadScene("Test");
