@@ -38,6 +38,7 @@
 #include "engine/math/curve.h"
 #include "engine/math/gradient.h"
 #include "engine/math/quaternion.h"
+#include "engine/math/rect.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 #include "engine/math/vector4.h"
@@ -286,6 +287,11 @@ struct FieldCodec<Vector3> : PlainCopy<Vector3> {
 template <>
 struct FieldCodec<Vector4> : PlainCopy<Vector4> {
   static void Load(const Json& j, Vector4& v, LoadContext& ctx) { LoadFloats(j, &v.x, 4, 4, ctx); }
+};
+// A rectangle is [x, y, width, height].
+template <>
+struct FieldCodec<Rect> : PlainCopy<Rect> {
+  static void Load(const Json& j, Rect& r, LoadContext& ctx) { LoadFloats(j, &r.x, 4, 4, ctx); }
 };
 // A rotation is three Euler angles in degrees, or four quaternion components x, y, z, w.
 template <>
