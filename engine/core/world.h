@@ -139,6 +139,7 @@ class World {
   void UnloadLoadedScenes();
   void CollectFrameList();
   void QueueStart(Component& c);
+  std::vector<Behaviour*> CreatedBehavioursOfActiveObjects() const;
 
   WorldSettings settings_;
   Clock clock_;
