@@ -114,7 +114,8 @@ class LazySingleton : public engine::Behaviour {
   virtual void OnAwake() {}
 
   void OnCreate() final {
-    static_assert(std::is_base_of_v<LazySingleton<T>, T>, "T of LazySingleton<T> is the deriving class");
+    static_assert(std::is_base_of_v<LazySingleton<T>, T>,
+                  "T of LazySingleton<T> is the deriving class");
     if (detail::ClaimSlot(Slot(), static_cast<T*>(this))) OnAwake();
   }
 

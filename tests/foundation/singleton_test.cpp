@@ -76,7 +76,9 @@ class SingletonTest : public ::testing::Test {
   TestWorld w{WithContent()};
 };
 
-bool IsKept(engine::Component* c) { return c->sceneObject().scene() == &engine::World::Get().keptScene(); }
+bool IsKept(engine::Component* c) {
+  return c->sceneObject().scene() == &engine::World::Get().keptScene();
+}
 
 TEST_F(SingletonTest, LaterDuplicateLosesItsWholeObjectAndNeverAwakes) {
   auto* first = w.Object("First")->AddComponent<SettingsManager>();
@@ -104,9 +106,9 @@ TEST_F(SingletonTest, InstanceAdoptsBeforeCreationAndReportsEveryFind) {
   EXPECT_EQ(EarlyAsker::foundName, "First");
   EXPECT_EQ(EarlyAsker::awakenedWhenAsked, 0u);
   EXPECT_EQ(SettingsManager::Awakened(), Lines{"First"});
-  EXPECT_EQ(w.log.Errors(), (Lines{"There are more than one instances of singleton: ",
-                                   "Instance 1  name: First", "Instance 2  name: Second",
-                                   "Instance 3  name: Third"}));
+  EXPECT_EQ(w.log.Errors(),
+            (Lines{"There are more than one instances of singleton: ", "Instance 1  name: First",
+                   "Instance 2  name: Second", "Instance 3  name: Third"}));
   w.Frame();
   auto all = w.world.FindAll<SettingsManager>();
   ASSERT_EQ(all.size(), 1u);
