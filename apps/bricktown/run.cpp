@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "foundation/foundation.h"
+#include "game/game.h"
 
 namespace bricktown {
 namespace {
@@ -23,7 +24,10 @@ size_t CountObjects(engine::World& world) {
 
 }  // namespace
 
-void RegisterTypes() { Kavel::RegisterFoundationTypes(); }
+void RegisterTypes() {
+  Kavel::RegisterFoundationTypes();
+  RegisterGameTypes();
+}
 
 int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
   RegisterTypes();
