@@ -26,6 +26,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <type_traits>
@@ -51,9 +52,17 @@ using EventHandler = engine::Delegate<void(TEvent&)>;
 
 namespace detail {
 size_t NextEventTypeIndex();
+// One slot per record type, constant-initialised (so usable at any point of start-up) and
+// filled on first use: finding a type's list is a load and a compare, no guard or call.
 template <class TEvent>
-size_t EventTypeIndex() {
-  static const size_t index = NextEventTypeIndex();
+struct EventTypeSlot {
+  static inline size_t index = SIZE_MAX;
+};
+template <class TEvent>
+inline size_t EventTypeIndex() {
+  size_t& index = EventTypeSlot<TEvent>::index;
+  if (index == SIZE_MAX) [[unlikely]]
+    index = NextEventTypeIndex();
   return index;
 }
 void LogListenerFailure(const std::type_info& record, const char* what);
@@ -93,14 +102,15 @@ class EventBus {
 
   template <class TEvent>
   struct List : ListBase {
-    struct Listener {
-      EventHandler<TEvent> handler;
-      float priority;
-    };
-    std::vector<Listener> listeners;  // sorted by descending priority
+    // Parallel arrays, sorted by descending priority: the delivery loop walks only handlers.
+    std::vector<EventHandler<TEvent>> handlers;
+    std::vector<float> priorities;
     bool delivering = false;
-    size_t next = 0;              // while delivering: index of the next listener to call
-    float runningPriority = 0.0f;  // while delivering: priority of the listener being called
+    size_t next = 0;  // while delivering: index of the next listener to call
+    // While delivering, the running listener sits at next - 1 unless it has unsubscribed; then
+    // its priority is kept here, because later subscriptions are ranked against it.
+    bool runningRemoved = false;
+    float runningRemovedPriority = 0.0f;
     // Handlers removed during a delivery stay alive until it ends: the running one may be among
     // them, and a handler wrapping a free callable owns that callable.
     std::vector<EventHandler<TEvent>> removedDuringDelivery;
@@ -113,7 +123,9 @@ class EventBus {
   template <class TEvent>
   struct PendingEvent final : Pending {
     explicit PendingEvent(const TEvent& e) : event(e) {}
-    void Deliver(EventBus& bus) override { bus.Deliver(event); }
+    void Deliver(EventBus& bus) override {
+      if (List<TEvent>* list = bus.Find<TEvent>()) bus.Deliver(*list, event);
+    }
     TEvent event;
   };
 
@@ -125,7 +137,7 @@ class EventBus {
   template <class TEvent>
   List<TEvent>& Get();
   template <class TEvent>
-  void Deliver(TEvent& event);
+  void Deliver(List<TEvent>& list, TEvent& event);
   void Drain();
 
   std::vector<std::unique_ptr<ListBase>> lists_;  // by record type index; null where unused
@@ -142,33 +154,32 @@ void EventBus::Raise(const TEvent& event) {
     return;
   }
   List<TEvent>* list = Find<TEvent>();
-  if (!list || list->listeners.empty()) return;  // nothing runs, so nothing can be queued
+  if (!list || list->handlers.empty()) return;  // nothing runs, so nothing can be queued
   TEvent copy(event);
-  Deliver(copy);
+  Deliver(*list, copy);
   if (!pending_.empty()) Drain();
 }
 
 template <class TEvent>
-void EventBus::Deliver(TEvent& event) {
-  List<TEvent>* list = Find<TEvent>();
-  if (!list || list->listeners.empty()) return;
+void EventBus::Deliver(List<TEvent>& list, TEvent& event) {
+  if (list.handlers.empty()) return;
   ++depth_;
-  list->delivering = true;
-  list->next = 0;
-  while (list->next < list->listeners.size()) {
-    auto& listener = list->listeners[list->next++];
-    list->runningPriority = listener.priority;
-    // `listener` may move or be removed while it runs; it is not touched after the call.
+  list.delivering = true;
+  list.next = 0;
+  while (list.next < list.handlers.size()) {
+    auto& handler = list.handlers[list.next++];
+    list.runningRemoved = false;
+    // `handler` may move or be removed while it runs; it is not touched after the call.
     try {
-      listener.handler(event);
+      handler(event);
     } catch (const std::exception& e) {
       detail::LogListenerFailure(typeid(TEvent), e.what());
     } catch (...) {
       detail::LogListenerFailure(typeid(TEvent), nullptr);
     }
   }
-  list->delivering = false;
-  list->removedDuringDelivery.clear();
+  list.delivering = false;
+  list.removedDuringDelivery.clear();
   --depth_;
 }
 
@@ -187,50 +198,62 @@ void EventBus::Subscribe(EventHandler<TEvent> handler, float priority) {
     priority = -INFINITY;
   }
   List<TEvent>& list = Get<TEvent>();
-  auto& v = list.listeners;
+  auto& p = list.priorities;
   // After every listener with a priority >= this one: the first with a strictly lower one.
-  size_t lo = 0, hi = v.size();
+  size_t lo = 0, hi = p.size();
   while (lo < hi) {
     size_t mid = lo + (hi - lo) / 2;
-    if (v[mid].priority >= priority)
+    if (p[mid] >= priority)
       lo = mid + 1;
     else
       hi = mid;
   }
-  v.insert(v.begin() + static_cast<std::ptrdiff_t>(lo), {std::move(handler), priority});
+  const auto at = static_cast<std::ptrdiff_t>(lo);
   if (list.delivering) {
     // Everything not yet called sits at `next` or later and has a priority <= the running
     // listener's. A new listener that ranks above the running one must wait for the next raise;
     // it can land exactly on `next` when the running listener has just unsubscribed itself.
-    if (lo < list.next || (lo == list.next && priority > list.runningPriority)) ++list.next;
+    float running = list.runningRemoved ? list.runningRemovedPriority : p[list.next - 1];
+    if (lo < list.next || (lo == list.next && priority > running)) ++list.next;
   }
+  p.insert(p.begin() + at, priority);
+  list.handlers.insert(list.handlers.begin() + at, std::move(handler));
 }
 
 template <EventRecord TEvent>
 void EventBus::Unsubscribe(EventHandler<TEvent> handler, float) {
   List<TEvent>* list = Find<TEvent>();
   if (!list) return;
-  auto& v = list->listeners;
+  auto& h = list->handlers;
+  auto& p = list->priorities;
   size_t write = 0, next = list->next;
-  for (size_t read = 0; read < v.size(); ++read) {
-    if (v[read].handler == handler) {
+  for (size_t read = 0; read < h.size(); ++read) {
+    if (h[read] == handler) {
       if (list->delivering) {
-        list->removedDuringDelivery.push_back(std::move(v[read].handler));
+        if (read + 1 == list->next && !list->runningRemoved) {
+          list->runningRemoved = true;
+          list->runningRemovedPriority = p[read];
+        }
         if (read < list->next) --next;
+        list->removedDuringDelivery.push_back(std::move(h[read]));
       }
       continue;
     }
-    if (write != read) v[write] = std::move(v[read]);
+    if (write != read) {
+      h[write] = std::move(h[read]);
+      p[write] = p[read];
+    }
     ++write;
   }
-  v.erase(v.begin() + static_cast<std::ptrdiff_t>(write), v.end());
+  h.erase(h.begin() + static_cast<std::ptrdiff_t>(write), h.end());
+  p.erase(p.begin() + static_cast<std::ptrdiff_t>(write), p.end());
   list->next = next;
 }
 
 template <EventRecord TEvent>
 size_t EventBus::ListenerCount() const {
   List<TEvent>* list = Find<TEvent>();
-  return list ? list->listeners.size() : 0;
+  return list ? list->handlers.size() : 0;
 }
 
 }  // namespace Kavel::Events
