@@ -7,6 +7,7 @@
 #include "engine/core/lifecycle.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/touch_input.h"
 
 namespace engine {
 namespace {
@@ -99,7 +100,14 @@ void Lifecycle::TearDown(SceneObject& root) {
 
 // ---- the world --------------------------------------------------------------------------------
 
+void RegisterCoreTypes() {
+  SceneObject::StaticType();
+  Transform::StaticType();
+  TouchInput::StaticType();
+}
+
 World::World(WorldSettings settings) : settings_(std::move(settings)) {
+  RegisterCoreTypes();
   previous_ = g_current;
   g_current = this;
   kept_ = std::make_unique<Scene>("KeptAcrossSceneLoads", Scene::Kind::Kept);

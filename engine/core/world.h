@@ -166,6 +166,9 @@ class World {
   World* previous_ = nullptr;
 };
 
+// Makes the core's own component types known to content files (every world does this).
+void RegisterCoreTypes();
+
 // Shortcuts on the current world.
 SceneObject* Instantiate(const SceneObject& original, SceneObject* parent = nullptr);
 SceneObject* Instantiate(const SceneObject& original, Vector3 position, Quaternion rotation,
