@@ -66,7 +66,7 @@ class KavelId {
   bool IsEmpty() const { return !id_ || id_->empty(); }  // null or ""
   static bool IsNullOrEmpty(const KavelId* id) { return !id || id->IsEmpty(); }
   template <class D>
-    requires std::derived_from<D, KavelId>
+  requires std::derived_from<D, KavelId>
   static bool IsNullOrEmpty(const std::optional<D>& id) { return !id || id->IsEmpty(); }
 
   size_t GetHashCode() const { return id_ ? std::hash<std::string>{}(*id_) : 0; }
@@ -75,13 +75,11 @@ class KavelId {
 
   // A new D with the empty text "".
   template <class D>
-    requires std::derived_from<D, KavelId> && std::default_initializable<D>
-  static D Empty() {
-    return D();
-  }
+  requires std::derived_from<D, KavelId> && std::default_initializable<D>
+  static D Empty() { return D(); }
   // A new D with the given text (std::nullopt for the null text).
   template <class D>
-    requires std::derived_from<D, KavelId> && std::default_initializable<D>
+  requires std::derived_from<D, KavelId> && std::default_initializable<D>
   static D Create(std::optional<std::string> id) {
     D d = Empty<D>();
     static_cast<KavelId&>(d).id_ = std::move(id);
@@ -97,8 +95,10 @@ class KavelId {
 
 // Any id type: KavelId<T> itself or a type derived from it.
 template <class D>
-concept AnyKavelId = requires { typename D::Family; } &&
-                     std::derived_from<D, KavelId<typename D::Family>>;
+concept AnyKavelId = requires {
+  typename D::Family;
+}
+&&std::derived_from<D, KavelId<typename D::Family>>;
 
 }  // namespace Kavel::Base
 

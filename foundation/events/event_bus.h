@@ -43,7 +43,7 @@ struct IEvent {};
 
 template <class T>
 concept EventRecord = std::is_class_v<T> && std::is_base_of_v<IEvent, T> &&
-                      std::is_copy_constructible_v<T> && !std::is_const_v<T>;
+    std::is_copy_constructible_v<T> && !std::is_const_v<T>;
 
 // A listener's handler: a target and one of its methods, taking the record by reference. Two
 // handlers built separately for the same target and method are equal (see engine/core/delegate.h).
@@ -67,6 +67,7 @@ inline size_t EventTypeIndex() {
 }
 void LogListenerFailure(const std::type_info& record, const char* what);
 void LogNanPriority(const std::type_info& record);
+void LogEmptyHandler(const std::type_info& record);
 }  // namespace detail
 
 class EventBus {
@@ -81,7 +82,8 @@ class EventBus {
   template <EventRecord TEvent>
   void Raise(const TEvent& event);
 
-  // Adds a listener. A NaN priority is logged and treated as the lowest priority.
+  // Adds a listener. A NaN priority is logged and treated as the lowest priority; an empty
+  // handler is logged and not added.
   template <EventRecord TEvent>
   void Subscribe(EventHandler<TEvent> handler, float priority);
 
@@ -92,7 +94,7 @@ class EventBus {
 
   template <EventRecord TEvent>
   size_t ListenerCount() const;
-  int raiseDepth() const { return depth_; }        // 0 when no delivery is in progress
+  int raiseDepth() const { return depth_; }  // 0 when no delivery is in progress
   size_t pendingCount() const { return pending_.size(); }
 
  private:
@@ -193,6 +195,10 @@ EventBus::List<TEvent>& EventBus::Get() {
 
 template <EventRecord TEvent>
 void EventBus::Subscribe(EventHandler<TEvent> handler, float priority) {
+  if (!handler) {
+    detail::LogEmptyHandler(typeid(TEvent));
+    return;
+  }
   if (std::isnan(priority)) {
     detail::LogNanPriority(typeid(TEvent));
     priority = -INFINITY;
@@ -216,6 +222,9 @@ void EventBus::Subscribe(EventHandler<TEvent> handler, float priority) {
     float running = list.runningRemoved ? list.runningRemovedPriority : p[list.next - 1];
     if (lo < list.next || (lo == list.next && priority > running)) ++list.next;
   }
+  // Room first, so the two inserts below cannot fail half way.
+  p.reserve(p.size() + 1);
+  list.handlers.reserve(list.handlers.size() + 1);
   p.insert(p.begin() + at, priority);
   list.handlers.insert(list.handlers.begin() + at, std::move(handler));
 }

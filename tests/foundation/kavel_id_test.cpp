@@ -101,13 +101,19 @@ TEST(KavelIdTest, EmptyAndCreateMakeTheDerivedType) {
 
 TEST(KavelIdTest, CompareToOrdersByTextWithNullFirst) {
   const std::tuple<std::optional<std::string>, std::optional<std::string>, int> cases[] = {
-      {"apple", "banana", -1}, {"banana", "apple", 1}, {"same", "same", 0},
-      {"", "a", -1},           {std::nullopt, "", -1}, {"", std::nullopt, 1},
-      {std::nullopt, std::nullopt, 0}, {"B", "a", -1},  // byte order in the "C" locale
+      {"apple", "banana", -1},
+      {"banana", "apple", 1},
+      {"same", "same", 0},
+      {"", "a", -1},
+      {std::nullopt, "", -1},
+      {"", std::nullopt, 1},
+      {std::nullopt, std::nullopt, 0},
+      {"B", "a", -1},  // byte order in the "C" locale
   };
   for (const auto& [a, b, sign] : cases) {
     const int result = ItemId(a).CompareTo(ItemId(b));
-    EXPECT_EQ((result > 0) - (result < 0), sign) << a.value_or("<null>") << " vs " << b.value_or("<null>");
+    EXPECT_EQ((result > 0) - (result < 0), sign)
+        << a.value_or("<null>") << " vs " << b.value_or("<null>");
   }
   std::map<ItemId, int> ordered{{ItemId("c"), 3}, {ItemId("a"), 1}, {ItemId("b"), 2}};
   EXPECT_EQ(ordered.begin()->second, 1);
@@ -118,7 +124,9 @@ struct ValueContext : engine::LoadContext {
   [[noreturn]] void Fail(const std::string& reason) override { throw engine::ContentError(reason); }
   void PushPath(std::string) override {}
   void PopPath() override {}
-  engine::Object* LoadByPath(const std::string&, const engine::TypeInfo&) override { return nullptr; }
+  engine::Object* LoadByPath(const std::string&, const engine::TypeInfo&) override {
+    return nullptr;
+  }
   void ResolveLater(std::string, std::string, const engine::TypeInfo&,
                     std::function<void(engine::Object*)>) override {}
 };
