@@ -108,7 +108,8 @@ class EventBus {
     std::vector<EventHandler<TEvent>> handlers;
     std::vector<float> priorities;
     bool delivering = false;
-    size_t next = 0;  // while delivering: index of the next listener to call
+    bool changed = false;  // while delivering: the arrays were changed by the running listener
+    size_t next = 0;       // while delivering: index of the next listener to call
     // While delivering, the running listener sits at next - 1 unless it has unsubscribed; then
     // its priority is kept here, because later subscriptions are ranked against it.
     bool runningRemoved = false;
@@ -167,17 +168,29 @@ void EventBus::Deliver(List<TEvent>& list, TEvent& event) {
   if (list.handlers.empty()) return;
   ++depth_;
   list.delivering = true;
-  list.next = 0;
-  while (list.next < list.handlers.size()) {
-    auto& handler = list.handlers[list.next++];
-    list.runningRemoved = false;
-    // `handler` may move or be removed while it runs; it is not touched after the call.
+  list.changed = list.runningRemoved = false;
+  // The loop keeps its place in registers; a listener that changes this list raises `changed`,
+  // and the place is then re-read from `next`, which Subscribe/Unsubscribe keep right.
+  size_t i = 0, size = list.handlers.size();
+  EventHandler<TEvent>* handlers = list.handlers.data();
+  while (i < size) {
+    list.next = i + 1;
+    // The handler may move or be removed while it runs; it is not touched after the call.
     try {
-      handler(event);
+      handlers[i](event);
     } catch (const std::exception& e) {
       detail::LogListenerFailure(typeid(TEvent), e.what());
     } catch (...) {
       detail::LogListenerFailure(typeid(TEvent), nullptr);
+    }
+    if (list.changed) [[unlikely]] {
+      list.changed = false;
+      list.runningRemoved = false;
+      i = list.next;
+      size = list.handlers.size();
+      handlers = list.handlers.data();
+    } else {
+      ++i;
     }
   }
   list.delivering = false;
@@ -227,6 +240,7 @@ void EventBus::Subscribe(EventHandler<TEvent> handler, float priority) {
   list.handlers.reserve(list.handlers.size() + 1);
   p.insert(p.begin() + at, priority);
   list.handlers.insert(list.handlers.begin() + at, std::move(handler));
+  if (list.delivering) list.changed = true;
 }
 
 template <EventRecord TEvent>
@@ -254,6 +268,8 @@ void EventBus::Unsubscribe(EventHandler<TEvent> handler, float) {
     }
     ++write;
   }
+  if (write == h.size()) return;  // nothing matched
+  if (list->delivering) list->changed = true;
   h.erase(h.begin() + static_cast<std::ptrdiff_t>(write), h.end());
   p.erase(p.begin() + static_cast<std::ptrdiff_t>(write), p.end());
   list->next = next;
