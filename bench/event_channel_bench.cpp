@@ -77,6 +77,20 @@ void BM_DirectStdFunction(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
 }
 
+// The bus's own handler type called in a plain loop: what the bus adds beyond its handlers.
+void BM_DirectDelegate(benchmark::State& state) {
+  const auto n = static_cast<size_t>(state.range(0));
+  std::vector<Target> targets(n);
+  std::vector<EventHandler<BenchEvent>> calls;
+  for (auto& t : targets) calls.emplace_back(&t, &Target::On);
+  BenchEvent e;
+  for (auto _ : state) {
+    for (auto& call : calls) call(e);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
+}
+
 void BM_Signals2(benchmark::State& state) {
   const auto n = static_cast<size_t>(state.range(0));
   std::vector<Target> targets(n);
@@ -93,6 +107,7 @@ void BM_Signals2(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_DirectStdFunction)->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(BM_DirectDelegate)->Arg(1)->Arg(10)->Arg(100);
 BENCHMARK(BM_CentralBus)->Arg(1)->Arg(10)->Arg(100);
 BENCHMARK(BM_CentralBusObjectTargets)->Arg(1)->Arg(10)->Arg(100);
 BENCHMARK(BM_Signals2)->Arg(1)->Arg(10)->Arg(100);

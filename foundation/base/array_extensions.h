@@ -21,13 +21,17 @@ struct ArrayExtensions {
     return detail::GetRandom(std::span<T>(items), detail::SeededIndexDraw<R>{random});
   }
   template <class T, size_t N>
-  static T GetRandom(const std::array<T, N>& items) { return GetRandom(std::span<const T, N>(items)); }
+  static T GetRandom(const std::array<T, N>& items) {
+    return GetRandom(std::span<const T, N>(items));
+  }
   template <class T, size_t N, SeededRandom R>
   static T GetRandom(const std::array<T, N>& items, R& random) {
     return GetRandom(std::span<const T, N>(items), random);
   }
   template <class T, size_t N>
-  static T GetRandom(const T (&items)[N]) { return GetRandom(std::span<const T, N>(items)); }
+  static T GetRandom(const T (&items)[N]) {
+    return GetRandom(std::span<const T, N>(items));
+  }
   template <class T, size_t N, SeededRandom R>
   static T GetRandom(const T (&items)[N], R& random) {
     return GetRandom(std::span<const T, N>(items), random);
@@ -61,13 +65,21 @@ struct ArrayExtensions {
     detail::Shuffle(std::span<T>(items), detail::SeededIndexDraw<R>{random});
   }
   template <class T, size_t N>
-  static void Shuffle(std::array<T, N>& items) { Shuffle(std::span<T, N>(items)); }
+  static void Shuffle(std::array<T, N>& items) {
+    Shuffle(std::span<T, N>(items));
+  }
   template <class T, size_t N, SeededRandom R>
-  static void Shuffle(std::array<T, N>& items, R& random) { Shuffle(std::span<T, N>(items), random); }
+  static void Shuffle(std::array<T, N>& items, R& random) {
+    Shuffle(std::span<T, N>(items), random);
+  }
   template <class T, size_t N>
-  static void Shuffle(T (&items)[N]) { Shuffle(std::span<T, N>(items)); }
+  static void Shuffle(T (&items)[N]) {
+    Shuffle(std::span<T, N>(items));
+  }
   template <class T, size_t N, SeededRandom R>
-  static void Shuffle(T (&items)[N], R& random) { Shuffle(std::span<T, N>(items), random); }
+  static void Shuffle(T (&items)[N], R& random) {
+    Shuffle(std::span<T, N>(items), random);
+  }
 };
 
 }  // namespace Kavel::Base

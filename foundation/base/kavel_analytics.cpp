@@ -2,6 +2,8 @@
 
 namespace Kavel::Base {
 
-std::string KavelAnalytics::LevelToString(int level) { return "Level_" + std::to_string(level); }
+std::string KavelAnalytics::LevelToString(int level) {
+  return "Level_" + std::to_string(level);
+}
 
 }  // namespace Kavel::Base

@@ -14,7 +14,9 @@ namespace Kavel::Base {
 struct ListExtensions {
   // True for a missing list (nullptr) or an empty one.
   template <class T>
-  static bool IsNullOrEmpty(const std::vector<T>* list) { return !list || list->empty(); }
+  static bool IsNullOrEmpty(const std::vector<T>* list) {
+    return !list || list->empty();
+  }
 
   // The item at a uniform index; T{} (absent, zero) when the list is empty.
   template <class T>

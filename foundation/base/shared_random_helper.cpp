@@ -4,16 +4,22 @@
 
 namespace Kavel::Base {
 
-float SharedRandomHelper::Sign() { return SignOfValue(engine::Random::Value()); }
+float SharedRandomHelper::Sign() {
+  return SignOfValue(engine::Random::Value());
+}
 
-int SharedRandomHelper::SignAsInt() { return static_cast<int>(Sign()); }
+int SharedRandomHelper::SignAsInt() {
+  return static_cast<int>(Sign());
+}
 
 float SharedRandomHelper::SignedRange(float min, float max) {
   const float sign = Sign();  // drawn before the range
   return sign * engine::Random::Range(min, max);
 }
 
-bool SharedRandomHelper::Bool() { return BoolOfValue(engine::Random::Value()); }
+bool SharedRandomHelper::Bool() {
+  return BoolOfValue(engine::Random::Value());
+}
 
 engine::Vector3 SharedRandomHelper::Range(const engine::Vector3& min, const engine::Vector3& max) {
   engine::Vector3 v;

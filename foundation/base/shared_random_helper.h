@@ -10,11 +10,11 @@
 namespace Kavel::Base {
 
 struct SharedRandomHelper {
-  static float Sign();      // 1 or -1, one value draw; 1 when the value is exactly 0.5
-  static int SignAsInt();   // the same as an integer
+  static float Sign();     // 1 or -1, one value draw; 1 when the value is exactly 0.5
+  static int SignAsInt();  // the same as an integer
   // One value draw for the sign, then a float in [min, max]; negated when the sign is -1.
   static float SignedRange(float min, float max);
-  static bool Bool();       // true when the drawn value is above 0.5; exactly 0.5 gives false
+  static bool Bool();  // true when the drawn value is above 0.5; exactly 0.5 gives false
   // Each component a float range draw between the matching components, drawn x, then y, then z.
   static engine::Vector3 Range(const engine::Vector3& min, const engine::Vector3& max);
 

@@ -18,9 +18,13 @@ uint64_t SystemRandom::NextBits() {
   return z ^ (z >> 31);
 }
 
-double SystemRandom::NextDouble() { return static_cast<double>(NextBits() >> 11) * 0x1.0p-53; }
+double SystemRandom::NextDouble() {
+  return static_cast<double>(NextBits() >> 11) * 0x1.0p-53;
+}
 
-int SystemRandom::Next() { return Next(0, INT32_MAX); }
+int SystemRandom::Next() {
+  return Next(0, INT32_MAX);
+}
 
 int SystemRandom::Next(int minValue, int maxValue) {
   if (maxValue < minValue)

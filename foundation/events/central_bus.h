@@ -22,14 +22,16 @@ class CentralBus {
   CentralBus() = delete;
 
   template <EventRecord TEvent>
-  static void Raise(const TEvent& event) { Instance().Raise(event); }
+  static void Raise(const TEvent& event) {
+    Instance().Raise(event);
+  }
 
   template <EventRecord TEvent>
   static void Subscribe(EventHandler<TEvent> handler, float priority) {
     Instance().Subscribe(std::move(handler), priority);
   }
   template <class T, class C, EventRecord TEvent>
-    requires std::is_base_of_v<C, T>
+  requires std::is_base_of_v<C, T>
   static void Subscribe(T* target, void (C::*method)(TEvent&), float priority) {
     Instance().Subscribe(EventHandler<TEvent>(target, method), priority);
   }
@@ -40,7 +42,7 @@ class CentralBus {
     Instance().Unsubscribe(std::move(handler), priority);
   }
   template <class T, class C, EventRecord TEvent>
-    requires std::is_base_of_v<C, T>
+  requires std::is_base_of_v<C, T>
   static void Unsubscribe(T* target, void (C::*method)(TEvent&), float priority) {
     Instance().Unsubscribe(EventHandler<TEvent>(target, method), priority);
   }

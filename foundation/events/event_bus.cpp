@@ -48,5 +48,10 @@ void LogNanPriority(const std::type_info& record) {
                      " subscribed with a NaN priority; it is called after all others");
 }
 
+void LogEmptyHandler(const std::type_info& record) {
+  engine::Log::Error("An empty handler was subscribed to " + ReadableName(record) +
+                     "; it is ignored. Bind a target and a method.");
+}
+
 }  // namespace detail
 }  // namespace Kavel::Events

@@ -43,7 +43,7 @@ struct IEvent {};
 
 template <class T>
 concept EventRecord = std::is_class_v<T> && std::is_base_of_v<IEvent, T> &&
-                      std::is_copy_constructible_v<T> && !std::is_const_v<T>;
+    std::is_copy_constructible_v<T> && !std::is_const_v<T>;
 
 // A listener's handler: a target and one of its methods, taking the record by reference. Two
 // handlers built separately for the same target and method are equal (see engine/core/delegate.h).
@@ -67,6 +67,7 @@ inline size_t EventTypeIndex() {
 }
 void LogListenerFailure(const std::type_info& record, const char* what);
 void LogNanPriority(const std::type_info& record);
+void LogEmptyHandler(const std::type_info& record);
 }  // namespace detail
 
 class EventBus {
@@ -81,7 +82,8 @@ class EventBus {
   template <EventRecord TEvent>
   void Raise(const TEvent& event);
 
-  // Adds a listener. A NaN priority is logged and treated as the lowest priority.
+  // Adds a listener. A NaN priority is logged and treated as the lowest priority; an empty
+  // handler is logged and not added.
   template <EventRecord TEvent>
   void Subscribe(EventHandler<TEvent> handler, float priority);
 
@@ -92,7 +94,7 @@ class EventBus {
 
   template <EventRecord TEvent>
   size_t ListenerCount() const;
-  int raiseDepth() const { return depth_; }        // 0 when no delivery is in progress
+  int raiseDepth() const { return depth_; }  // 0 when no delivery is in progress
   size_t pendingCount() const { return pending_.size(); }
 
  private:
@@ -106,7 +108,8 @@ class EventBus {
     std::vector<EventHandler<TEvent>> handlers;
     std::vector<float> priorities;
     bool delivering = false;
-    size_t next = 0;  // while delivering: index of the next listener to call
+    bool changed = false;  // while delivering: the arrays were changed by the running listener
+    size_t next = 0;       // while delivering: index of the next listener to call
     // While delivering, the running listener sits at next - 1 unless it has unsubscribed; then
     // its priority is kept here, because later subscriptions are ranked against it.
     bool runningRemoved = false;
@@ -165,17 +168,29 @@ void EventBus::Deliver(List<TEvent>& list, TEvent& event) {
   if (list.handlers.empty()) return;
   ++depth_;
   list.delivering = true;
-  list.next = 0;
-  while (list.next < list.handlers.size()) {
-    auto& handler = list.handlers[list.next++];
-    list.runningRemoved = false;
-    // `handler` may move or be removed while it runs; it is not touched after the call.
+  list.changed = list.runningRemoved = false;
+  // The loop keeps its place in registers; a listener that changes this list raises `changed`,
+  // and the place is then re-read from `next`, which Subscribe/Unsubscribe keep right.
+  size_t i = 0, size = list.handlers.size();
+  EventHandler<TEvent>* handlers = list.handlers.data();
+  while (i < size) {
+    list.next = i + 1;
+    // The handler may move or be removed while it runs; it is not touched after the call.
     try {
-      handler(event);
+      handlers[i](event);
     } catch (const std::exception& e) {
       detail::LogListenerFailure(typeid(TEvent), e.what());
     } catch (...) {
       detail::LogListenerFailure(typeid(TEvent), nullptr);
+    }
+    if (list.changed) [[unlikely]] {
+      list.changed = false;
+      list.runningRemoved = false;
+      i = list.next;
+      size = list.handlers.size();
+      handlers = list.handlers.data();
+    } else {
+      ++i;
     }
   }
   list.delivering = false;
@@ -193,6 +208,10 @@ EventBus::List<TEvent>& EventBus::Get() {
 
 template <EventRecord TEvent>
 void EventBus::Subscribe(EventHandler<TEvent> handler, float priority) {
+  if (!handler) {
+    detail::LogEmptyHandler(typeid(TEvent));
+    return;
+  }
   if (std::isnan(priority)) {
     detail::LogNanPriority(typeid(TEvent));
     priority = -INFINITY;
@@ -216,8 +235,12 @@ void EventBus::Subscribe(EventHandler<TEvent> handler, float priority) {
     float running = list.runningRemoved ? list.runningRemovedPriority : p[list.next - 1];
     if (lo < list.next || (lo == list.next && priority > running)) ++list.next;
   }
+  // Room first, so the two inserts below cannot fail half way.
+  p.reserve(p.size() + 1);
+  list.handlers.reserve(list.handlers.size() + 1);
   p.insert(p.begin() + at, priority);
   list.handlers.insert(list.handlers.begin() + at, std::move(handler));
+  if (list.delivering) list.changed = true;
 }
 
 template <EventRecord TEvent>
@@ -245,6 +268,8 @@ void EventBus::Unsubscribe(EventHandler<TEvent> handler, float) {
     }
     ++write;
   }
+  if (write == h.size()) return;  // nothing matched
+  if (list->delivering) list->changed = true;
   h.erase(h.begin() + static_cast<std::ptrdiff_t>(write), h.end());
   p.erase(p.begin() + static_cast<std::ptrdiff_t>(write), p.end());
   list->next = next;

@@ -19,8 +19,7 @@ struct Intervals {
   bool operator==(const Intervals&) const = default;
 };
 Intervals Of(const KavelAds& ads) {
-  return {ads.iSIntervalLevels, ads.rVCooldownLevels, ads.iSIntervalSeconds,
-          ads.rVCooldownSeconds};
+  return {ads.iSIntervalLevels, ads.rVCooldownLevels, ads.iSIntervalSeconds, ads.rVCooldownSeconds};
 }
 
 TEST(KavelAdsTest, DefaultsAndIntervalModesSetAllFourFields) {
@@ -44,7 +43,8 @@ TEST(KavelAdsTest, DummyGrantsEverythingInsideTheCall) {
   int done = 0, success = 0, fail = 0;
   ads.ShowInterstitial(3, "level_end", [&] { ++done; });
   EXPECT_EQ(done, 1);
-  ads.ShowRewardVideo("double_coins", [&] { ++success; }, [&] { ++fail; });
+  ads.ShowRewardVideo(
+      "double_coins", [&] { ++success; }, [&] { ++fail; });
   EXPECT_EQ(success, 1);
   EXPECT_EQ(fail, 0);
   EXPECT_TRUE(ads.IsRewardedVideoReady());

@@ -54,7 +54,8 @@ class EventBusTest : public ::testing::Test {
     bus.Subscribe(l.Handler(), priority);
     return l;
   }
-  Listener<Pong>& MakePong(std::string name, float priority, std::function<void(Pong&)> action = {}) {
+  Listener<Pong>& MakePong(std::string name, float priority,
+                           std::function<void(Pong&)> action = {}) {
     pongs.push_back(std::make_unique<Listener<Pong>>());
     auto& l = *pongs.back();
     l.name = std::move(name);
@@ -254,11 +255,13 @@ TEST_F(EventBusTest, FreeCallableHandlerMayUnsubscribeItselfAndKeepUsingItsCaptu
   EXPECT_EQ(Raise(), (Trace{"after"}));
 }
 
-TEST_F(EventBusTest, NanPriorityIsLoggedAndRunsLast) {
+TEST_F(EventBusTest, NanPriorityRunsLastAndEmptyHandlerIsRefusedBothLogged) {
   Make("nan", NAN);
   Make("low", -1000);
+  bus.Subscribe(EventHandler<Ping>(), 0);
+  EXPECT_EQ(bus.ListenerCount<Ping>(), 2u);
   EXPECT_EQ(Raise(), (Trace{"low", "nan"}));
-  EXPECT_EQ(log.Errors().size(), 1u);
+  EXPECT_EQ(log.Errors().size(), 2u);
 }
 
 TEST_F(EventBusTest, WarmUnNestedRaiseAllocatesNothing) {
@@ -322,7 +325,8 @@ TEST(CentralBusTest, CameraTransitionEventCarriesCameraNameAndTransition) {
     }
   } camera;
   CentralBus::Subscribe(&camera, &Camera::On, 0);
-  CentralBus::Raise(CameraTransitionEvent{{}, "IngameCamFar", CameraTransitionEvent::Transition::Cut});
+  CentralBus::Raise(
+      CameraTransitionEvent{{}, "IngameCamFar", CameraTransitionEvent::Transition::Cut});
   CentralBus::Unsubscribe(&camera, &Camera::On, 0);
   EXPECT_EQ(camera.lastCamera, "IngameCamFar");
   EXPECT_EQ(camera.lastTransition, CameraTransitionEvent::Transition::Cut);
