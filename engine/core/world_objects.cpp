@@ -24,7 +24,8 @@ std::unique_ptr<SceneObject> CloneStructure(const SceneObject& source, CopyConte
     }
     auto made = c->Type().Create();
     const Component& original = *c;
-    if (!made || typeid(*made.get()) != typeid(original)) {
+    const Object* madeRaw = made.get();
+    if (!madeRaw || typeid(*madeRaw) != typeid(original)) {
       throw std::logic_error(std::string("cannot copy a component of C++ type ") + typeid(original).name() +
                              ": it lacks its own ENGINE_TYPE declaration");
     }
