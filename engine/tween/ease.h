@@ -34,6 +34,18 @@ constexpr float DEFAULT_ELASTIC_PERIOD = 0.3f;
 float EaseValue(Ease ease, float t, float overshootOrAmplitude = DEFAULT_OVERSHOOT,
                 float period = DEFAULT_ELASTIC_PERIOD);
 
+// The same, with the cheap polynomial curves inlined (the default ease among them).
+inline float EaseValueInline(Ease ease, float t, float overshootOrAmplitude, float period) {
+  switch (ease) {
+    case Ease::Linear: return t;
+    case Ease::InQuad: return t * t;
+    case Ease::OutQuad: return t * (2 - t);
+    case Ease::InCubic: return t * t * t;
+    case Ease::OutCubic: { float u = t - 1; return u * u * u + 1; }
+    default: return EaseValue(ease, t, overshootOrAmplitude, period);
+  }
+}
+
 template <>
 struct EnumNames<Ease> {
   static constexpr std::pair<const char*, Ease> entries[] = {

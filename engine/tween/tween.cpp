@@ -287,7 +287,7 @@ Tween Float(std::function<float()> get, std::function<void(float)> set, float to
   TweenExtras* x;
   Tween tw = Valued(TweenKind::Float, {to, 0, 0, 0}, duration, r, x);
   x->getFloat = std::move(get);
-  x->setFloat = std::move(set);
+  *Engine().FloatSetterOf(tw) = std::move(set);
   return tw;
 }
 Tween Float(float from, float to, float duration, std::function<void(float)> set) {
@@ -296,7 +296,7 @@ Tween Float(float from, float to, float duration, std::function<void(float)> set
   Tween tw = Valued(TweenKind::Float, {to, 0, 0, 0}, duration, r, x);
   r->start.x = from;
   r->flags |= f::HasFrom;
-  x->setFloat = std::move(set);
+  *Engine().FloatSetterOf(tw) = std::move(set);
   return tw;
 }
 Tween Int(std::function<int()> get, std::function<void(int)> set, int to, float duration) {

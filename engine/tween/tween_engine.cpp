@@ -59,6 +59,7 @@ void TweenEngine::Reserve(size_t records) {
     if ((index >> CHUNK_BITS) >= chunks_.size()) {
       chunks_.push_back(std::make_unique<TweenRecord[]>(CHUNK_SIZE));
       extras_.push_back(std::make_unique<TweenExtras[]>(CHUNK_SIZE));
+      floatSetters_.push_back(std::make_unique<std::function<void(float)>[]>(CHUNK_SIZE));
     }
     made.push_back(index);
   }
@@ -77,6 +78,7 @@ uint32_t TweenEngine::Allocate() {
     if ((index >> CHUNK_BITS) >= chunks_.size()) {
       chunks_.push_back(std::make_unique<TweenRecord[]>(CHUNK_SIZE));
       extras_.push_back(std::make_unique<TweenExtras[]>(CHUNK_SIZE));
+      floatSetters_.push_back(std::make_unique<std::function<void(float)>[]>(CHUNK_SIZE));
     }
   }
   TweenRecord& r = RecordAt(index);
@@ -105,7 +107,7 @@ void TweenEngine::Recycle(uint32_t index) {
   ex.onKill = nullptr;
   ex.call = nullptr;
   ex.getFloat = nullptr;
-  ex.setFloat = nullptr;
+  FloatSetterAt(index) = nullptr;
   ex.setInt = nullptr;
   ex.getVector = nullptr;
   ex.setVector = nullptr;
@@ -130,6 +132,7 @@ Tween TweenEngine::Create(TweenKind kind, float duration, ObjectHandle target, b
   TweenRecord& r = RecordAt(index);
   r.kind = kind;
   r.duration = duration > 0 ? duration : 0;
+  r.inverseDuration = duration > 0 ? 1 / duration : 0;
   r.ease = defaultEase;
   r.target = target;
   r.flags = static_cast<uint16_t>(f::Playing | f::AutoKill | Listed | (hasTarget ? f::HasTarget : 0));
@@ -152,6 +155,26 @@ void TweenEngine::Advance(float seconds) {
   for (size_t i = 0; i < n; ++i) {
     uint32_t index = active_[i];
     TweenRecord& r = RecordAt(index);
+    // The common case, a started float tween inside its loops and without callbacks or
+    // target, is shown right here.
+    if ((r.flags & (f::Playing | f::Started | f::Killed | Free | f::InSequence | f::HasTarget |
+                    f::HasCallbacks | f::Completed | f::Snap)) == (f::Playing | f::Started) &&
+        r.kind == TweenKind::Float && r.ease != Ease::Custom && r.timeScale == 1) {
+      float local = (r.time += scaled) - r.delay;
+      float loops = local * r.inverseDuration;
+      int loop = static_cast<int>(loops);
+      if (local >= 0 && (r.loops < 0 || loop < r.loops)) {
+        float u = loops - static_cast<float>(loop);
+        if (r.loopKind == LoopKind::Yoyo && (loop & 1)) u = 1 - u;
+        float e = EaseValueInline(r.ease, u, r.easeParam, r.easePeriod);
+        float k = r.loopKind == LoopKind::Incremental ? static_cast<float>(loop) : 0.0f;
+        r.loopIndex = loop;
+        FloatSetterAt(index)(r.from.x + (r.to.x - r.from.x) * (e + k));
+        active_[w++] = index;
+        continue;
+      }
+      r.time -= scaled;  // the general path below takes the step again
+    }
     if ((r.flags & f::Playing) && !(r.flags & (f::Killed | Free | f::InSequence))) {
       r.time += scaled * r.timeScale;
       try {
@@ -399,7 +422,7 @@ void TweenEngine::Apply(uint32_t index, float u, int loop) {
   switch (r.kind) {
     case TweenKind::Float: {
       float v = r.from.x + (r.to.x - r.from.x) * (e + increments);
-      ExtrasAt(index).setFloat(snap ? std::round(v) : v);
+      FloatSetterAt(index)(snap ? std::round(v) : v);
       return;
     }
     case TweenKind::Int: {

@@ -46,9 +46,16 @@ class TweenEngine : public WorldSystem {
   // ---- used by the handles and the creation shortcuts ----
   TweenRecord* RecordOf(const Tween& t) { return t.engine_ == this ? Find(t.index_, t.generation_) : nullptr; }
   TweenExtras* ExtrasOf(const Tween& t) { return RecordOf(t) ? &ExtrasAt(t.index_) : nullptr; }
+  std::function<void(float)>* FloatSetterOf(const Tween& t) {
+    return RecordOf(t) ? &FloatSetterAt(t.index_) : nullptr;
+  }
   TweenRecord* Find(uint32_t index, uint32_t generation);
   TweenRecord& RecordAt(uint32_t index) { return chunks_[index >> CHUNK_BITS][index & CHUNK_MASK]; }
   TweenExtras& ExtrasAt(uint32_t index) { return extras_[index >> CHUNK_BITS][index & CHUNK_MASK]; }
+  // Float setters sit apart from the other extras: a float tween reads one every frame.
+  std::function<void(float)>& FloatSetterAt(uint32_t index) {
+    return floatSetters_[index >> CHUNK_BITS][index & CHUNK_MASK];
+  }
   void Restart(uint32_t index, bool play);
   void Complete(uint32_t index);
   void Kill(uint32_t index, bool complete, bool quiet);
@@ -74,6 +81,7 @@ class TweenEngine : public WorldSystem {
 
   std::vector<std::unique_ptr<TweenRecord[]>> chunks_;
   std::vector<std::unique_ptr<TweenExtras[]>> extras_;
+  std::vector<std::unique_ptr<std::function<void(float)>[]>> floatSetters_;
   uint32_t count_ = 1;               // record 0 is never used
   std::vector<uint32_t> free_;
   std::vector<uint32_t> active_;     // top-level tweens, in creation order

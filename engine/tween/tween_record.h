@@ -38,8 +38,8 @@ constexpr uint16_t HasCallbacks = 1 << 12; // some callback is set
 constexpr uint16_t EulerPath = 1 << 13;    // rotation blended through Euler angles
 }  // namespace tween_flags
 
-struct TweenRecord {
-  uint32_t generation = 1;
+// The first 64 bytes are all a started value tween needs each frame.
+struct alignas(64) TweenRecord {
   uint16_t flags = 0;
   TweenKind kind = TweenKind::Float;
   Ease ease = Ease::OutQuad;
@@ -50,6 +50,10 @@ struct TweenRecord {
   float time = 0;           // seconds since the (re)start, delay included
   float delay = 0;
   float duration = 0;
+  float inverseDuration = 0;  // 1 / duration, or 0
+  Vector4 from, to;         // the path, fixed at the start
+  // Read at the start, by some kinds, or by the handles.
+  uint32_t generation = 1;
   float timeScale = 1;
   float easeParam = DEFAULT_OVERSHOOT;   // overshoot or amplitude
   float easePeriod = DEFAULT_ELASTIC_PERIOD;
@@ -58,7 +62,6 @@ struct TweenRecord {
   uint32_t parent = 0;      // sequence index + 1, or 0 at the top level
   ObjectHandle target;
   Vector4 input;            // the value given at creation
-  Vector4 from, to;         // the path, fixed at the start
   Vector4 start;            // the value found at the start (punch, shake and rotations)
 };
 
@@ -75,7 +78,6 @@ struct SequenceCall {
 struct TweenExtras {
   std::function<void()> onStart, onUpdate, onComplete, onKill, call;
   std::function<float()> getFloat;
-  std::function<void(float)> setFloat;
   std::function<void(int)> setInt;
   std::function<Vector4()> getVector;
   std::function<void(Vector4)> setVector;
