@@ -7,6 +7,8 @@
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/animation/animation_controller.h"
+#include "engine/camera/impulse.h"
 #include "engine/tween/tween_animation.h"
 #include "foundation/foundation.h"
 
@@ -26,6 +28,8 @@ size_t CountObjects(engine::World& world) {
 
 void RegisterTypes() {
   engine::RegisterTweenTypes();
+  engine::RegisterCameraTypes();
+  engine::RegisterAnimationTypes();
   Kavel::RegisterFoundationTypes();
 }
 
