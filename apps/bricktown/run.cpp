@@ -7,6 +7,9 @@
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/animation/animation_controller.h"
+#include "engine/camera/impulse.h"
+#include "engine/tween/tween_animation.h"
 #include "foundation/foundation.h"
 #include "game/game.h"
 
@@ -25,6 +28,9 @@ size_t CountObjects(engine::World& world) {
 }  // namespace
 
 void RegisterTypes() {
+  engine::RegisterTweenTypes();
+  engine::RegisterCameraTypes();
+  engine::RegisterAnimationTypes();
   Kavel::RegisterFoundationTypes();
   RegisterGameTypes();
 }
