@@ -381,6 +381,7 @@ void RenderSystem::DrawCamera(Camera& camera, Vector2 size) {
 }
 
 void RegisterRenderTypes() {
+  Camera::StaticType();  // drawn by this library; registered here so content can place cameras
   Mesh::StaticType();
   Material::StaticType();
   Renderer::StaticType();
