@@ -1,5 +1,6 @@
 #include "foundation/foundation.h"
 
+#include "foundation/base/activate_on_keypress.h"
 #include "foundation/base/game_mode.h"
 #include "foundation/base/game_mode_controller.h"
 #include "foundation/base/kavel_global.h"
@@ -9,6 +10,7 @@ namespace Kavel {
 
 void RegisterFoundationTypes() {
   // Each type's StaticType() registers its name on first use.
+  Base::ActivateOnKeypress::StaticType();
   Base::KavelGlobal::StaticType();
   Base::GameMode::StaticType();
   Base::GameModeController::StaticType();

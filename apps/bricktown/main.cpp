@@ -17,10 +17,6 @@ int main(int argc, char** argv) {
     std::cout << bricktown::Usage();
     return 0;
   }
-  if (!parsed.options.headless) {
-    std::cerr << "bricktown: this build has no game window yet; the game loop runs without one:\n"
-                 "  ./play --headless --frames 600\n";
-    return 2;
-  }
+  if (!parsed.options.headless) return bricktown::RunWindowed(parsed.options, std::cout, std::cerr);
   return bricktown::RunHeadless(parsed.options, std::cout, std::cerr);
 }

@@ -31,14 +31,16 @@ bool ParseFloat(const std::string& text, float& out) {
 
 std::string Usage() {
   return "usage: bricktown [--headless] [--frames N] [--seconds S] [--seed N] [--data-dir DIR]\n"
-         "                 [--scene NAME] [--content DIR]\n"
+         "                 [--scene NAME] [--content DIR] [--screenshot FILE] [--size WxH]\n"
          "  --headless       run without a window, with a fixed frame time of 1/60 s\n"
          "  --frames N       stop after N frames\n"
          "  --seconds S      stop after S seconds of game time\n"
          "  --seed N         seed the random generator (runs with the same seed play the same)\n"
          "  --data-dir DIR   keep saves in DIR instead of the user's data folder\n"
          "  --scene NAME     start with content/scenes/NAME.scene.json (default Main)\n"
-         "  --content DIR    read content from DIR instead of the built-in content folder\n";
+         "  --content DIR    read content from DIR instead of the built-in content folder\n"
+         "  --screenshot FILE  with --headless: write a PNG of the frame after the run (default 1 frame)\n"
+         "  --size WxH       the window's or the screenshot's size in pixels (default 1280x720)\n";
 }
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
@@ -108,10 +110,32 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     } else if (arg == "--content") {
       if (!needValue("a folder")) return r;
       o.contentDir = value;
+    } else if (arg == "--screenshot") {
+      if (!needValue("a file name")) return r;
+      if (value.empty()) {
+        r.error = "--screenshot needs a file name, e.g. --screenshot shot.png";
+        return r;
+      }
+      o.screenshot = value;
+    } else if (arg == "--size") {
+      if (!needValue("a size such as 1280x720")) return r;
+      auto x = value.find('x');
+      long long w = 0, h = 0;
+      if (x == std::string::npos || !ParseInt(value.substr(0, x), 1, 16384, w) ||
+          !ParseInt(value.substr(x + 1), 1, 16384, h)) {
+        r.error = "--size takes WIDTHxHEIGHT in pixels from 1 to 16384, such as 1280x720, not \"" + value + "\"";
+        return r;
+      }
+      o.width = static_cast<int>(w);
+      o.height = static_cast<int>(h);
     } else {
       r.error = "unknown option \"" + args[i] + "\"";
       return r;
     }
+  }
+  if (!o.screenshot.empty() && !o.headless) {
+    r.error = "--screenshot needs --headless (the picture is drawn off-screen)";
+    return r;
   }
   return r;
 }

@@ -16,6 +16,8 @@ struct Options {
   std::string dataDir;            // --data-dir DIR: where saves go (default: the user's data folder)
   std::string scene = "Main";     // --scene NAME: the scene to start with
   std::string contentDir;         // --content DIR: the content folder (default: the built-in one)
+  std::string screenshot;         // --screenshot FILE: write a PNG of the last frame (headless)
+  int width = 1280, height = 720; // --size WxH: the window's or the picture's size in pixels
   bool help = false;
 };
 

@@ -9,8 +9,13 @@ namespace bricktown {
 
 // The game loop without a window: fixed 1/60 s frames until --frames / --seconds is reached or a
 // quit is asked for (SIGINT, SIGTERM). The run ends as a quitting program does
-// (OnApplicationQuit), then prints a one-line summary to `out`.
+// (OnApplicationQuit), then prints a one-line summary to `out`. With --screenshot it draws the
+// state after the last frame off-screen (EGL) and writes it as a PNG.
 int RunHeadless(const Options& options, std::ostream& out, std::ostream& err);
+
+// The game in a desktop window (GLFW) until it is closed, SIGINT/SIGTERM, or --frames / --seconds.
+// Returns 1 with a message when no window can be opened (no display).
+int RunWindowed(const Options& options, std::ostream& out, std::ostream& err);
 
 // Makes every reflected type of the program known to content files.
 void RegisterTypes();

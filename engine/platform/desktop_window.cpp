@@ -1,0 +1,170 @@
+#include "engine/platform/desktop_window.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <thread>
+#include <vector>
+
+#include "engine/core/application.h"
+#include "engine/core/world.h"
+#include "engine/render/graphics.h"
+
+namespace engine {
+namespace {
+
+// Events gathered by GLFW's callbacks between two polls.
+struct Pending {
+  std::vector<std::pair<Key, bool>> keys;
+  bool pointerMoved = false;
+  bool pointerChanged = false;
+  bool button = false;
+  double x = 0, y = 0;
+  int iconify = -1;  // -1 nothing, 1 iconified, 0 restored
+};
+
+Pending& PendingOf(GLFWwindow* w) { return *static_cast<Pending*>(glfwGetWindowUserPointer(w)); }
+
+Key KeyFromGlfw(int k) {
+  if (k >= GLFW_KEY_A && k <= GLFW_KEY_Z) return static_cast<Key>(static_cast<int>(Key::A) + (k - GLFW_KEY_A));
+  if (k >= GLFW_KEY_0 && k <= GLFW_KEY_9) return static_cast<Key>(static_cast<int>(Key::Digit0) + (k - GLFW_KEY_0));
+  if (k >= GLFW_KEY_F1 && k <= GLFW_KEY_F12) return static_cast<Key>(static_cast<int>(Key::F1) + (k - GLFW_KEY_F1));
+  switch (k) {
+    case GLFW_KEY_SPACE: return Key::Space;
+    case GLFW_KEY_ENTER: return Key::Enter;
+    case GLFW_KEY_ESCAPE: return Key::Escape;
+    case GLFW_KEY_TAB: return Key::Tab;
+    case GLFW_KEY_BACKSPACE: return Key::Backspace;
+    case GLFW_KEY_LEFT: return Key::Left;
+    case GLFW_KEY_RIGHT: return Key::Right;
+    case GLFW_KEY_UP: return Key::Up;
+    case GLFW_KEY_DOWN: return Key::Down;
+    case GLFW_KEY_LEFT_SHIFT: return Key::LeftShift;
+    case GLFW_KEY_RIGHT_SHIFT: return Key::RightShift;
+    case GLFW_KEY_LEFT_CONTROL: return Key::LeftControl;
+    case GLFW_KEY_RIGHT_CONTROL: return Key::RightControl;
+    case GLFW_KEY_LEFT_ALT: return Key::LeftAlt;
+    case GLFW_KEY_RIGHT_ALT: return Key::RightAlt;
+    default: return Key::None;
+  }
+}
+
+}  // namespace
+
+DesktopWindow::~DesktopWindow() { Close(); }
+
+bool DesktopWindow::Open(const WindowSettings& settings) {
+  glfwSetErrorCallback(nullptr);
+  if (!glfwInit()) {
+    const char* why = nullptr;
+    glfwGetError(&why);
+    error_ = std::string("no window can be opened: ") + (why ? why : "GLFW cannot start") +
+             " (without a display, run with --headless, or under xvfb-run)";
+    return false;
+  }
+  glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+  glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+  glfwWindowHint(GLFW_DEPTH_BITS, 24);
+  GLFWwindow* w = glfwCreateWindow(settings.width, settings.height, settings.title.c_str(), nullptr, nullptr);
+  if (!w) {
+    const char* why = nullptr;
+    glfwGetError(&why);
+    error_ = std::string("the game window cannot be made: ") + (why ? why : "no GLES 3.0 context");
+    glfwTerminate();
+    return false;
+  }
+  window_ = w;
+  glfwSetWindowUserPointer(w, new Pending());
+  glfwMakeContextCurrent(w);
+  vsync_ = settings.vsync;
+  glfwSwapInterval(vsync_ ? 1 : 0);
+  Graphics::SetReady(true);
+
+  glfwSetKeyCallback(w, [](GLFWwindow* win, int key, int, int action, int) {
+    if (action == GLFW_REPEAT) return;
+    Key k = KeyFromGlfw(key);
+    if (k != Key::None) PendingOf(win).keys.emplace_back(k, action == GLFW_PRESS);
+  });
+  glfwSetCursorPosCallback(w, [](GLFWwindow* win, double x, double y) {
+    auto& p = PendingOf(win);
+    p.x = x;
+    p.y = y;
+    p.pointerMoved = true;
+  });
+  glfwSetMouseButtonCallback(w, [](GLFWwindow* win, int button, int action, int) {
+    if (button != GLFW_MOUSE_BUTTON_LEFT) return;
+    auto& p = PendingOf(win);
+    glfwGetCursorPos(win, &p.x, &p.y);
+    p.button = action == GLFW_PRESS;
+    p.pointerChanged = true;
+  });
+  glfwSetWindowIconifyCallback(w, [](GLFWwindow* win, int iconified) { PendingOf(win).iconify = iconified ? 1 : 0; });
+  glfwSetWindowCloseCallback(w, [](GLFWwindow*) { Application::Quit(); });
+  nextFrameTime_ = glfwGetTime();
+  return true;
+}
+
+void DesktopWindow::Close() {
+  if (!window_) return;
+  auto* w = static_cast<GLFWwindow*>(window_);
+  Graphics::SetReady(false);
+  delete &PendingOf(w);
+  glfwDestroyWindow(w);
+  glfwTerminate();
+  window_ = nullptr;
+}
+
+void DesktopWindow::PollEvents(World& world) {
+  if (!window_) return;
+  auto* w = static_cast<GLFWwindow*>(window_);
+  glfwPollEvents();
+  Pending& p = PendingOf(w);
+  Input& input = world.input();
+  Vector2 size = framebufferSize();
+  input.SetScreenSize(size);
+  for (auto& [key, down] : p.keys) input.QueueKey(key, down);
+  p.keys.clear();
+  if (p.pointerMoved || p.pointerChanged) {
+    int ww = 1, wh = 1;
+    glfwGetWindowSize(w, &ww, &wh);
+    // Window coordinates run down from the top; screen pixels run up from the bottom.
+    float sx = ww > 0 ? size.x / ww : 1, sy = wh > 0 ? size.y / wh : 1;
+    Vector2 at{static_cast<float>(p.x) * sx, size.y - static_cast<float>(p.y) * sy};
+    bool held = glfwGetMouseButton(w, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
+    input.QueuePointer(at, p.pointerChanged ? p.button : held);
+    p.pointerMoved = p.pointerChanged = false;
+  }
+  if (p.iconify >= 0) {
+    world.SendApplicationPause(p.iconify == 1);
+    p.iconify = -1;
+  }
+}
+
+void DesktopWindow::Present(int targetFrameRate) {
+  if (!window_) return;
+  auto* w = static_cast<GLFWwindow*>(window_);
+  bool wantVsync = targetFrameRate <= 0 && vsync_;
+  glfwSwapInterval(wantVsync ? 1 : 0);
+  glfwSwapBuffers(w);
+  if (targetFrameRate > 0) {
+    nextFrameTime_ += 1.0 / targetFrameRate;
+    double now = glfwGetTime();
+    if (nextFrameTime_ < now - 0.25) nextFrameTime_ = now;  // fell far behind: do not race to catch up
+    if (nextFrameTime_ > now) std::this_thread::sleep_for(std::chrono::duration<double>(nextFrameTime_ - now));
+  }
+}
+
+bool DesktopWindow::closeRequested() const {
+  return window_ && glfwWindowShouldClose(static_cast<GLFWwindow*>(window_));
+}
+
+Vector2 DesktopWindow::framebufferSize() const {
+  if (!window_) return {};
+  int w = 0, h = 0;
+  glfwGetFramebufferSize(static_cast<GLFWwindow*>(window_), &w, &h);
+  return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+}  // namespace engine

@@ -1,0 +1,159 @@
+#pragma once
+// Private to engine/render: the shader sources, in the GLES 3.0 dialect (also WebGL2's).
+
+namespace engine::shaders {
+
+inline constexpr const char* MESH_VS = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aM0;
+layout(location = 4) in vec4 aM1;
+layout(location = 5) in vec4 aM2;
+layout(location = 6) in vec4 aM3;
+layout(location = 7) in vec4 aColor;
+layout(location = 8) in float aReceive;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vLightPos;
+out float vReceive;
+void main() {
+  mat4 m = mat4(aM0, aM1, aM2, aM3);
+  vec4 world = m * vec4(aPos, 1.0);
+  vNormal = transpose(inverse(mat3(m))) * aNormal;
+  vUv = aUv;
+  vColor = aColor;
+  vLightPos = uLightViewProj * world;
+  vReceive = aReceive;
+  gl_Position = uViewProj * world;
+}
+)";
+
+inline constexpr const char* MESH_FS = R"(#version 300 es
+precision highp float;
+precision highp sampler2DShadow;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vLightPos;
+in float vReceive;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform float uShadowStrength;
+uniform int uShading;  // 0 lit, 1 unlit, 2 transparent
+uniform int uUseShadow;
+uniform float uShadowTexel;
+uniform sampler2DShadow uShadowMap;
+uniform sampler2D uTex;
+out vec4 fragColor;
+float Shadow(float ndl) {
+  vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
+  if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
+  float bias = 0.0015 + 0.003 * (1.0 - ndl);
+  float lit = 0.0;
+  for (int y = -1; y <= 1; ++y)
+    for (int x = -1; x <= 1; ++x)
+      lit += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel, p.z - bias));
+  return lit / 9.0;
+}
+void main() {
+  vec4 base = vColor * texture(uTex, vUv);
+  if (uShading == 1) { fragColor = base; return; }
+  vec3 n = normalize(vNormal);
+  float ndl = max(dot(n, uToLight), 0.0);
+  float lit = 1.0;
+  if (uShading == 0 && uUseShadow == 1 && vReceive > 0.5) lit = mix(1.0, Shadow(ndl), uShadowStrength);
+  vec3 c = base.rgb * (uAmbient + uLightColor * ndl * lit);
+  fragColor = vec4(c, base.a);
+}
+)";
+
+inline constexpr const char* SHADOW_VS = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec4 aM0;
+layout(location = 4) in vec4 aM1;
+layout(location = 5) in vec4 aM2;
+layout(location = 6) in vec4 aM3;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * mat4(aM0, aM1, aM2, aM3) * vec4(aPos, 1.0); }
+)";
+
+inline constexpr const char* SHADOW_FS = R"(#version 300 es
+precision mediump float;
+void main() {}
+)";
+
+inline constexpr const char* MASK_FS = R"(#version 300 es
+precision mediump float;
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+inline constexpr const char* BATCH_VS = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uMatrix;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uMatrix * vec4(aPos, 1.0);
+}
+)";
+
+inline constexpr const char* BATCH_FS = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+  vec4 c = vColor * texture(uTex, vUv);
+  if (c.a < 0.004) discard;
+  fragColor = c;
+}
+)";
+
+inline constexpr const char* FULLSCREEN_VS = R"(#version 300 es
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Marks the pixels outside the mask that have a masked pixel within uWidth pixels.
+inline constexpr const char* OUTLINE_FS = R"(#version 300 es
+precision highp float;
+uniform sampler2D uMask;
+uniform vec2 uOrigin;  // the viewport's corner in window pixels
+uniform vec4 uColor;
+uniform float uWidth;
+out vec4 fragColor;
+void main() {
+  ivec2 p = ivec2(gl_FragCoord.xy - uOrigin);
+  ivec2 size = textureSize(uMask, 0);
+  if (texelFetch(uMask, p, 0).r > 0.5) discard;
+  float best = 1e9;
+  int r = int(ceil(uWidth));
+  for (int i = 0; i < 16; ++i) {
+    float a = float(i) * 0.39269908;
+    vec2 dir = vec2(cos(a), sin(a));
+    for (int s = 1; s <= 16; ++s) {
+      if (s > r) break;
+      ivec2 q = clamp(p + ivec2(round(dir * float(s))), ivec2(0), size - 1);
+      if (texelFetch(uMask, q, 0).r > 0.5) { best = min(best, float(s)); break; }
+    }
+  }
+  if (best > uWidth) discard;
+  float edge = clamp(uWidth - best + 1.0, 0.0, 1.0);
+  fragColor = vec4(uColor.rgb, uColor.a * edge);
+}
+)";
+
+}  // namespace engine::shaders

@@ -1,0 +1,90 @@
+#include "engine/render/sprite.h"
+
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+void Sprite::Describe(TypeBuilder<Sprite>& t) { t.Field("file", &Sprite::file).Field("shape", &Sprite::shape); }
+
+void Sprite::SetImage(Image image) {
+  image_ = image.Converted(PixelFormat::RGBA32);
+  ++version_;
+}
+
+void Sprite::OnEnable() {
+  if (file.empty()) {
+    SetImage(MakeShape(shape));
+    return;
+  }
+  World* w = World::Current();
+  std::string full = w ? w->content().Resolve(file).string() : file;
+  std::string error;
+  if (auto img = ReadPng(full, &error)) {
+    SetImage(std::move(*img));
+  } else {
+    Log::Error("Sprite " + path() + ": " + error + "; check the \"file\" field (a PNG under the content folder)");
+    SetImage(MakeShape(SpriteShape::Square));
+  }
+}
+
+Sprite* Sprite::BuiltIn(SpriteShape shape) {
+  static std::map<SpriteShape, std::unique_ptr<Sprite>> sprites;
+  auto& s = sprites[shape];
+  if (!s) {
+    s = std::make_unique<Sprite>();
+    s->shape = shape;
+    s->SetImage(MakeShape(shape));
+  }
+  return s.get();
+}
+
+Image Sprite::MakeShape(SpriteShape shape, int n) {
+  Image img(n, n, PixelFormat::RGBA32);
+  // Coverage by 4×4 supersampling keeps the edges smooth.
+  auto inside = [&](float x, float y) -> bool {
+    float cx = x - 0.5f, cy = y - 0.5f, r = std::sqrt(cx * cx + cy * cy);
+    switch (shape) {
+      case SpriteShape::Square: return true;
+      case SpriteShape::Circle: return r <= 0.5f;
+      case SpriteShape::Ring: return r <= 0.5f && r >= 0.36f;
+      case SpriteShape::Check: {
+        // Two thick strokes: from (0.12, 0.52) down to (0.4, 0.2), then up to (0.9, 0.82); y up.
+        auto segment = [&](float ax, float ay, float bx, float by) {
+          float px = x - ax, py = y - ay, dx = bx - ax, dy = by - ay;
+          float t = std::fmax(0.0f, std::fmin(1.0f, (px * dx + py * dy) / (dx * dx + dy * dy)));
+          float ex = px - t * dx, ey = py - t * dy;
+          return std::sqrt(ex * ex + ey * ey) <= 0.09f;
+        };
+        return segment(0.12f, 0.52f, 0.4f, 0.2f) || segment(0.4f, 0.2f, 0.9f, 0.82f);
+      }
+    }
+    return false;
+  };
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      int hits = 0;
+      for (int sy = 0; sy < 4; ++sy)
+        for (int sx = 0; sx < 4; ++sx)
+          hits += inside((x + (sx + 0.5f) / 4) / n, 1.0f - (y + (sy + 0.5f) / 4) / n);
+      img.SetPixel(x, y, {1, 1, 1, hits / 16.0f});
+    }
+  return img;
+}
+
+void SpriteRenderer::Describe(TypeBuilder<SpriteRenderer>& t) {
+  t.Field("sprite", &SpriteRenderer::sprite)
+      .Field("color", &SpriteRenderer::color)
+      .Field("size", &SpriteRenderer::size)
+      .Field("faceCamera", &SpriteRenderer::faceCamera);
+}
+
+Bounds SpriteRenderer::bounds() const {
+  return Bounds(Vector3::Zero(), {size.x, size.y, 0}).Transformed(transform().localToWorld());
+}
+
+}  // namespace engine
