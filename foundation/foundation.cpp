@@ -1,9 +1,11 @@
 #include "foundation/foundation.h"
 
 #include "foundation/base/activate_on_keypress.h"
+#include "foundation/base/base_panel.h"
 #include "foundation/base/game_mode.h"
 #include "foundation/base/game_mode_controller.h"
 #include "foundation/base/kavel_global.h"
+#include "foundation/base/ui_manager.h"
 #include "foundation/base/values.h"
 
 namespace Kavel {
@@ -11,6 +13,9 @@ namespace Kavel {
 void RegisterFoundationTypes() {
   // Each type's StaticType() registers its name on first use.
   Base::ActivateOnKeypress::StaticType();
+  Base::BasePanel::StaticType();
+  Base::UiElementsCollection::StaticType();
+  Base::UiManager::StaticType();
   Base::KavelGlobal::StaticType();
   Base::GameMode::StaticType();
   Base::GameModeController::StaticType();
