@@ -30,7 +30,9 @@ void CameraSystem::BlendTo(VirtualCamera* camera) {
     if (VirtualCamera* c = ref.Get()) c->sceneObject().SetActive(c == camera);
 }
 
-void CameraSystem::BlendTo(const std::string& cameraName) { BlendTo(GetCamera(cameraName)); }
+void CameraSystem::BlendTo(const std::string& cameraName) {
+  BlendTo(GetCamera(cameraName));
+}
 
 void CameraSystem::CutTo(VirtualCamera* camera) {
   if (!camera) return;

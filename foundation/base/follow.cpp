@@ -37,7 +37,9 @@ void Follow::AddPosition(engine::Vector3 position) {
   index_ = next;
 }
 
-float Follow::GetLength() const { return index_ < 0 ? 0 : ringPoints_[index_].DistanceFromStart; }
+float Follow::GetLength() const {
+  return index_ < 0 ? 0 : ringPoints_[index_].DistanceFromStart;
+}
 
 engine::Vector3 Follow::GetPositionFromEnd(float distance) const {
   if (index_ < 0) {

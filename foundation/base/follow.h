@@ -34,7 +34,8 @@ class Follow : public engine::Behaviour {
 
   // Forgets the recorded points (their slots are overwritten by the next ones).
   void Reset();
-  // Records `position` as the newest point; its path length grows by the step from the previous one.
+  // Records `position` as the newest point; its path length grows by the step from the previous
+  // one.
   void AddPosition(engine::Vector3 position);
   // The path length from the first point to the newest; 0 when nothing is recorded.
   float GetLength() const;
