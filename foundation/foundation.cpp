@@ -2,6 +2,9 @@
 
 #include "foundation/base/activate_on_keypress.h"
 #include "foundation/base/base_panel.h"
+#include "foundation/base/camera_shake.h"
+#include "foundation/base/camera_system.h"
+#include "foundation/base/follow.h"
 #include "foundation/base/game_mode.h"
 #include "foundation/base/game_mode_controller.h"
 #include "foundation/base/kavel_global.h"
@@ -33,6 +36,10 @@ void RegisterFoundationTypes() {
   Base::StringValueListener::StaticType();
   Base::Vector3Value::StaticType();
   Base::Vector3ValueListener::StaticType();
+  Base::CameraSystem::StaticType();
+  Base::SimpleCameraShakeManager::StaticType();
+  Base::CameraShakeCollection::StaticType();
+  Base::Follow::StaticType();
 }
 
 }  // namespace Kavel
