@@ -433,14 +433,15 @@ void PhysicsWorldState::SyncIn(const uint32_t* matrix) {
   }
   for (auto& rp : colliders) {
     ColliderRecord& c = *rp;
-    if (!c.object) continue;
     int layer = c.collider->sceneObject().layer();
     if (layer != c.layer) {
       c.layer = layer;
-      FilterOf(c, matrix, group, mask);
-      RefreshFilter(*c.object, group, mask);
+      if (c.object) {
+        FilterOf(c, matrix, group, mask);
+        RefreshFilter(*c.object, group, mask);
+      }
     }
-    SyncObject(c);
+    if (c.object) SyncObject(c);
   }
 }
 
