@@ -7,6 +7,7 @@
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/physics/physics.h"
 #include "foundation/foundation.h"
 
 namespace bricktown {
@@ -23,7 +24,10 @@ size_t CountObjects(engine::World& world) {
 
 }  // namespace
 
-void RegisterTypes() { Kavel::RegisterFoundationTypes(); }
+void RegisterTypes() {
+  engine::RegisterPhysicsTypes();
+  Kavel::RegisterFoundationTypes();
+}
 
 int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
   RegisterTypes();

@@ -38,6 +38,19 @@ bool CharacterMover::IsGround(Vector3 normal) const {
   return normal.y >= std::cos(slopeLimit * math::DEG_TO_RAD) - 1e-4f;
 }
 
+// The capsule's round bottom meets the edge of a step at a slant; it is ground when the top
+// just behind the edge is walkable and no higher than a step above the feet.
+bool CharacterMover::IsStepEdge(const PhysicsHit& hit, float feetY) const {
+  if (hit.point.y > feetY + stepOffset + skinWidth) return false;
+  Vector3 inward{-hit.normal.x, 0, -hit.normal.z};
+  if (inward.SqrMagnitude() < 1e-8f) return false;
+  Vector3 probe = hit.point + inward.Normalized() * 0.02f + Vector3{0, 0.05f, 0};
+  PhysicsHit top;
+  PhysicsWorld& physics = PhysicsWorld::Of(World::Get());
+  return physics.RaycastSolid(probe, Vector3::Down(), 0.1f, sceneObject().layer(), capsule_.Get(), top) &&
+         IsGround(top.normal);
+}
+
 // Moves the capsule along `motion`, sliding along whatever it meets (a few times at most).
 Vector3 CharacterMover::Slide(Vector3 position, Vector3 motion, bool horizontalOnly, const Capsule& c,
                               bool* touchedGround) {
@@ -106,7 +119,7 @@ void CharacterMover::PhysicsUpdate() {
   if (down > 0 &&
       physics.SweepCapsule(from, from - Vector3{0, down, 0}, c.radius, c.height, sceneObject().layer(),
                            capsule_.Get(), hit) &&
-      IsGround(hit.normal)) {
+      (IsGround(hit.normal) || IsStepEdge(hit, position.y))) {
     position = across - Vector3{0, std::max(0.0f, hit.distance - skinWidth), 0};
     grounded = true;
   } else {

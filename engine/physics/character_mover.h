@@ -13,6 +13,7 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/math/vector3.h"
+#include "engine/physics/physics_types.h"
 
 namespace engine {
 
@@ -64,6 +65,7 @@ class CharacterMover : public Behaviour {
   Capsule Dimensions() const;
   Vector3 Slide(Vector3 position, Vector3 motion, bool horizontalOnly, const Capsule& c, bool* touchedGround);
   bool IsGround(Vector3 normal) const;
+  bool IsStepEdge(const PhysicsHit& hit, float feetY) const;
 
   Vector3 direction_;
   Vector3 velocity_;

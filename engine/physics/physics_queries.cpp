@@ -36,8 +36,10 @@ struct Filter {
     if (!c || c == ignore) return false;
     if (c->trigger && !triggers) return false;
     if (c->body && !c->body->detect) return false;
-    if (!((mask >> c->layer) & 1u)) return false;
-    if (collidesWithLayer >= 0 && !((matrix[collidesWithLayer] >> c->layer) & 1u)) return false;
+    // The object's layer now: code may have moved it to another since the last step.
+    int layer = c->collider->sceneObject().layer();
+    if (!((mask >> layer) & 1u)) return false;
+    if (collidesWithLayer >= 0 && !((matrix[collidesWithLayer] >> layer) & 1u)) return false;
     return true;
   }
 };
@@ -190,6 +192,22 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, PhysicsHit& hit, f
   btVector3 from = ToBt(origin), to = ToBt(origin + dir * distance);
   RayCallback cb(*s_, Filter{layerMask, IncludeTriggers(triggers, queriesHitTriggers_)});
   s_->world.rayTest(from, to, cb);
+  if (!cb.best) return false;
+  hit.collider = cb.best->collider;
+  hit.distance = cb.m_closestHitFraction * distance;
+  hit.point = origin + dir * hit.distance;
+  hit.normal = FromBt(cb.normal.length2() > 0 ? cb.normal.normalized() : cb.normal);
+  return true;
+}
+
+bool PhysicsWorld::RaycastSolid(Vector3 origin, Vector3 direction, float maxDistance, int layer,
+                                const Collider* ignore, PhysicsHit& hit) {
+  float length = direction.Magnitude();
+  if (length <= 1e-5f || maxDistance <= 0) return false;
+  Vector3 dir = direction / length;
+  float distance = std::min(maxDistance, MAX_QUERY_DISTANCE);
+  RayCallback cb(*s_, Filter{ALL_LAYERS, false, ignore ? ignore->record_ : nullptr, layer, matrix_});
+  s_->world.rayTest(ToBt(origin), ToBt(origin + dir * distance), cb);
   if (!cb.best) return false;
   hit.collider = cb.best->collider;
   hit.distance = cb.m_closestHitFraction * distance;

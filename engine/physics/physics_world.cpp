@@ -522,7 +522,7 @@ struct TriggerContacts : btCollisionWorld::ContactResultCallback {
                                            : s.Resolve(w0->getCollisionObject(), i0);
     if (!other || other->trigger) return 0;
     if (other->body && other->body == trigger.body) return 0;  // parts of one body
-    if (!((matrix[trigger.layer] >> other->layer) & 1u)) return 0;
+    if (!((matrix[trigger.collider->layer()] >> other->collider->layer()) & 1u)) return 0;
     if (std::find(found.begin(), found.end(), other) != found.end()) return 0;
     if (!CanMove(trigger) && !CanMove(*other)) return 0;
     found.push_back(other);

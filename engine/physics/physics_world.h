@@ -97,6 +97,9 @@ class PhysicsWorld final : public WorldSystem {
   // capsule moves away from (or along) are not hits.
   bool SweepCapsule(Vector3 from, Vector3 to, float radius, float height, int layer,
                     const Collider* ignore, PhysicsHit& hit);
+  // For movers: a ray against the solid colliders that collide with `layer`, `ignore` skipped.
+  bool RaycastSolid(Vector3 origin, Vector3 direction, float maxDistance, int layer, const Collider* ignore,
+                    PhysicsHit& hit);
   // Pushes a capsule at `center` out of the solid colliders it overlaps; returns the offset.
   Vector3 ResolveCapsuleOverlap(Vector3 center, float radius, float height, int layer,
                                 const Collider* ignore);

@@ -14,15 +14,15 @@ const std::vector<SceneObject*>& RangeSensor::DetectedObjects() {
   const Clock& clock = world.clock();
   if (stamp_ == clock.physicsTime && frame_ == clock.frameCount) {
     // Same moment: the cached answer, minus anything destroyed since.
+    // (Destruction waits for the frame's end, so the pointers are still good within it.)
     bool stale = false;
-    for (size_t i = 0; i < handles_.size(); ++i)
-      if (!handles_[i]) stale = true;
+    for (SceneObject* o : detected_)
+      if (o->IsMarkedForDestruction()) stale = true;
     if (!stale) return detected_;
   }
   stamp_ = clock.physicsTime;
   frame_ = clock.frameCount;
   detected_.clear();
-  handles_.clear();
   if (!IsLive()) return detected_;
   Vector3 origin = transform().position() + center;
   auto found = PhysicsWorld::Of(world).OverlapSphere(
@@ -42,10 +42,7 @@ const std::vector<SceneObject*>& RangeSensor::DetectedObjects() {
     else it->distance = std::min(it->distance, d);
   }
   std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.distance < b.distance; });
-  for (auto& e : entries) {
-    detected_.push_back(e.object);
-    handles_.push_back(e.object);
-  }
+  for (auto& e : entries) detected_.push_back(e.object);
   return detected_;
 }
 

@@ -48,7 +48,6 @@ class RangeSensor : public Behaviour {
 
  private:
   std::vector<SceneObject*> detected_;
-  std::vector<Ref<SceneObject>> handles_;
   double stamp_ = -1;
   uint64_t frame_ = 0;
 };
