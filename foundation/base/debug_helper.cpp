@@ -16,16 +16,20 @@ void Line(Vector3 a, Vector3 b, engine::Color color, float duration, bool depthT
 }
 }  // namespace
 
-DebugHelper::DebugBox::DebugBox(Vector3 origin, Vector3 h)
-    : localFrontTopLeft{-h.x, h.y, -h.z},
-      localFrontTopRight{h.x, h.y, -h.z},
-      localFrontBottomLeft{-h.x, -h.y, -h.z},
-      localFrontBottomRight{h.x, -h.y, -h.z},
-      origin(origin) {}
+DebugHelper::DebugBox::DebugBox(Vector3 center, Vector3 h) {
+  origin = center;
+  localFrontTopLeft = Vector3{-h.x, h.y, -h.z};
+  localFrontTopRight = Vector3{h.x, h.y, -h.z};
+  localFrontBottomLeft = Vector3{-h.x, -h.y, -h.z};
+  localFrontBottomRight = Vector3{h.x, -h.y, -h.z};
+}
 
-DebugHelper::DebugBox::DebugBox(Vector3 origin, Vector3 halfExtents, engine::Quaternion orientation)
-    : DebugBox(origin, halfExtents) {
-  Rotate(orientation);
+DebugHelper::DebugBox::DebugBox(Vector3 center, Vector3 h, engine::Quaternion orientation) {
+  origin = center;
+  localFrontTopLeft = orientation * Vector3{-h.x, h.y, -h.z};
+  localFrontTopRight = orientation * Vector3{h.x, h.y, -h.z};
+  localFrontBottomLeft = orientation * Vector3{-h.x, -h.y, -h.z};
+  localFrontBottomRight = orientation * Vector3{h.x, -h.y, -h.z};
 }
 
 void DebugHelper::DebugBox::Rotate(engine::Quaternion orientation) {
