@@ -7,8 +7,12 @@
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/animation/animation_controller.h"
+#include "engine/camera/impulse.h"
 #include "engine/physics/physics.h"
+#include "engine/tween/tween_animation.h"
 #include "foundation/foundation.h"
+#include "game/game.h"
 
 namespace bricktown {
 namespace {
@@ -25,8 +29,12 @@ size_t CountObjects(engine::World& world) {
 }  // namespace
 
 void RegisterTypes() {
+  engine::RegisterTweenTypes();
+  engine::RegisterCameraTypes();
+  engine::RegisterAnimationTypes();
   engine::RegisterPhysicsTypes();
   Kavel::RegisterFoundationTypes();
+  RegisterGameTypes();
 }
 
 int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {

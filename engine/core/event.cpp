@@ -2,10 +2,52 @@
 
 namespace engine {
 
-void EventCall::Describe(StructBuilder<EventCall>& s) {
-  s.Field("target", &EventCall::target);
-  s.Field("action", &EventCall::action);
-  s.Field("argument", &EventCall::argument);
+namespace {
+void CheckAction(const Object& target, const std::string& action) {
+  if (!target.Type().FindAction(action))
+    throw std::invalid_argument(target.Type().name() + " has no action \"" + action + "\"");
+}
+}  // namespace
+
+void FieldCodec<EventCall>::Load(const Json& j, EventCall& out, LoadContext& ctx) {
+  if (!j.is_object() || !j.contains("target") || !j.contains("action"))
+    ctx.Fail("an event call is {\"target\": reference, \"action\": name, \"argument\": value}");
+  for (auto& [key, value] : j.items())
+    if (key != "target" && key != "action" && key != "argument") ctx.Fail("unknown key \"" + key + "\" in an event call");
+  {
+    PathScope scope(ctx, "action");
+    LoadValue(j["action"], out.action, ctx);
+  }
+  if (j.contains("argument")) {
+    PathScope scope(ctx, "argument");
+    LoadValue(j["argument"], out.argument, ctx);
+  }
+  PathScope scope(ctx, "target");
+  const Json& target = j["target"];
+  if (target.is_string()) {
+    Object* o = ctx.LoadByPath(target.get<std::string>(), Object::StaticType());
+    try {
+      CheckAction(*o, out.action);
+    } catch (const std::exception& e) {
+      ctx.Fail(e.what());
+    }
+    out.target = o;
+    return;
+  }
+  if (!target.is_object() || !target.contains("ref") || !target["ref"].is_string())
+    ctx.Fail("the target is {\"ref\": id} or {\"ref\": id, \"component\": \"Type\"}");
+  std::string component = target.contains("component") && target["component"].is_string()
+                              ? target["component"].get<std::string>() : "";
+  ctx.ResolveLater(target["ref"].get<std::string>(), component, Object::StaticType(), [&out](Object* o) {
+    CheckAction(*o, out.action);
+    out.target = o;
+  });
+}
+
+void FieldCodec<EventCall>::Copy(const EventCall& source, EventCall& copy, CopyContext& ctx) {
+  copy.target = ctx.Remap(source.target.Get());
+  copy.action = source.action;
+  FieldCodec<ActionArg>::Copy(source.argument, copy.argument, ctx);
 }
 
 void InvokeEventCall(const EventCall& call, const ActionArg& eventArgument) {

@@ -22,8 +22,14 @@ struct EventCall {
   Ref<Object> target;
   std::string action;
   ActionArg argument;
+};
 
-  static void Describe(StructBuilder<EventCall>& s);  // target, action, argument
+// Content: {"target": reference, "action": name, "argument": constant (optional)}. The action
+// must exist on the target's type: a misspelt name is a load error, not a silent no-op.
+template <>
+struct FieldCodec<EventCall> {
+  static void Load(const Json& j, EventCall& out, LoadContext& ctx);
+  static void Copy(const EventCall& source, EventCall& copy, CopyContext& ctx);
 };
 
 // Calls one authored call; throws MissingReference for a gone target and invalid_argument for

@@ -18,7 +18,8 @@ class Lifecycle {
   // whose flag changed, in hierarchy order.
   static void UpdateActivation(SceneObject& root);
   static void UpdateActivation(std::span<SceneObject* const> roots);
-  // OnDisable on live components, then OnDestroy on created ones, for the whole subtree.
+  static void Disable(Component& c);  // OnDisable (and stopping its tasks) if it is live
+  // OnDisable on the whole subtree first, then OnDestroy on every created component.
   static void TearDown(SceneObject& root);
   static void TearDown(Component& c);
   static void Call(Component& c, const char* hook, void (*call)(Component&));

@@ -1,63 +1,55 @@
 #include "engine/core/object.h"
 
 #include <cassert>
-#include <vector>
+#include <cstdlib>
+#include <new>
 
 #include "engine/core/reflection.h"
 
 namespace engine {
+namespace detail {
+ObjectSlotTable g_objectSlots;  // zero-initialised
+}  // namespace detail
+
 namespace {
 
-struct Slot {
-  Object* object = nullptr;
-  uint32_t generation = 1;
-  uint32_t nextFree = 0;
-};
-
-struct SlotTable {
-  std::vector<Slot> slots{Slot{}};  // slot 0 stays empty
-  uint32_t freeHead = 0;
-
-  ObjectHandle Acquire(Object* object) {
-    uint32_t index;
-    if (freeHead != 0) {
-      index = freeHead;
-      freeHead = slots[index].nextFree;
-    } else {
-      index = static_cast<uint32_t>(slots.size());
-      slots.push_back({});
+ObjectHandle Acquire(Object* object) {
+  auto& t = detail::g_objectSlots;
+  uint32_t index;
+  if (t.freeHead != 0) {
+    index = t.freeHead;
+    t.freeHead = t.slots[index].nextFree;
+  } else {
+    if (t.count == 0) t.count = 1;  // slot 0 stays empty
+    if (t.count >= t.capacity) {
+      uint32_t capacity = t.capacity ? t.capacity * 2 : 1024;
+      auto* grown = static_cast<detail::ObjectSlot*>(std::realloc(t.slots, capacity * sizeof(detail::ObjectSlot)));
+      if (!grown) throw std::bad_alloc();
+      t.slots = grown;
+      t.capacity = capacity;
     }
-    slots[index].object = object;
-    return {index, slots[index].generation};
+    index = t.count++;
+    t.slots[index] = {nullptr, 1, 0};
   }
+  t.slots[index].object = object;
+  return {index, t.slots[index].generation};
+}
 
-  void Release(ObjectHandle h) {
-    Slot& s = slots[h.index];
-    assert(s.generation == h.generation);
-    s.object = nullptr;
-    ++s.generation;
-    s.nextFree = freeHead;
-    freeHead = h.index;
-  }
-};
-
-SlotTable& Table() {
-  static SlotTable table;
-  return table;
+void Release(ObjectHandle h) {
+  auto& t = detail::g_objectSlots;
+  detail::ObjectSlot& s = t.slots[h.index];
+  assert(s.generation == h.generation);
+  s.object = nullptr;
+  ++s.generation;
+  s.nextFree = t.freeHead;
+  t.freeHead = h.index;
 }
 
 }  // namespace
 
-Object::Object() { handle_ = Table().Acquire(this); }
+Object::Object() { handle_ = Acquire(this); }
 
-Object::~Object() { Table().Release(handle_); }
-
-Object* Object::Resolve(ObjectHandle h) {
-  auto& t = Table();
-  if (h.index == 0 || h.index >= t.slots.size()) return nullptr;
-  const Slot& s = t.slots[h.index];
-  return s.generation == h.generation ? s.object : nullptr;
-}
+Object::~Object() { Release(handle_); }
 
 const TypeInfo& Object::StaticType() {
   static TypeInfo* info = [] {

@@ -34,13 +34,37 @@ class Object {
   virtual const TypeInfo& Type() const;
   static const TypeInfo& StaticType();
 
-  // Resolves a handle to its object, or nullptr when the object is gone.
+  // Resolves a handle to its object, or nullptr when the object is gone. Inline: every Ref and
+  // delegate call goes through it.
   static Object* Resolve(ObjectHandle handle);
 
  private:
   std::string name_;
   ObjectHandle handle_;
 };
+
+namespace detail {
+// The process-wide slot table. Plain data, so it is ready before any static constructor runs.
+struct ObjectSlot {
+  Object* object;
+  uint32_t generation;
+  uint32_t nextFree;
+};
+struct ObjectSlotTable {
+  ObjectSlot* slots;  // slot 0 is never used
+  uint32_t count;
+  uint32_t capacity;
+  uint32_t freeHead;
+};
+extern ObjectSlotTable g_objectSlots;
+}  // namespace detail
+
+inline Object* Object::Resolve(ObjectHandle h) {
+  const detail::ObjectSlotTable& t = detail::g_objectSlots;
+  if (h.index == 0 || h.index >= t.count) return nullptr;
+  const detail::ObjectSlot& s = t.slots[h.index];
+  return s.generation == h.generation ? s.object : nullptr;
+}
 
 // Weak handle to an Object (or a subclass). Reads none once the target is destroyed.
 template <class T>

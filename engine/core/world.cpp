@@ -7,6 +7,7 @@
 #include "engine/core/lifecycle.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/touch_input.h"
 
 namespace engine {
 namespace {
@@ -36,10 +37,15 @@ void Lifecycle::Refresh(Component& c) {
     if (!c.started_ && World::Current()) World::Current()->QueueStart(c);
     Call(c, "OnEnable", [](Component& x) { x.OnEnable(); });
   } else if (!shouldLive && c.enableCalled_) {
-    c.enableCalled_ = false;
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) b->StopAllTasks();
-    Call(c, "OnDisable", [](Component& x) { x.OnDisable(); });
+    Disable(c);
   }
+}
+
+void Lifecycle::Disable(Component& c) {
+  if (!c.enableCalled_) return;
+  c.enableCalled_ = false;
+  if (auto* b = dynamic_cast<Behaviour*>(&c)) b->StopAllTasks();
+  Call(c, "OnDisable", [](Component& x) { x.OnDisable(); });
 }
 
 void Lifecycle::UpdateActivation(SceneObject& root) {
@@ -68,11 +74,7 @@ void Lifecycle::UpdateActivation(std::span<SceneObject* const> roots) {
 }
 
 void Lifecycle::TearDown(Component& c) {
-  if (c.enableCalled_) {
-    c.enableCalled_ = false;
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) b->StopAllTasks();
-    Call(c, "OnDisable", [](Component& x) { x.OnDisable(); });
-  }
+  Disable(c);
   if (c.created_) {
     c.created_ = false;
     Call(c, "OnDestroy", [](Component& x) { x.OnDestroy(); });
@@ -87,12 +89,7 @@ void Lifecycle::TearDown(SceneObject& root) {
   for (auto* o : all) {
     comps.clear();
     for (auto& c : o->components_) comps.push_back(c.get());
-    for (auto* c : comps)
-      if (c->enableCalled_) {
-        c->enableCalled_ = false;
-        if (auto* b = dynamic_cast<Behaviour*>(c)) b->StopAllTasks();
-        Call(*c, "OnDisable", [](Component& x) { x.OnDisable(); });
-      }
+    for (auto* c : comps) Disable(*c);
   }
   for (auto* o : all) {
     comps.clear();
@@ -103,7 +100,14 @@ void Lifecycle::TearDown(SceneObject& root) {
 
 // ---- the world --------------------------------------------------------------------------------
 
+void RegisterCoreTypes() {
+  SceneObject::StaticType();
+  Transform::StaticType();
+  TouchInput::StaticType();
+}
+
 World::World(WorldSettings settings) : settings_(std::move(settings)) {
+  RegisterCoreTypes();
   previous_ = g_current;
   g_current = this;
   kept_ = std::make_unique<Scene>("KeptAcrossSceneLoads", Scene::Kind::Kept);
@@ -306,31 +310,28 @@ void Destroy(Object* object) { World::Get().Destroy(object); }
 
 // ---- application events -----------------------------------------------------------------------
 
-void World::SendApplicationPause(bool paused) {
+std::vector<Behaviour*> World::CreatedBehavioursOfActiveObjects() const {
   std::vector<Behaviour*> all;
   for (Scene* s : liveScenes())
     for (auto& root : s->roots_) {
       auto found = root->GetComponentsInChildren<Behaviour>(false);
       all.insert(all.end(), found.begin(), found.end());
     }
-  for (auto* b : all)
-    if (b->IsCreated())
-      Lifecycle::Call(*b, "OnApplicationPause", paused ? [](Component& x) {
-        static_cast<Behaviour&>(x).OnApplicationPause(true);
-      } : [](Component& x) { static_cast<Behaviour&>(x).OnApplicationPause(false); });
+  std::erase_if(all, [](Behaviour* b) { return !b->IsCreated(); });
+  return all;
+}
+
+void World::SendApplicationPause(bool paused) {
+  for (auto* b : CreatedBehavioursOfActiveObjects())
+    Lifecycle::Call(*b, "OnApplicationPause", paused ? [](Component& x) {
+      static_cast<Behaviour&>(x).OnApplicationPause(true);
+    } : [](Component& x) { static_cast<Behaviour&>(x).OnApplicationPause(false); });
 }
 
 void World::SendApplicationQuit() {
-  std::vector<Behaviour*> all;
-  for (Scene* s : liveScenes())
-    for (auto& root : s->roots_) {
-      auto found = root->GetComponentsInChildren<Behaviour>(false);
-      all.insert(all.end(), found.begin(), found.end());
-    }
-  for (auto* b : all)
-    if (b->IsCreated())
-      Lifecycle::Call(*b, "OnApplicationQuit",
-                      [](Component& x) { static_cast<Behaviour&>(x).OnApplicationQuit(); });
+  for (auto* b : CreatedBehavioursOfActiveObjects())
+    Lifecycle::Call(*b, "OnApplicationQuit",
+                    [](Component& x) { static_cast<Behaviour&>(x).OnApplicationQuit(); });
 }
 
 }  // namespace engine

@@ -139,6 +139,7 @@ class World {
   void UnloadLoadedScenes();
   void CollectFrameList();
   void QueueStart(Component& c);
+  std::vector<Behaviour*> CreatedBehavioursOfActiveObjects() const;
 
   WorldSettings settings_;
   Clock clock_;
@@ -164,6 +165,9 @@ class World {
   bool inFrame_ = false;
   World* previous_ = nullptr;
 };
+
+// Makes the core's own component types known to content files (every world does this).
+void RegisterCoreTypes();
 
 // Shortcuts on the current world.
 SceneObject* Instantiate(const SceneObject& original, SceneObject* parent = nullptr);

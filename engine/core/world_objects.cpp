@@ -23,8 +23,10 @@ std::unique_ptr<SceneObject> CloneStructure(const SceneObject& source, CopyConte
       continue;
     }
     auto made = c->Type().Create();
-    if (!made || typeid(*made) != typeid(*c)) {
-      throw std::logic_error(std::string("cannot copy a component of C++ type ") + typeid(*c).name() +
+    const Component& original = *c;
+    const Object* madeRaw = made.get();
+    if (!madeRaw || typeid(*madeRaw) != typeid(original)) {
+      throw std::logic_error(std::string("cannot copy a component of C++ type ") + typeid(original).name() +
                              ": it lacks its own ENGINE_TYPE declaration");
     }
     auto* raw = static_cast<Component*>(made.release());
@@ -44,8 +46,11 @@ std::unique_ptr<SceneObject> CloneStructure(const SceneObject& source, CopyConte
 std::unique_ptr<SceneObject> SceneObject::CloneDetached(const SceneObject& original, CopyContext& ctx) {
   ComponentPairs pairs;
   auto copy = CloneStructure(original, ctx, pairs);
-  for (auto& [source, target] : pairs)
+  for (auto& pair : pairs) {
+    const Component* source = pair.first;
+    Component* target = pair.second;
     source->Type().ForEachField([&](const FieldInfo& f) { f.copy(*source, *target, ctx); });
+  }
   copy->transform().MarkDirty();
   return copy;
 }

@@ -137,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"object_key.template.json", "children[0].nmae: unknown object key \"nmae\""},
         BadCase{"missing_nested.template.json", "bad/missing.template.json: cannot open the file"},
         BadCase{"ref_wrong_kind.template.json", "\"plain\" has no Holder"},
-        BadCase{"not_there.template.json", "cannot open the file"}),
+        BadCase{"not_there.template.json", "cannot open the file"},
+        BadCase{"bad_action.template.json", "components[0].onFire[0].target: Holder has no action \"Bmup\""}),
     [](const ::testing::TestParamInfo<BadCase>& info) {
       std::string name = info.param.file;
       name = name.substr(0, name.find('.'));

@@ -124,3 +124,96 @@ TEST_F(LifecycleTest, ApplicationEventsReachActiveBehaviours) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// Scene edits and the traces they produce, starting from a started probe "a" under root "r"
+// and a started probe "b" at the root of the scene.
+struct Edit {
+  const char* name;
+  std::function<void(testing::TestWorld&, SceneObject* r, SceneObject* a, SceneObject* b)> apply;
+  std::vector<std::string> trace;  // hooks traced by the edit and the next frame, Update/Late/Physics left out
+};
+
+void PrintTo(const Edit& e, std::ostream* os) { *os << e.name; }
+
+class LifecycleEditTest : public ::testing::TestWithParam<Edit> {};
+
+TEST_P(LifecycleEditTest, Trace) {
+  testing::TestWorld w;
+  auto* r = w.Object("r");
+  auto* a = w.Object("a", r);
+  auto* b = w.Object("b");
+  a->AddComponent<testing::Probe>();
+  b->AddComponent<testing::Probe>();
+  w.Frames(2);
+  testing::Probe::Trace().clear();
+  GetParam().apply(w, r, a, b);
+  w.Frame();
+  std::vector<std::string> got;
+  for (auto& s : testing::Probe::Trace())
+    if (!s.ends_with("Update") && !s.ends_with("LateUpdate")) got.push_back(s);
+  EXPECT_EQ(got, GetParam().trace);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, LifecycleEditTest,
+    ::testing::Values(
+        Edit{"DeactivateParent", [](testing::TestWorld&, SceneObject* r, SceneObject*, SceneObject*) { r->SetActive(false); }, {"a:OnDisable"}},
+        Edit{"ReactivateDoesNotStartAgain",
+             [](testing::TestWorld&, SceneObject* r, SceneObject*, SceneObject*) {
+               r->SetActive(false);
+               r->SetActive(true);
+             },
+             {"a:OnDisable", "a:OnEnable"}},
+        Edit{"MoveUnderInactiveParent",
+             [](testing::TestWorld&, SceneObject*, SceneObject* a, SceneObject* b) {
+               b->SetActive(false);
+               a->SetParent(b);
+             },
+             {"b:OnDisable", "a:OnDisable"}},
+        Edit{"MoveBetweenActiveParentsIsQuiet", [](testing::TestWorld&, SceneObject*, SceneObject* a, SceneObject* b) { a->SetParent(b); }, {}},
+        Edit{"DestroyComponentOnly",
+             [](testing::TestWorld&, SceneObject*, SceneObject* a, SceneObject*) { Destroy(a->GetComponent<testing::Probe>()); },
+             {"a:OnDisable", "a:OnDestroy"}},
+        Edit{"CopyOfALiveObject",
+             [](testing::TestWorld&, SceneObject* r, SceneObject*, SceneObject*) { Instantiate(*r)->SetName("copy"); },
+             {"a:OnCreate", "a:OnEnable", "a:Start"}},
+        Edit{"DisableThenDestroy",
+             [](testing::TestWorld&, SceneObject*, SceneObject* a, SceneObject*) {
+               a->GetComponent<testing::Probe>()->SetEnabled(false);
+               Destroy(a);
+             },
+             {"a:OnDisable", "a:OnDestroy"}}),
+    [](const ::testing::TestParamInfo<Edit>& info) { return std::string(info.param.name); });
+
+// A behaviour that disables the one after it in the frame: the later one gets no Update.
+class Disabler : public Behaviour {
+  ENGINE_TYPE(Disabler, Behaviour)
+ public:
+  Behaviour* victim = nullptr;
+  SceneObject* destroyMe = nullptr;
+  void Update() override {
+    if (victim) victim->SetEnabled(false);
+    if (destroyMe) Destroy(destroyMe);
+  }
+};
+
+TEST(LifecycleReentrancyTest, ChangesDuringTheUpdatePassTakeEffectAtOnceOrAtTheFrameEnd) {
+  testing::TestWorld w;
+  auto* first = w.Object("first")->AddComponent<Disabler>();
+  auto* second = w.Object("second");
+  auto* probe = second->AddComponent<testing::Probe>();
+  w.Frames(2);
+  testing::Probe::Trace().clear();
+  first->victim = probe;
+  first->destroyMe = &first->sceneObject();  // destroying itself mid-update is safe
+  w.Frame();
+  // No Update and no LateUpdate for the disabled one after its physics step.
+  EXPECT_EQ(testing::Probe::Trace(), (std::vector<std::string>{"second:PhysicsUpdate", "second:OnDisable"}));
+  EXPECT_EQ(FindAll<Disabler>().size(), 0u);
+}
+
+}  // namespace
+}  // namespace engine

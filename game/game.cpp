@@ -1,0 +1,16 @@
+#include "game/game.h"
+
+#include "game/flow/game_state.h"
+#include "game/flow/level.h"
+#include "game/flow/level_generator.h"
+#include "game/flow/save_game_manager.h"
+#include "game/player/player_input.h"
+
+void RegisterGameTypes() {
+  Level::StaticType();
+  LevelGenerator::StaticType();
+  GameStateValue::StaticType();
+  TestVariables::StaticType();
+  SaveGameManager::StaticType();
+  PlayerInput::StaticType();
+}

@@ -1,0 +1,5 @@
+#pragma once
+// The game's one start-up call: makes every reflected type of the game known by name, so
+// content files can place them.
+
+void RegisterGameTypes();

@@ -1,0 +1,132 @@
+// Virtual cameras and the driver: priorities, blends by rule, cuts, damping, impulses.
+#include <gtest/gtest.h>
+
+#include "engine/camera/camera.h"
+#include "engine/camera/camera_driver.h"
+#include "engine/camera/impulse.h"
+#include "tests/testing/test_world.h"
+
+namespace engine {
+namespace {
+
+using testing::TestWorld;
+
+struct Rig {
+  TestWorld w;
+  CameraDriver* driver;
+  VirtualCamera* near;
+  VirtualCamera* far;
+  Rig() {
+    auto* cam = w.Object("Main Camera");
+    cam->AddComponent<Camera>();
+    driver = cam->AddComponent<CameraDriver>();
+    driver->defaultBlend = {BlendStyle::Linear, 1};
+    near = w.Object("Near")->AddComponent<VirtualCamera>();
+    near->transform().SetPosition({0, 0, 0});
+    far = w.Object("Far")->AddComponent<VirtualCamera>();
+    far->transform().SetPosition({10, 0, 0});
+    far->lens.fieldOfView = 30;
+    far->sceneObject().SetActive(false);
+  }
+  float x() const { return driver->transform().position().x; }
+};
+
+TEST(VirtualCameraTest, DriverBlendsToTheNewLiveCameraAndCuts) {
+  Rig r;
+  r.w.Frame();
+  EXPECT_EQ(r.driver->LiveCamera(), r.near);
+  EXPECT_EQ(r.x(), 0);  // the first camera is shown at once
+  r.near->sceneObject().SetActive(false);
+  r.far->sceneObject().SetActive(true);
+  r.w.Seconds(0.5f);
+  EXPECT_EQ(r.driver->LiveCamera(), r.far);
+  EXPECT_TRUE(r.driver->IsBlending());
+  EXPECT_NEAR(r.x(), 5, 0.2f);
+  EXPECT_NEAR(r.driver->GetComponent<Camera>()->fieldOfView, 45, 1);
+  r.w.Seconds(0.6f);
+  EXPECT_FALSE(r.driver->IsBlending());
+  EXPECT_EQ(r.x(), 10);
+  // A cut: switched, updated at once and the blend dropped.
+  r.far->sceneObject().SetActive(false);
+  r.near->sceneObject().SetActive(true);
+  r.driver->UpdateNow();
+  r.driver->DropBlend();
+  EXPECT_EQ(r.x(), 0);
+  EXPECT_FALSE(r.driver->IsBlending());
+}
+
+TEST(VirtualCameraTest, PriorityThenLatestActivationPicksTheLiveCamera) {
+  Rig r;
+  r.far->sceneObject().SetActive(true);  // equal priority, activated later
+  r.w.Frame();
+  EXPECT_EQ(r.driver->LiveCamera(), r.far);
+  r.near->priority = 20;
+  r.w.Frame();
+  EXPECT_EQ(r.driver->LiveCamera(), r.near);
+  r.near->SetEnabled(false);
+  r.w.Frame();
+  EXPECT_EQ(r.driver->LiveCamera(), r.far);
+}
+
+TEST(VirtualCameraTest, BlendTableRulesPerCameraPair) {
+  Rig r;
+  r.driver->blends = {{"Near", "Far", {BlendStyle::Cut, 0}}, {"", "Near", {BlendStyle::Linear, 4}}};
+  r.w.Frame();
+  r.near->sceneObject().SetActive(false);
+  r.far->sceneObject().SetActive(true);
+  r.w.Frame();
+  EXPECT_EQ(r.x(), 10);  // Near → Far cuts
+  r.far->sceneObject().SetActive(false);
+  r.near->sceneObject().SetActive(true);
+  r.w.Seconds(1);
+  EXPECT_NEAR(r.x(), 7.5f, 0.1f);  // any → Near takes 4 s
+}
+
+TEST(VirtualCameraTest, DampedFollowIsFrameRateIndependentAndSnapsWhenInvalidated) {
+  auto run = [](float frameTime) {
+    WorldSettings s = TestWorld::DefaultSettings();
+    s.fixedFrameTime = frameTime;
+    TestWorld w(s);
+    auto* target = w.Object("target");
+    auto* cam = w.Object("cam");
+    cam->AddComponent<Camera>();
+    cam->AddComponent<CameraDriver>();
+    auto* v = w.Object("v")->AddComponent<VirtualCamera>();
+    v->follow = &target->transform();
+    v->followOffset = {0, 5, -5};
+    v->followDamping = 0.5f;
+    w.Frame();
+    EXPECT_EQ(v->state().position, (Vector3{0, 5, -5}));  // first pose: no damping
+    target->transform().SetPosition({10, 0, 0});
+    w.Seconds(0.5f);
+    float x = v->state().position.x;
+    v->InvalidatePreviousState();
+    w.Frame();
+    EXPECT_EQ(v->state().position.x, 10);
+    return x;
+  };
+  float at60 = run(1.0f / 60), at20 = run(1.0f / 20);
+  EXPECT_NEAR(at60, 10 * (1 - std::exp(-1.0f)), 0.25f);
+  EXPECT_NEAR(at60, at20, 0.05f);
+}
+
+TEST(VirtualCameraTest, ImpulseShakesTheListeningCameraAndDies) {
+  Rig r;
+  r.driver->sceneObject().AddComponent<ImpulseListener>();
+  auto* source = r.w.Object("shaker")->AddComponent<ImpulseSource>();
+  source->duration = 0.5f;
+  r.w.Frame();
+  source->GenerateImpulseAt({0, 0, 0}, {0, -1, 0});
+  float maxY = 0;
+  for (int i = 0; i < 20; ++i) {
+    r.w.Frame();
+    maxY = std::max(maxY, std::fabs(r.driver->transform().position().y));
+  }
+  EXPECT_GT(maxY, 0.1f);
+  r.w.Seconds(0.5f);
+  EXPECT_EQ(r.driver->transform().position().y, 0);
+  EXPECT_EQ(Impulses::Of(r.w.world).count(), 0u);
+}
+
+}  // namespace
+}  // namespace engine
