@@ -3,6 +3,8 @@
 #include "foundation/base/game_mode.h"
 #include "foundation/base/game_mode_controller.h"
 #include "foundation/base/kavel_global.h"
+#include "foundation/base/player_position_updater.h"
+#include "foundation/base/position_and_rotation.h"
 #include "foundation/base/ragdoll_controller.h"
 #include "foundation/base/values.h"
 
@@ -27,6 +29,10 @@ void RegisterFoundationTypes() {
   Base::StringValueListener::StaticType();
   Base::Vector3Value::StaticType();
   Base::Vector3ValueListener::StaticType();
+  Base::PositionAndRotationValue::StaticType();
+  Base::PositionAndRotationValueListener::StaticType();
+  Base::PositionAndRotationUpdaterBase::StaticType();
+  Base::PlayerPositionUpdater::StaticType();
   Base::RagdollController::StaticType();
 }
 
