@@ -9,6 +9,9 @@
 #include "foundation/base/game_mode_controller.h"
 #include "foundation/base/kavel_global.h"
 #include "foundation/base/ui_manager.h"
+#include "foundation/base/player_position_updater.h"
+#include "foundation/base/position_and_rotation.h"
+#include "foundation/base/ragdoll_controller.h"
 #include "foundation/base/values.h"
 
 namespace Kavel {
@@ -40,6 +43,11 @@ void RegisterFoundationTypes() {
   Base::SimpleCameraShakeManager::StaticType();
   Base::CameraShakeCollection::StaticType();
   Base::Follow::StaticType();
+  Base::PositionAndRotationValue::StaticType();
+  Base::PositionAndRotationValueListener::StaticType();
+  Base::PositionAndRotationUpdaterBase::StaticType();
+  Base::PlayerPositionUpdater::StaticType();
+  Base::RagdollController::StaticType();
 }
 
 }  // namespace Kavel

@@ -10,6 +10,7 @@
 #include "engine/animation/animation_controller.h"
 #include "engine/camera/impulse.h"
 #include "engine/core/world.h"
+#include "engine/physics/physics.h"
 #include "engine/platform/desktop_window.h"
 #include "engine/platform/headless_graphics.h"
 #include "engine/render/render_system.h"
@@ -68,6 +69,7 @@ void RegisterTypes() {
   engine::RegisterTweenTypes();
   engine::RegisterCameraTypes();
   engine::RegisterAnimationTypes();
+  engine::RegisterPhysicsTypes();
   engine::RegisterRenderTypes();
   engine::RegisterUiTypes();
   Kavel::RegisterFoundationTypes();

@@ -1,0 +1,634 @@
+#include "engine/physics/physics_world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/physics/character_mover.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_internal.h"
+#include "engine/physics/physics_settings.h"
+#include "engine/physics/physics_world_state.h"
+#include "engine/physics/rigid_body.h"
+
+namespace engine {
+
+// ---- set-up -----------------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld() : s_(std::make_unique<PhysicsWorldState>()) {
+  for (auto& row : matrix_) row = ALL_LAYERS;
+  s_->world.setGravity(btVector3(0, -9.81f, 0));
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  // Components leave before the world goes (World tears scenes down first); whatever is left
+  // belongs to objects that were never torn down, and is released here without callbacks.
+  for (auto& c : s_->colliders) {
+    if (c->object) s_->world.removeCollisionObject(c->object.get());
+    c->collider->record_ = nullptr;
+  }
+  for (auto& b : s_->bodies) {
+    if (b->bt) s_->world.removeRigidBody(b->bt.get());
+    b->body->record_ = nullptr;
+  }
+}
+
+PhysicsWorld& PhysicsWorld::Of(World& world) {
+  if (auto* existing = world.GetSystem<PhysicsWorld>()) return *existing;
+  auto* physics = world.AddSystem(std::make_unique<PhysicsWorld>());
+  if (world.content().Exists(PhysicsSettings::CONTENT_PATH)) {
+    try {
+      physics->ApplySettings(*world.content().LoadAsset<PhysicsSettings>(PhysicsSettings::CONTENT_PATH));
+    } catch (const ContentError& e) {
+      Log::Error(std::string("Physics settings not applied, every layer collides: ") + e.what());
+    }
+  }
+  return *physics;
+}
+
+Vector3 PhysicsWorld::gravity() const { return FromBt(s_->world.getGravity()); }
+
+void PhysicsWorld::SetGravity(Vector3 g) {
+  s_->world.setGravity(ToBt(g));
+  // Bodies copy the world's gravity when they join; those already in take the new one.
+  for (auto& b : s_->bodies)
+    if (b->bt && b->body->useGravity()) {
+      b->bt->setGravity(ToBt(g));
+      b->bt->activate(true);
+    }
+}
+
+bool PhysicsWorld::LayersCollide(int a, int b) const {
+  if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+  return (matrix_[a] >> b) & 1u;
+}
+
+void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) {
+  if (a < 0 || a > 31 || b < 0 || b > 31) {
+    Log::Error("SetLayersCollide: layers must be 0..31, got " + std::to_string(a) + " and " + std::to_string(b));
+    return;
+  }
+  if (collide) {
+    matrix_[a] |= 1u << b;
+    matrix_[b] |= 1u << a;
+  } else {
+    matrix_[a] &= ~(1u << b);
+    matrix_[b] &= ~(1u << a);
+  }
+  s_->RefreshAllFilters(matrix_);
+}
+
+void PhysicsWorld::ApplySettings(const PhysicsSettings& settings) {
+  auto rows = settings.CollisionMatrix();
+  for (int i = 0; i < 32; ++i) matrix_[i] = rows[static_cast<size_t>(i)];
+  queriesHitTriggers_ = settings.queriesHitTriggers;
+  SetGravity(settings.gravity);
+  s_->RefreshAllFilters(matrix_);
+}
+
+size_t PhysicsWorld::bodyCount() const { return s_->bodies.size(); }
+size_t PhysicsWorld::colliderCount() const { return s_->colliders.size(); }
+size_t PhysicsWorld::triggerPairCount() const { return s_->pairs.size(); }
+
+// ---- bodies -------------------------------------------------------------------------------------
+
+namespace {
+
+// Bullet damping d shrinks the velocity by (1 - d)^dt per step; ours by (1 - drag × dt).
+float DampingFor(float drag, float step) {
+  float keep = 1.0f - drag * step;
+  if (keep <= 0.0f) return 1.0f;
+  if (drag <= 0.0f) return 0.0f;
+  return 1.0f - std::pow(keep, 1.0f / step);
+}
+
+RigidBody* NearestBody(const SceneObject& o) {
+  for (const SceneObject* p = &o; p; p = p->parent())
+    if (auto* b = p->GetComponent<RigidBody>())
+      if (b->IsInWorld()) return b;
+  return nullptr;
+}
+
+}  // namespace
+
+void PhysicsWorldState::RefreshFilter(btCollisionObject& o, int group, int mask) {
+  btBroadphaseProxy* proxy = o.getBroadphaseHandle();
+  if (!proxy) return;
+  if (proxy->m_collisionFilterGroup == group && proxy->m_collisionFilterMask == mask) return;
+  proxy->m_collisionFilterGroup = group;
+  proxy->m_collisionFilterMask = mask;
+  world.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(proxy, world.getDispatcher());
+}
+
+void PhysicsWorldState::FilterOf(const BodyRecord& b, const uint32_t* matrix, int& group, int& mask) {
+  if (!b.detect) {
+    group = 0;
+    mask = 0;
+    return;
+  }
+  group = static_cast<int>(1u << b.layer);
+  mask = static_cast<int>(matrix[b.layer]);
+}
+
+void PhysicsWorldState::FilterOf(const ColliderRecord& c, const uint32_t* matrix, int& group, int& mask) {
+  // Triggers make no contacts in the simulation; their overlaps are found by contact tests.
+  if (c.trigger || (c.body && !c.body->detect)) {
+    group = 0;
+    mask = 0;
+    return;
+  }
+  group = static_cast<int>(1u << c.layer);
+  mask = static_cast<int>(matrix[c.layer]);
+}
+
+void PhysicsWorldState::RefreshAllFilters(const uint32_t* matrix) {
+  int group = 0, mask = 0;
+  for (auto& b : bodies)
+    if (b->bt) {
+      FilterOf(*b, matrix, group, mask);
+      RefreshFilter(*b->bt, group, mask);
+    }
+  for (auto& c : colliders)
+    if (c->object) {
+      FilterOf(*c, matrix, group, mask);
+      RefreshFilter(*c->object, group, mask);
+    }
+}
+
+void PhysicsWorld::Add(RigidBody& b) {
+  auto rec = std::make_unique<BodyRecord>();
+  rec->body = &b;
+  rec->serial = s_->nextSerial++;
+  rec->slot = s_->bodies.size();
+  b.record_ = rec.get();
+  b.world_ = this;
+  BodyRecord* raw = rec.get();
+  s_->bodies.push_back(std::move(rec));
+  s_->BuildBody(*raw, matrix_, nullptr);
+  // Colliders below that now belong to this body move over to it.
+  for (Collider* c : b.sceneObject().GetComponentsInChildren<Collider>(false))
+    if (c->record_ && NearestBody(c->sceneObject()) == &b && (!c->record_->body || c->record_->body != raw))
+      Rebuild(*c);
+}
+
+void PhysicsWorld::Remove(RigidBody& b) {
+  BodyRecord* rec = b.record_;
+  if (!rec) return;
+  // Keep the motion for a later return to the world.
+  if (rec->bt) {
+    b.velocity_ = FromBt(rec->bt->getLinearVelocity());
+    b.angularVelocity_ = FromBt(rec->bt->getAngularVelocity());
+    s_->world.removeRigidBody(rec->bt.get());
+  }
+  std::vector<Collider*> members;
+  for (auto* c : rec->solids) members.push_back(c->collider);
+  for (auto* c : rec->triggers) members.push_back(c->collider);
+  b.record_ = nullptr;
+  size_t slot = rec->slot;
+  std::swap(s_->bodies[slot], s_->bodies.back());
+  s_->bodies[slot]->slot = slot;
+  // Detach the members first: they re-home to an ancestor's body or become static.
+  for (Collider* c : members)
+    if (c->record_) c->record_->body = nullptr;
+  auto dead = std::move(s_->bodies.back());
+  s_->bodies.pop_back();
+  for (Collider* c : members)
+    if (c->record_) Rebuild(*c);
+}
+
+void PhysicsWorld::BodyChanged(RigidBody& b) {
+  if (!b.record_) return;
+  s_->BuildBody(*b.record_, matrix_, nullptr);
+}
+
+// (Re)makes the Bullet body from the record's colliders, keeping its motion.
+void PhysicsWorldState::BuildBody(BodyRecord& rec, const uint32_t* matrix, const void*) {
+  RigidBody& b = *rec.body;
+  Vector3 v = b.velocity_, w = b.angularVelocity_;
+  btVector3 force = ToBt(b.pendingForce_), torque = ToBt(b.pendingTorque_);
+  b.pendingForce_ = b.pendingTorque_ = Vector3::Zero();
+  btTransform pose = ToBt(b.transform().position(), b.transform().rotation());
+  if (rec.bt) {
+    v = FromBt(rec.bt->getLinearVelocity());
+    w = FromBt(rec.bt->getAngularVelocity());
+    force += rec.bt->getTotalForce();
+    torque += rec.bt->getTotalTorque();
+    pose = rec.bt->getWorldTransform();
+    world.removeRigidBody(rec.bt.get());
+    rec.bt.reset();
+  } else {
+    rec.writtenPos = b.transform().localPosition();
+    rec.writtenRot = b.transform().localRotation();
+  }
+  rec.compound.reset();
+  btCollisionShape* shape = nullptr;
+  if (rec.solids.size() == 1 && rec.solids[0]->localPos.SqrMagnitude() < 1e-12f &&
+      std::abs(rec.solids[0]->localRot.w) > 0.999999f) {
+    shape = rec.solids[0]->shape.get();
+    rec.solids[0]->childIndex = 0;
+  } else if (!rec.solids.empty()) {
+    rec.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(rec.solids.size()));
+    for (size_t i = 0; i < rec.solids.size(); ++i) {
+      rec.solids[i]->childIndex = static_cast<int>(i);
+      rec.compound->addChildShape(ToBt(rec.solids[i]->localPos, rec.solids[i]->localRot), rec.solids[i]->shape.get());
+    }
+    shape = rec.compound.get();
+  } else {
+    if (!rec.empty) rec.empty = std::make_unique<btSphereShape>(0.01f);
+    shape = rec.empty.get();
+  }
+
+  rec.kinematic = b.isKinematic();
+  rec.detect = b.detectCollisions();
+  rec.layer = b.sceneObject().layer();
+  float mass = rec.kinematic ? 0.0f : std::max(b.mass(), 1e-6f);
+  btVector3 inertia(0, 0, 0);
+  if (mass > 0) shape->calculateLocalInertia(mass, inertia);
+  btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+  info.m_startWorldTransform = pose;
+  info.m_friction = 0.6f;
+  info.m_restitution = 0.0f;
+  rec.bt = std::make_unique<btRigidBody>(info);
+  btRigidBody& bt = *rec.bt;
+  bt.setUserPointer(&rec);
+  bt.setUserIndex(TAG_BODY);
+  float step = World::Current() ? World::Current()->clock().physicsStep : 0.02f;
+  bt.setDamping(DampingFor(b.drag(), step), DampingFor(b.angularDrag(), step));
+  if (b.freezeRotation()) bt.setAngularFactor(0);
+  if (rec.kinematic) {
+    bt.setCollisionFlags(bt.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    bt.setActivationState(DISABLE_DEACTIVATION);
+  }
+  if (!rec.detect) bt.setCollisionFlags(bt.getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  int group = 0, mask = 0;
+  FilterOf(rec, matrix, group, mask);
+  world.addRigidBody(&bt, group, mask);
+  // addRigidBody gives the body the world's gravity; a body without gravity takes none.
+  if (!b.useGravity()) {
+    bt.setFlags(bt.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    bt.setGravity(btVector3(0, 0, 0));
+  }
+  if (!rec.kinematic) {
+    bt.setLinearVelocity(ToBt(v));
+    if (!b.freezeRotation()) bt.setAngularVelocity(ToBt(w));
+    bt.applyCentralForce(force);
+    bt.applyTorque(torque);
+  }
+  b.velocity_ = b.angularVelocity_ = Vector3::Zero();
+}
+
+// ---- colliders ----------------------------------------------------------------------------------
+
+void PhysicsWorld::Add(Collider& c) {
+  auto rec = std::make_unique<ColliderRecord>();
+  rec->collider = &c;
+  rec->serial = s_->nextSerial++;
+  rec->slot = s_->colliders.size();
+  c.record_ = rec.get();
+  c.world_ = this;
+  s_->colliders.push_back(std::move(rec));
+  Rebuild(c);
+}
+
+// Takes the collider out of its body or out of the world, then puts it back where it belongs
+// now, with a fresh shape. Trigger pairs survive (the collider never left).
+void PhysicsWorld::Rebuild(Collider& c) {
+  ColliderRecord& rec = *c.record_;
+  BodyRecord* oldBody = rec.body;
+  if (oldBody) {
+    auto& list = rec.trigger ? oldBody->triggers : oldBody->solids;
+    list.erase(std::remove(list.begin(), list.end(), &rec), list.end());
+  }
+  if (rec.object) {
+    s_->world.removeCollisionObject(rec.object.get());
+    rec.object.reset();
+  }
+  if (oldBody && !rec.trigger) s_->BuildBody(*oldBody, matrix_, nullptr);  // before the shape goes
+
+  Transform& t = c.transform();
+  rec.shape = s_->MakeShape(c.Shape(t.lossyScale()));
+  rec.trigger = c.isTrigger();
+  rec.layer = c.sceneObject().layer();
+  rec.body = nullptr;
+  RigidBody* body = NearestBody(c.sceneObject());
+  Vector3 worldCenter = c.WorldCenter();
+  Quaternion worldRot = t.rotation();
+  if (body) {
+    BodyRecord& b = *body->record_;
+    rec.body = &b;
+    Quaternion inv = Quaternion::Inverse(body->transform().rotation());
+    rec.localPos = inv * (worldCenter - body->transform().position());
+    rec.localRot = inv * worldRot;
+  }
+  if (rec.trigger || !body) {
+    rec.object = std::make_unique<btCollisionObject>();
+    rec.object->setCollisionShape(rec.shape.get());
+    rec.object->setUserPointer(&rec);
+    rec.object->setUserIndex(TAG_COLLIDER);
+    rec.pos = worldCenter;
+    rec.rot = worldRot;
+    rec.object->setWorldTransform(ToBt(worldCenter, worldRot));
+    int flags = btCollisionObject::CF_STATIC_OBJECT;
+    if (rec.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    rec.object->setCollisionFlags(flags);
+    int group = 0, mask = 0;
+    PhysicsWorldState::FilterOf(rec, matrix_, group, mask);
+    s_->world.addCollisionObject(rec.object.get(), group, mask);
+    if (body) rec.body->triggers.push_back(&rec);
+  } else {
+    rec.body->solids.push_back(&rec);
+    s_->BuildBody(*rec.body, matrix_, nullptr);
+  }
+}
+
+void PhysicsWorld::Remove(Collider& c) {
+  ColliderRecord* rec = c.record_;
+  if (!rec) return;
+  // Its trigger pairs end now; the exits go out once the collider is gone from the world.
+  std::vector<TriggerEvent> exits;
+  s_->TakePairsOf(rec->serial, exits);
+  if (rec->body) {
+    auto& list = rec->trigger ? rec->body->triggers : rec->body->solids;
+    list.erase(std::remove(list.begin(), list.end(), rec), list.end());
+    if (!rec->trigger) s_->BuildBody(*rec->body, matrix_, nullptr);
+  }
+  if (rec->object) s_->world.removeCollisionObject(rec->object.get());
+  c.record_ = nullptr;
+  size_t slot = rec->slot;
+  std::swap(s_->colliders[slot], s_->colliders.back());
+  s_->colliders[slot]->slot = slot;
+  s_->colliders.pop_back();
+  s_->Deliver(exits, &c);
+}
+
+std::unique_ptr<btCollisionShape> PhysicsWorldState::MakeShape(const ShapeDescription& d) {
+  switch (d.kind) {
+    case ShapeDescription::Kind::Box: {
+      btVector3 h(std::max(std::abs(d.halfExtents.x), 1e-4f), std::max(std::abs(d.halfExtents.y), 1e-4f),
+                  std::max(std::abs(d.halfExtents.z), 1e-4f));
+      auto box = std::make_unique<btBoxShape>(h);
+      // The margin lies inside the box; keep it small next to thin boxes.
+      float smallest = std::min(h.x(), std::min(h.y(), h.z()));
+      box->setMargin(std::min(0.04f, smallest * 0.5f));
+      return box;
+    }
+    case ShapeDescription::Kind::Sphere:
+      return std::make_unique<btSphereShape>(std::max(d.radius, 1e-4f));
+    case ShapeDescription::Kind::Capsule: {
+      float r = std::max(d.radius, 1e-4f);
+      float cyl = std::max(d.height - 2.0f * r, 0.0f);
+      if (d.axis == 0) return std::make_unique<btCapsuleShapeX>(r, cyl);
+      if (d.axis == 2) return std::make_unique<btCapsuleShapeZ>(r, cyl);
+      return std::make_unique<btCapsuleShape>(r, cyl);
+    }
+  }
+  return std::make_unique<btSphereShape>(0.5f);
+}
+
+// ---- the step -----------------------------------------------------------------------------------
+
+void PhysicsWorld::OnPhysicsStep(float step) {
+  ++steps_;
+  s_->SyncIn(matrix_);
+  s_->world.stepSimulation(step, 0);
+  s_->SyncOut();
+  std::vector<TriggerEvent> events;
+  s_->GatherTriggers(matrix_, events);
+  s_->Deliver(events, nullptr);
+}
+
+void PhysicsWorldState::SyncIn(const uint32_t* matrix) {
+  int group = 0, mask = 0;
+  for (auto& rp : bodies) {
+    BodyRecord& b = *rp;
+    Transform& t = b.body->transform();
+    int layer = b.body->sceneObject().layer();
+    if (layer != b.layer) {
+      b.layer = layer;
+      FilterOf(b, matrix, group, mask);
+      RefreshFilter(*b.bt, group, mask);
+    }
+    if (b.kinematic) {
+      if (b.movePending) {
+        // Moving there during the step gives the body the velocity that pushes others.
+        b.bt->setWorldTransform(ToBt(b.movePos, b.moveRot));
+      } else if (t.localPosition() != b.writtenPos || t.localRotation() != b.writtenRot) {
+        btTransform pose = ToBt(t.position(), t.rotation());
+        b.bt->setWorldTransform(pose);
+        b.bt->setInterpolationWorldTransform(pose);
+        b.writtenPos = t.localPosition();
+        b.writtenRot = t.localRotation();
+      }
+    } else if (b.movePending || t.localPosition() != b.writtenPos || t.localRotation() != b.writtenRot) {
+      btTransform pose = b.movePending ? ToBt(b.movePos, b.moveRot) : ToBt(t.position(), t.rotation());
+      b.bt->setWorldTransform(pose);
+      b.bt->setInterpolationWorldTransform(pose);
+      b.bt->activate(true);
+      if (!b.movePending) {
+        b.writtenPos = t.localPosition();
+        b.writtenRot = t.localRotation();
+      }
+    }
+  }
+  for (auto& rp : colliders) {
+    ColliderRecord& c = *rp;
+    int layer = c.collider->sceneObject().layer();
+    if (layer != c.layer) {
+      c.layer = layer;
+      if (c.object) {
+        FilterOf(c, matrix, group, mask);
+        RefreshFilter(*c.object, group, mask);
+      }
+    }
+    if (c.object) SyncObject(c);
+  }
+}
+
+void PhysicsWorldState::SyncObject(ColliderRecord& c) {
+  Transform& t = c.collider->transform();
+  Vector3 p = c.collider->WorldCenter();
+  Quaternion r = t.rotation();
+  if (p == c.pos && r == c.rot) return;
+  c.pos = p;
+  c.rot = r;
+  c.object->setWorldTransform(ToBt(p, r));
+  world.updateSingleAabb(c.object.get());
+}
+
+void PhysicsWorldState::SyncOut() {
+  for (auto& rp : bodies) {
+    BodyRecord& b = *rp;
+    Transform& t = b.body->transform();
+    if (b.movePending) {
+      b.movePending = false;
+      t.SetPositionAndRotation(b.movePos, b.moveRot);
+    } else if (b.kinematic || !b.bt->isActive()) {
+      continue;
+    } else {
+      const btTransform& pose = b.bt->getWorldTransform();
+      t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
+    }
+    b.writtenPos = t.localPosition();
+    b.writtenRot = t.localRotation();
+  }
+}
+
+// ---- triggers -----------------------------------------------------------------------------------
+
+ColliderRecord* PhysicsWorldState::Resolve(const btCollisionObject* o, int childIndex) {
+  if (!o) return nullptr;
+  if (o->getUserIndex() == TAG_COLLIDER) return static_cast<ColliderRecord*>(o->getUserPointer());
+  if (o->getUserIndex() == TAG_BODY) {
+    auto* b = static_cast<BodyRecord*>(o->getUserPointer());
+    if (b->solids.empty()) return nullptr;
+    if (b->compound) {
+      if (childIndex < 0 || childIndex >= static_cast<int>(b->solids.size())) return b->solids[0];
+      return b->solids[static_cast<size_t>(childIndex)];
+    }
+    return b->solids[0];
+  }
+  return nullptr;
+}
+
+namespace {
+
+bool CanMove(const ColliderRecord& c) {
+  return c.body != nullptr || c.collider->sceneObject().GetComponent<CharacterMover>() != nullptr;
+}
+
+struct TriggerContacts : btCollisionWorld::ContactResultCallback {
+  PhysicsWorldState& s;
+  ColliderRecord& trigger;
+  const uint32_t* matrix;
+  std::vector<ColliderRecord*>& found;
+  TriggerContacts(PhysicsWorldState& s, ColliderRecord& t, const uint32_t* m, std::vector<ColliderRecord*>& f)
+      : s(s), trigger(t), matrix(m), found(f) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o == trigger.object.get()) return false;
+    if (o->getUserIndex() == TAG_COLLIDER) {
+      auto* c = static_cast<const ColliderRecord*>(o->getUserPointer());
+      return !c->trigger && (!c->body || c->body->detect);
+    }
+    if (o->getUserIndex() == TAG_BODY) return static_cast<const BodyRecord*>(o->getUserPointer())->detect;
+    return false;
+  }
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
+                           const btCollisionObjectWrapper* w1, int, int i1) override {
+    if (cp.getDistance() >= 0) return 0;
+    bool firstIsTrigger = w0->getCollisionObject() == trigger.object.get();
+    ColliderRecord* other = firstIsTrigger ? s.Resolve(w1->getCollisionObject(), i1)
+                                           : s.Resolve(w0->getCollisionObject(), i0);
+    if (!other || other->trigger) return 0;
+    if (other->body && other->body == trigger.body) return 0;  // parts of one body
+    if (!((matrix[trigger.collider->layer()] >> other->collider->layer()) & 1u)) return 0;
+    if (std::find(found.begin(), found.end(), other) != found.end()) return 0;
+    if (!CanMove(trigger) && !CanMove(*other)) return 0;
+    found.push_back(other);
+    return 0;
+  }
+};
+
+}  // namespace
+
+void PhysicsWorldState::GatherTriggers(const uint32_t* matrix, std::vector<TriggerEvent>& events) {
+  std::vector<Pair> now;
+  std::vector<ColliderRecord*> found;
+  for (auto& rp : colliders) {
+    ColliderRecord& t = *rp;
+    if (!t.trigger) continue;
+    if (t.body) SyncObject(t);  // it rode along with its body during the step
+    found.clear();
+    TriggerContacts cb(*this, t, matrix, found);
+    world.contactTest(t.object.get(), cb);
+    for (ColliderRecord* o : found) now.push_back({t.serial, o->serial, t.collider, o->collider});
+  }
+  std::sort(now.begin(), now.end());
+  // Merge the sorted lists: ended pairs exit, new ones enter, the rest stay.
+  size_t i = 0, j = 0;
+  std::vector<TriggerEvent> enters, stays;
+  while (i < pairs.size() || j < now.size()) {
+    if (j == now.size() || (i < pairs.size() && pairs[i] < now[j])) {
+      events.push_back({TriggerEvent::Exit, pairs[i].trigger, pairs[i].other});
+      ++i;
+    } else if (i == pairs.size() || now[j] < pairs[i]) {
+      enters.push_back({TriggerEvent::Enter, now[j].trigger, now[j].other});
+      ++j;
+    } else {
+      stays.push_back({TriggerEvent::Stay, now[j].trigger, now[j].other});
+      ++i;
+      ++j;
+    }
+  }
+  events.insert(events.end(), enters.begin(), enters.end());
+  events.insert(events.end(), stays.begin(), stays.end());
+  pairs.swap(now);
+}
+
+void PhysicsWorldState::TakePairsOf(uint32_t serial, std::vector<TriggerEvent>& exits) {
+  auto keep = pairs.begin();
+  for (auto it = pairs.begin(); it != pairs.end(); ++it) {
+    if (it->triggerSerial == serial || it->otherSerial == serial) {
+      exits.push_back({TriggerEvent::Exit, it->trigger, it->other});
+    } else {
+      *keep++ = *it;
+    }
+  }
+  pairs.erase(keep, pairs.end());
+}
+
+namespace {
+
+void CallTrigger(SceneObject& receiver, TriggerEvent::Kind kind, Collider& other) {
+  for (Behaviour* b : receiver.GetComponents<Behaviour>()) {
+    if (!b->IsLive()) continue;
+    const char* hook = kind == TriggerEvent::Enter ? "OnTriggerEnter"
+                       : kind == TriggerEvent::Stay ? "OnTriggerStay"
+                                                    : "OnTriggerExit";
+    try {
+      if (kind == TriggerEvent::Enter) b->OnTriggerEnter(other);
+      else if (kind == TriggerEvent::Stay) b->OnTriggerStay(other);
+      else b->OnTriggerExit(other);
+    } catch (const std::exception& e) {
+      Log::Error(std::string(hook) + " of " + b->Type().name() + " on \"" + receiver.name() +
+                 "\" failed: " + e.what());
+    }
+  }
+}
+
+// The objects that hear about a collider's contacts: its own, and its body's when that differs.
+void Receivers(Collider& c, SceneObject* out[2]) {
+  out[0] = &c.sceneObject();
+  out[1] = nullptr;
+  for (SceneObject* p = &c.sceneObject(); p; p = p->parent())
+    if (auto* body = p->GetComponent<RigidBody>(); body && body->IsInWorld()) {
+      if (p != out[0]) out[1] = p;
+      break;
+    }
+}
+
+}  // namespace
+
+void PhysicsWorldState::Deliver(const std::vector<TriggerEvent>& events, const Collider* leaving) {
+  for (const TriggerEvent& e : events) {
+    Collider* trigger = e.trigger.Get();
+    Collider* other = e.other.Get();
+    if (!trigger || !other) continue;
+    // Contacts that began or went on are only news while both are still in the world.
+    if (e.kind != TriggerEvent::Exit && (!trigger->IsInWorld() || !other->IsInWorld())) continue;
+    for (int side = 0; side < 2; ++side) {
+      Collider& self = side == 0 ? *trigger : *other;
+      Collider& peer = side == 0 ? *other : *trigger;
+      // A collider whose object is going away tells only the other side.
+      if (&self == leaving && (!self.sceneObject().activeInHierarchy() || self.sceneObject().IsMarkedForDestruction()))
+        continue;
+      SceneObject* receivers[2];
+      Receivers(self, receivers);
+      for (SceneObject* r : receivers)
+        if (r) CallTrigger(*r, e.kind, peer);
+    }
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,131 @@
+#pragma once
+// The physics world: one per engine::World, stepped by the frame loop at the physics step
+// (0.02 s) after that step's PhysicsUpdate calls. Components install it themselves on first use
+// (PhysicsWorld::Of). Gravity and the layer collision matrix come from the authored
+// PhysicsSettings (physics_settings.h).
+//
+// One physics step, in this order:
+//   1. colliders and bodies that joined, left or changed since the last step are (re)built;
+//   2. kinematic bodies and static colliders take their transforms' poses (MovePosition moves
+//      win over the transform); dynamic bodies whose transform code has set are teleported;
+//   3. the simulation advances one step;
+//   4. dynamic bodies write their poses into their transforms, kinematic moves land;
+//   5. trigger contacts are gathered, then delivered: OnTriggerExit for pairs that ended,
+//      OnTriggerEnter for new pairs, OnTriggerStay for pairs that go on (every step, the step of
+//      entering excluded), each pair once, in a stable order.
+//
+// Trigger callbacks go to every live behaviour on the trigger's object (with the other
+// collider) and on the other collider's object (with the trigger), and on the objects of the
+// bodies they belong to when those differ. They run after the simulation, never inside Bullet,
+// so they may do anything: activate, deactivate, destroy, move. A pair needs a trigger and a
+// solid collider on layers that collide, and at least one side that can move (a body or a
+// character mover); two triggers never pair. When a collider leaves the world (disabled,
+// object deactivated or destroyed) its pairs end at once with OnTriggerExit to the side that
+// is still live.
+//
+// Queries see the world as of the last step plus every collider that joined since; a layer
+// mask selects the layers (bit n = layer n) and QueryTriggers whether triggers count.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/math/quaternion.h"
+#include "engine/math/vector3.h"
+#include "engine/physics/physics_types.h"
+
+namespace engine {
+
+class Collider;
+class RigidBody;
+class PhysicsSettings;
+struct PhysicsWorldState;
+
+class PhysicsWorld final : public WorldSystem {
+ public:
+  PhysicsWorld();
+  ~PhysicsWorld() override;
+
+  // The physics world of `world`, made (and its settings read from content) on first use.
+  static PhysicsWorld& Of(World& world);
+  static PhysicsWorld& Current() { return Of(World::Get()); }
+
+  // ---- settings ----
+  Vector3 gravity() const;
+  void SetGravity(Vector3 gravity);
+  bool LayersCollide(int a, int b) const;
+  void SetLayersCollide(int a, int b, bool collide);  // symmetric
+  void ApplySettings(const PhysicsSettings& settings);
+  bool queriesHitTriggers() const { return queriesHitTriggers_; }
+  void SetQueriesHitTriggers(bool hit) { queriesHitTriggers_ = hit; }
+
+  // ---- queries ----
+  // The nearest collider along the ray within maxDistance (capped at 100 000 units).
+  bool Raycast(Vector3 origin, Vector3 direction, PhysicsHit& hit, float maxDistance = 1e5f,
+               uint32_t layerMask = ALL_LAYERS, QueryTriggers triggers = QueryTriggers::UseSettings);
+  // Every collider overlapping the sphere / box, each once, in the order they joined the world.
+  std::vector<Collider*> OverlapSphere(Vector3 center, float radius, uint32_t layerMask = ALL_LAYERS,
+                                       QueryTriggers triggers = QueryTriggers::UseSettings);
+  std::vector<Collider*> OverlapBox(Vector3 center, Vector3 halfExtents, Quaternion rotation = Quaternion::Identity(),
+                                    uint32_t layerMask = ALL_LAYERS,
+                                    QueryTriggers triggers = QueryTriggers::UseSettings);
+  // The same into the caller's buffer: returns how many were written (at most its size).
+  size_t OverlapBoxInto(Vector3 center, Vector3 halfExtents, std::span<Collider*> results,
+                        Quaternion rotation = Quaternion::Identity(), uint32_t layerMask = ALL_LAYERS,
+                        QueryTriggers triggers = QueryTriggers::UseSettings);
+  // Whether anything overlaps the box.
+  bool TestBox(Vector3 center, Vector3 halfExtents, Quaternion rotation = Quaternion::Identity(),
+               uint32_t layerMask = ALL_LAYERS, QueryTriggers triggers = QueryTriggers::UseSettings);
+  // Box sweeps from `center` along `direction` over maxDistance. A collider that overlaps the
+  // box where it starts is hit at distance 0, with the normal against the direction and the
+  // point where they overlap. SweepBox reports the nearest hit; SweepBoxAll every collider hit,
+  // nearest first; SweepBoxInto the nearest ones that fit the buffer (returns the count).
+  bool SweepBox(Vector3 center, Vector3 halfExtents, Vector3 direction, PhysicsHit& hit,
+                Quaternion rotation = Quaternion::Identity(), float maxDistance = 1e5f,
+                uint32_t layerMask = ALL_LAYERS, QueryTriggers triggers = QueryTriggers::UseSettings);
+  std::vector<PhysicsHit> SweepBoxAll(Vector3 center, Vector3 halfExtents, Vector3 direction,
+                                      Quaternion rotation = Quaternion::Identity(), float maxDistance = 1e5f,
+                                      uint32_t layerMask = ALL_LAYERS,
+                                      QueryTriggers triggers = QueryTriggers::UseSettings);
+  size_t SweepBoxInto(Vector3 center, Vector3 halfExtents, Vector3 direction, std::span<PhysicsHit> results,
+                      Quaternion rotation = Quaternion::Identity(), float maxDistance = 1e5f,
+                      uint32_t layerMask = ALL_LAYERS, QueryTriggers triggers = QueryTriggers::UseSettings);
+  // For movers: the first solid collider a capsule (y axis; height with caps) meets moving from
+  // `from` to `to`, among layers that collide with `layer`; `ignore` is skipped. Surfaces the
+  // capsule moves away from (or along) are not hits.
+  bool SweepCapsule(Vector3 from, Vector3 to, float radius, float height, int layer,
+                    const Collider* ignore, PhysicsHit& hit);
+  // For movers: a ray against the solid colliders that collide with `layer`, `ignore` skipped.
+  bool RaycastSolid(Vector3 origin, Vector3 direction, float maxDistance, int layer, const Collider* ignore,
+                    PhysicsHit& hit);
+  // Pushes a capsule at `center` out of the solid colliders it overlaps; returns the offset.
+  Vector3 ResolveCapsuleOverlap(Vector3 center, float radius, float height, int layer,
+                                const Collider* ignore);
+
+  // ---- statistics ----
+  size_t bodyCount() const;
+  size_t colliderCount() const;
+  size_t triggerPairCount() const;
+  uint64_t stepCount() const { return steps_; }
+
+  void OnPhysicsStep(float step) override;
+
+ private:
+  friend class Collider;
+  friend class RigidBody;
+  void Add(Collider& c);
+  void Remove(Collider& c);
+  void Rebuild(Collider& c);
+  void Add(RigidBody& b);
+  void Remove(RigidBody& b);
+  void BodyChanged(RigidBody& b);
+
+  std::unique_ptr<PhysicsWorldState> s_;
+  uint32_t matrix_[32];
+  bool queriesHitTriggers_ = true;
+  uint64_t steps_ = 0;
+};
+
+}  // namespace engine

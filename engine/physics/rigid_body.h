@@ -1,0 +1,96 @@
+#pragma once
+// Rigid bodies: what makes an object move under physics. The body's shape is made of the
+// solid colliders on its object and below it (down to the next body). A dynamic body is moved
+// by the physics step, which writes its pose back into the transform after every step; code
+// that sets the transform of a dynamic body teleports it. A kinematic body is moved only by
+// code: it follows its transform, or MovePosition / MoveRotation for a move that pushes
+// dynamic bodies out of the way during the next step.
+//
+// The body's origin is its object's position, which is also its centre of mass.
+// Velocities, forces and moves given while the body is not in the world (its object inactive)
+// are kept and apply once it joins.
+
+#include "engine/core/component.h"
+#include "engine/math/quaternion.h"
+#include "engine/math/vector3.h"
+#include "engine/physics/physics_types.h"
+
+namespace engine {
+
+class PhysicsWorld;
+struct BodyRecord;
+
+class RigidBody : public Component {
+  ENGINE_TYPE(RigidBody, Component)
+ public:
+  static void Describe(TypeBuilder<RigidBody>& t) {
+    t.Field("mass", &RigidBody::mass_)
+        .Field("isKinematic", &RigidBody::isKinematic_)
+        .Field("useGravity", &RigidBody::useGravity_)
+        .Field("drag", &RigidBody::drag_)
+        .Field("angularDrag", &RigidBody::angularDrag_)
+        .Field("detectCollisions", &RigidBody::detectCollisions_)
+        .Field("freezeRotation", &RigidBody::freezeRotation_);
+  }
+  ~RigidBody() override;
+
+  float mass() const { return mass_; }  // kg, default 1; values below 1e-6 are raised to it
+  void SetMass(float mass);
+  bool isKinematic() const { return isKinematic_; }
+  void SetKinematic(bool kinematic);  // switching to kinematic stops the body
+  bool useGravity() const { return useGravity_; }
+  void SetUseGravity(bool use);
+  // Linear drag: the velocity shrinks by drag × step length each step (0: none, default).
+  float drag() const { return drag_; }
+  void SetDrag(float drag);
+  float angularDrag() const { return angularDrag_; }  // default 0.05
+  void SetAngularDrag(float drag);
+  // Off: the body's colliders touch nothing and queries do not see them; the body still
+  // moves (a dynamic one falls through everything).
+  bool detectCollisions() const { return detectCollisions_; }
+  void SetDetectCollisions(bool detect);
+  bool freezeRotation() const { return freezeRotation_; }  // collisions never turn the body
+  void SetFreezeRotation(bool freeze);
+
+  Vector3 velocity() const;  // world units per second
+  void SetVelocity(Vector3 velocity);
+  Vector3 angularVelocity() const;  // radians per second about the world axes
+  void SetAngularVelocity(Vector3 velocity);
+  Vector3 worldCenterOfMass() const;
+  Vector3 position() const;   // the body's pose as of the last physics step (or the transform)
+  Quaternion rotation() const;
+
+  void AddForce(Vector3 force, ForceMode mode = ForceMode::Force);
+  void AddTorque(Vector3 torque, ForceMode mode = ForceMode::Force);
+  // Kinematic: moves to the pose during the next physics step, pushing dynamic bodies, and
+  // sets the transform after it. Dynamic: places the body there (a teleport).
+  void MovePosition(Vector3 position);
+  void MoveRotation(Quaternion rotation);
+
+  bool IsSleeping() const;
+  void WakeUp();
+  bool IsInWorld() const { return record_ != nullptr; }
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend class PhysicsWorld;
+  friend struct PhysicsWorldState;
+  float mass_ = 1.0f;
+  bool isKinematic_ = false;
+  bool useGravity_ = true;
+  float drag_ = 0.0f;
+  float angularDrag_ = 0.05f;
+  bool detectCollisions_ = true;
+  bool freezeRotation_ = false;
+
+  // Kept while out of the world, handed over on joining.
+  Vector3 velocity_, angularVelocity_;
+  Vector3 pendingForce_, pendingTorque_;  // as forces (mass applied)
+  BodyRecord* record_ = nullptr;
+  PhysicsWorld* world_ = nullptr;
+};
+
+}  // namespace engine
