@@ -1,9 +1,12 @@
 #include "game/game.h"
 
+#include "game/economy/chest.h"
+#include "game/economy/coin.h"
 #include "game/flow/game_state.h"
 #include "game/flow/level.h"
 #include "game/flow/level_generator.h"
 #include "game/flow/save_game_manager.h"
+#include "game/flow/variables.h"
 #include "game/player/player_input.h"
 
 void RegisterGameTypes() {
@@ -13,4 +16,7 @@ void RegisterGameTypes() {
   TestVariables::StaticType();
   SaveGameManager::StaticType();
   PlayerInput::StaticType();
+  Variables::StaticType();
+  Coin::StaticType();
+  Chest::StaticType();
 }
