@@ -4,7 +4,11 @@
 
 #include <string>
 
+#include "engine/animation/animation_controller.h"
 #include "engine/core/world.h"
+#include "engine/physics/physics.h"
+#include "engine/render/render_system.h"
+#include "engine/tween/tween_animation.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/material.h"
@@ -19,6 +23,10 @@
 namespace structures_test {
 
 inline engine::WorldSettings FixtureSettings(float frameTime = 1.0f / 60.0f) {
+  engine::RegisterTweenTypes();
+  engine::RegisterAnimationTypes();
+  engine::RegisterPhysicsTypes();
+  engine::RegisterRenderTypes();
   RegisterGameTypes();
   engine::WorldSettings s = engine::testing::TestWorld::DefaultSettings();
   s.fixedFrameTime = frameTime;
