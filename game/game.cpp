@@ -1,9 +1,13 @@
 #include "game/game.h"
 
+#include "game/economy/currency_counter.h"
 #include "game/flow/game_state.h"
 #include "game/flow/level.h"
 #include "game/flow/level_generator.h"
+#include "game/flow/load_scene.h"
+#include "game/flow/panels.h"
 #include "game/flow/save_game_manager.h"
+#include "game/flow/screenshot.h"
 #include "game/player/player_input.h"
 
 void RegisterGameTypes() {
@@ -13,4 +17,15 @@ void RegisterGameTypes() {
   TestVariables::StaticType();
   SaveGameManager::StaticType();
   PlayerInput::StaticType();
+  LoadScene::StaticType();
+  MainPanel::StaticType();
+  IngamePanel::StaticType();
+  GameOverPanel::StaticType();
+  GameDonePanel::StaticType();
+  JoystickOverlay::StaticType();
+  HandOverlay::StaticType();
+  Screenshot::StaticType();
+  CurrencyExplosion::StaticType();
+  CurrencyCounter::StaticType();
+  CurrencyCounterOverlay::StaticType();
 }
