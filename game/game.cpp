@@ -1,5 +1,7 @@
 #include "game/game.h"
 
+#include "game/economy/chest.h"
+#include "game/economy/coin.h"
 #include "game/economy/currency_counter.h"
 #include "game/flow/game_state.h"
 #include "game/flow/level.h"
@@ -8,6 +10,7 @@
 #include "game/flow/panels.h"
 #include "game/flow/save_game_manager.h"
 #include "game/flow/screenshot.h"
+#include "game/flow/variables.h"
 #include "game/player/player_input.h"
 
 void RegisterGameTypes() {
@@ -28,4 +31,7 @@ void RegisterGameTypes() {
   CurrencyExplosion::StaticType();
   CurrencyCounter::StaticType();
   CurrencyCounterOverlay::StaticType();
+  Variables::StaticType();
+  Coin::StaticType();
+  Chest::StaticType();
 }

@@ -3,7 +3,7 @@
 
 #include "engine/physics/character_mover.h"
 #include "engine/physics/collider.h"
-#include "engine/physics/debug_lines.h"
+#include "engine/core/debug_lines.h"
 #include "engine/physics/physics_settings.h"
 #include "engine/physics/physics_types.h"
 #include "engine/physics/physics_world.h"

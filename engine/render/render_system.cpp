@@ -1,5 +1,7 @@
 #include "engine/render/render_system.h"
 
+#include "engine/core/debug_lines.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -334,6 +336,26 @@ void RenderSystem::DrawCamera(Camera& camera, Vector2 size) {
 
   glDisable(GL_CULL_FACE);
   d.DrawList(world, viewProj);
+
+  // ---- debug lines: thin camera-facing quads; the depth-tested ones first, then those on top ----
+  if (auto* lines = world_->GetSystem<DebugLines>()) {
+    DrawList tested, onTop;
+    const float halfWidth = 0.015f;
+    for (const DebugLine& l : lines->Visible()) {
+      Vector3 along = l.to - l.from;
+      Vector3 mid = (l.from + l.to) * 0.5f;
+      Vector3 side = Vector3::Cross(along, mid - camPos).Normalized() * halfWidth;
+      if (side.SqrMagnitude() == 0) side = camRight * halfWidth;
+      Vector3 corners[4] = {l.from - side, l.from + side, l.to + side, l.to - side};
+      (l.depthTest ? tested : onTop).Quad(corners, {0, 0, 1, 1}, l.color);
+    }
+    if (!tested.empty()) d.DrawList(tested, viewProj);
+    if (!onTop.empty()) {
+      glDisable(GL_DEPTH_TEST);
+      d.DrawList(onTop, viewProj);
+      glEnable(GL_DEPTH_TEST);
+    }
+  }
 
   // ---- outlines ----
   glDisable(GL_DEPTH_TEST);

@@ -1,6 +1,6 @@
 #include "foundation/base/debug_helper.h"
 
-#include "engine/physics/debug_lines.h"
+#include "engine/core/debug_lines.h"
 
 namespace Kavel::Base {
 

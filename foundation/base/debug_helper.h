@@ -1,5 +1,5 @@
 #pragma once
-// Wire boxes drawn with the engine's debug lines (engine/physics/debug_lines.h): one oriented
+// Wire boxes drawn with the engine's debug lines (engine/core/debug_lines.h): one oriented
 // box, or the volume a box sweep passes through. Lines only; no other effect.
 
 #include "engine/math/color.h"

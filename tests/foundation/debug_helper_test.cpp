@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/physics/debug_lines.h"
+#include "engine/core/debug_lines.h"
 #include "tests/testing/test_world.h"
 
 namespace Kavel::Base {

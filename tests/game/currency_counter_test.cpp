@@ -23,7 +23,8 @@ using Kavel::Events::CoinUsed;
 class CurrencyCounterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / "bricktown-counter-test";
+    dir = std::filesystem::temp_directory_path() /
+          ("bricktown-counter-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(dir);
     engine::Application::SetPersistentDataPath(dir.string());
     w.world.input().SetScreenSize({720, 1280});

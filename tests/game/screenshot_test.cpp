@@ -25,7 +25,8 @@ class ScreenshotTest : public ::testing::Test {
   void SetUp() override {
     if (!engine::HeadlessGraphics::Shared().running() && !engine::HeadlessGraphics::Shared().Start())
       GTEST_SKIP() << "no headless GL: " << engine::HeadlessGraphics::Shared().error();
-    root = fs::temp_directory_path() / "bricktown-screenshot-test";
+    root = fs::temp_directory_path() /
+           ("bricktown-screenshot-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(root);
     engine::Application::SetPersistentDataPath((root / "data").string());
     w.Object("Camera")->AddComponent<engine::Camera>()->background = {0.2f, 0.6f, 0.3f, 1};

@@ -24,6 +24,14 @@ class TestWorld {
   SceneObject* Object(std::string name = "Object", SceneObject* parent = nullptr) {
     return SceneObject::Create(std::move(name), parent);
   }
+  // An object in the template store: never created, enabled or updated itself; Instantiate
+  // copies it (active, as a template loaded from content would be).
+  SceneObject* Template(std::string name = "Template") {
+    auto o = SceneObject::NewDetached(std::move(name));
+    SceneObject* raw = o.get();
+    world.templateStore().AdoptRoot(std::move(o));
+    return raw;
+  }
   void Frame() { world.Step(); }
   void Frames(int n) { world.StepFrames(n); }
   void Seconds(float s) { world.StepSeconds(s); }

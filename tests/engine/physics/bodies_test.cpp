@@ -220,3 +220,34 @@ TEST(RigidBodies, TheSameSceneTwiceGivesIdenticalPosesEveryStep) {
 
 }  // namespace
 }  // namespace engine::testing
+
+namespace engine {
+namespace {
+
+// A body's shape is rebuilt when one of its colliders changes (turns into a trigger, changes
+// size, leaves): the body must never keep using the shape that was replaced.
+TEST(BodyShapeTest, ChangingACollidersKindOrSizeOnALiveBodyKeepsTheBodyWhole) {
+  testing::PhysicsScene s;
+  s.Ground();
+  RigidBody* body = s.DynamicBox({0, 3, 0});
+  auto* extra = body->sceneObject().AddComponent<SphereCollider>();
+  extra->SetRadius(0.7f);
+  s.Frames(5);
+  extra->SetTrigger(true);
+  s.Frames(2);
+  auto hits = s.physics().OverlapSphere(body->transform().position(), 2.0f);
+  EXPECT_FALSE(hits.empty());
+  body->sceneObject().GetComponent<BoxCollider>()->SetSize({2, 0.5f, 2});
+  extra->SetTrigger(false);
+  extra->SetRadius(0.3f);
+  s.Frames(2);
+  Destroy(extra);
+  s.Seconds(2);
+  // Still a body that rests on the ground with its remaining box (half height 0.25).
+  EXPECT_NEAR(body->transform().position().y, 0.25f, 0.05f);
+  hits = s.physics().OverlapSphere(body->transform().position(), 1.0f);
+  EXPECT_FALSE(hits.empty());
+}
+
+}  // namespace
+}  // namespace engine

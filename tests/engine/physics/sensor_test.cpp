@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/physics/debug_lines.h"
+#include "engine/core/debug_lines.h"
 #include "tests/engine/physics/physics_scene.h"
 
 namespace engine::testing {

@@ -1,4 +1,4 @@
-#include "engine/physics/debug_lines.h"
+#include "engine/core/debug_lines.h"
 
 #include <algorithm>
 
