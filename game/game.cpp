@@ -6,7 +6,9 @@
 #include "game/flow/game_state.h"
 #include "game/flow/level.h"
 #include "game/flow/level_generator.h"
+#include "game/flow/level_mode.h"
 #include "game/flow/load_scene.h"
+#include "game/flow/main.h"
 #include "game/flow/panels.h"
 #include "game/flow/save_game_manager.h"
 #include "game/flow/screenshot.h"
@@ -34,4 +36,6 @@ void RegisterGameTypes() {
   Variables::StaticType();
   Coin::StaticType();
   Chest::StaticType();
+  Main::StaticType();
+  LevelMode::StaticType();
 }
