@@ -16,6 +16,14 @@
 #include "game/flow/panels.h"
 #include "game/flow/save_game_manager.h"
 #include "game/game.h"
+#include "engine/animation/animation_controller.h"
+#include "engine/camera/impulse.h"
+#include "engine/physics/physics.h"
+#include "engine/render/render_system.h"
+#include "engine/tween/tween_animation.h"
+#include "engine/ui/ui_types.h"
+#include "foundation/foundation.h"
+#include "game/flow/load_scene.h"
 #include "tests/testing/test_world.h"
 
 namespace {
@@ -215,6 +223,52 @@ TEST(LevelModeTest, ADoneLevelCountsUpAndNextBuildsTheFollowingOne) {
   ASSERT_EQ(scene.Levels().size(), 1u);
   EXPECT_EQ(scene.mode->level()->sceneObject().name(), "Level2");
   EXPECT_NE(scene.ui->GetCurrentPanelAs<IngamePanel>(), nullptr);
+}
+
+// The shipped content: the loading scene hands over to "Main", whose first frame builds the
+// level and puts up the play screens.
+TEST(LevelModeTest, TheLoadingSceneStartsTheShippedMainScene) {
+  engine::RegisterTweenTypes();
+  engine::RegisterCameraTypes();
+  engine::RegisterAnimationTypes();
+  engine::RegisterPhysicsTypes();
+  engine::RegisterRenderTypes();
+  engine::RegisterUiTypes();
+  Kavel::RegisterFoundationTypes();
+  RegisterGameTypes();
+  fs::path dir = fs::temp_directory_path() / "bricktown-levelmode-shipped";
+  fs::remove_all(dir);
+  engine::Application::SetPersistentDataPath(dir.string());
+  {
+    engine::testing::TestWorld w;
+    w.world.LoadScene("Loading");
+    ASSERT_NE(engine::FindFirst<LoadScene>(), nullptr);
+    w.Frames(4);
+    EXPECT_EQ(w.world.activeScene().name(), "Main");
+    EXPECT_EQ(engine::FindFirst<LoadScene>(), nullptr);  // went with its scene
+    auto* mode = engine::FindFirst<LevelMode>();
+    ASSERT_NE(mode, nullptr);
+    ASSERT_NE(mode->level(), nullptr);
+    EXPECT_EQ(mode->level()->sceneObject().parent(), &mode->sceneObject());
+    auto* ui = UiManager::Instance();
+    ASSERT_NE(ui, nullptr);
+    EXPECT_NE(ui->GetCurrentPanelAs<IngamePanel>(), nullptr);
+    EXPECT_TRUE(ui->IsOverlayActive<JoystickOverlay>());
+    EXPECT_TRUE(ui->IsOverlayActive<CurrencyCounterOverlay>());
+    EXPECT_EQ(mode->cameraSystem->GetCurrentCameraName(), "IngameCam");
+    ASSERT_NE(Main::Instance()->Variables(), nullptr);
+    EXPECT_EQ(engine::FindFirst<CurrencyCounter>()->text->text, "0");
+    // Every screen template is in the collection and loads.
+    for (auto* shown : std::vector<BasePanel*>{ui->ShowPanel<MainPanel>(), ui->ShowPanel<GameDonePanel>(),
+                                               ui->ShowOverlay<HandOverlay>(), ui->ShowPanel<GameOverPanel>()})
+      EXPECT_NE(shown, nullptr);
+    CentralBus::Raise(PlayerKilled{});
+    ui->GetCurrentPanelAs<GameOverPanel>()->retryButton->Click();
+    w.Frame();
+    EXPECT_NE(ui->GetCurrentPanelAs<IngamePanel>(), nullptr);
+    EXPECT_TRUE(w.log.Errors().empty()) << w.log.Errors().front();
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -76,14 +76,6 @@ TEST(LoadSceneTest, ALoadDoneAtTheFirstCheckNeverWritesTheBar) {
   EXPECT_FLOAT_EQ(scene.bar->fillAmount(), 0.05f);
 }
 
-TEST(LoadSceneTest, TheRealLoadReplacesTheLoadingSceneWithMain) {
-  RegisterGameTypes();
-  LoadingScene scene;
-  scene.w.Frames(4);
-  EXPECT_EQ(scene.w.world.activeScene().name(), "Main");
-  EXPECT_EQ(engine::FindFirst<LoadScene>(), nullptr);  // went with its scene
-}
-
 // ---- screens -----------------------------------------------------------------------------------
 
 // A canvas drawn through a camera, with the panel manager and the game's screens as templates.
