@@ -3,10 +3,16 @@
 #include "game/economy/chest.h"
 #include "game/economy/coin.h"
 #include "game/economy/price.h"
+#include "game/economy/currency_counter.h"
 #include "game/flow/game_state.h"
 #include "game/flow/level.h"
 #include "game/flow/level_generator.h"
+#include "game/flow/level_mode.h"
+#include "game/flow/load_scene.h"
+#include "game/flow/main.h"
+#include "game/flow/panels.h"
 #include "game/flow/save_game_manager.h"
+#include "game/flow/screenshot.h"
 #include "game/flow/variables.h"
 #include "game/inventory/inventory.h"
 #include "game/player/player_input.h"
@@ -23,6 +29,17 @@ void RegisterGameTypes() {
   TestVariables::StaticType();
   SaveGameManager::StaticType();
   PlayerInput::StaticType();
+  LoadScene::StaticType();
+  MainPanel::StaticType();
+  IngamePanel::StaticType();
+  GameOverPanel::StaticType();
+  GameDonePanel::StaticType();
+  JoystickOverlay::StaticType();
+  HandOverlay::StaticType();
+  Screenshot::StaticType();
+  CurrencyExplosion::StaticType();
+  CurrencyCounter::StaticType();
+  CurrencyCounterOverlay::StaticType();
   Variables::StaticType();
   Coin::StaticType();
   Chest::StaticType();
@@ -35,4 +52,6 @@ void RegisterGameTypes() {
   InstructionsPart::StaticType();
   Inventory::StaticType();
   Price::StaticType();
+  Main::StaticType();
+  LevelMode::StaticType();
 }

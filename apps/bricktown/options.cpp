@@ -37,7 +37,7 @@ std::string Usage() {
          "  --seconds S      stop after S seconds of game time\n"
          "  --seed N         seed the random generator (runs with the same seed play the same)\n"
          "  --data-dir DIR   keep saves in DIR instead of the user's data folder\n"
-         "  --scene NAME     start with content/scenes/NAME.scene.json (default Main)\n"
+         "  --scene NAME     start with content/scenes/NAME.scene.json (default Loading)\n"
          "  --content DIR    read content from DIR instead of the built-in content folder\n"
          "  --screenshot FILE  with --headless: write a PNG of the frame after the run (default 1 frame)\n"
          "  --size WxH       the window's or the screenshot's size in pixels (default 1280x720)\n";

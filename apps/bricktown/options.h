@@ -14,7 +14,7 @@ struct Options {
   std::optional<float> seconds;   // --seconds S: stop after S seconds of game time
   std::optional<uint32_t> seed;   // --seed N: seed the shared random generator
   std::string dataDir;            // --data-dir DIR: where saves go (default: the user's data folder)
-  std::string scene = "Main";     // --scene NAME: the scene to start with
+  std::string scene = "Loading";  // --scene NAME: the scene to start with (the loading scene loads "Main")
   std::string contentDir;         // --content DIR: the content folder (default: the built-in one)
   std::string screenshot;         // --screenshot FILE: write a PNG of the last frame (headless)
   int width = 1280, height = 720; // --size WxH: the window's or the picture's size in pixels

@@ -1,5 +1,6 @@
 #include "engine/render/particle_system.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/random.h"
@@ -25,7 +26,10 @@ void ParticleSystem::Describe(TypeBuilder<ParticleSystem>& t) {
       .Field("shapeRadius", &ParticleSystem::shapeRadius)
       .Field("coneAngle", &ParticleSystem::coneAngle)
       .Field("seed", &ParticleSystem::seed)
-      .Field("sprite", &ParticleSystem::sprite);
+      .Field("sprite", &ParticleSystem::sprite)
+      .Field("homingSpeed", &ParticleSystem::homingSpeed)
+      .Field("homingResponse", &ParticleSystem::homingResponse)
+      .Field("arrivalRadius", &ParticleSystem::arrivalRadius);
 }
 
 void ParticleSystem::OnEnable() {
@@ -79,11 +83,22 @@ void ParticleSystem::Emit(int count) {
 void ParticleSystem::Simulate(float dt) {
   if (dt <= 0) return;
   const Vector3 g{0, -9.81f * gravity, 0};
+  const float turn = std::min(1.0f, std::max(0.0f, homingResponse) * dt);
   for (auto& p : particles_) {
     p.age += dt;
     p.velocity += g * dt;
+    if (homingSpeed > 0) {
+      Vector3 to = homingTarget - p.position;
+      if (to.SqrMagnitude() > 1e-12f) p.velocity += (to.Normalized() * homingSpeed - p.velocity) * turn;
+    }
     p.position += p.velocity * dt;
     p.color = Color::Lerp(startColor, endColor, p.age / p.lifetime);
+  }
+  if (arrivalRadius > 0) {
+    const float r2 = arrivalRadius * arrivalRadius;
+    size_t before = particles_.size();
+    std::erase_if(particles_, [&](const Particle& p) { return (homingTarget - p.position).SqrMagnitude() <= r2; });
+    arrivals_ += static_cast<int>(before - particles_.size());
   }
   std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
   if (!playing_) return;

@@ -7,10 +7,14 @@
 // Playing ends when a non-looping cycle is over or Stop() is called; the system stays alive
 // until its last particle has died.
 //
-// Collisions with colliders (for coin bursts that count up a counter) need the physics world
-// and are not simulated yet.
+// Homing (for coin bursts that count up a counter): with `homingSpeed` above 0 every particle
+// turns towards `homingTarget` (world), taking on a velocity of `homingSpeed` towards it at the
+// rate `homingResponse` per second. A particle that comes within `arrivalRadius` of the target
+// arrives: it is removed and counted, and TakeArrivals() hands over the count. Collisions with
+// colliders are not simulated.
 
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "engine/core/behaviour.h"
@@ -66,6 +70,13 @@ class ParticleSystem : public Renderer {
   float coneAngle = 25;         // degrees around the object's up (Cone)
   uint32_t seed = 0;            // 0: taken from the shared random generator
   Ref<Sprite> sprite;           // none: a soft disc
+  float homingSpeed = 0;        // world units per second towards homingTarget; 0: no homing
+  float homingResponse = 4;     // how fast a particle's velocity turns to the homing one, per second
+  float arrivalRadius = 0;      // particles this close to homingTarget arrive; 0: none do
+  Vector3 homingTarget;         // world; set at run time
+
+  // The particles that arrived since the last call.
+  int TakeArrivals() { return std::exchange(arrivals_, 0); }
 
   void Play();   // restarts the cycle; keeps live particles
   void Stop();   // stops emitting; live particles live on
@@ -91,6 +102,7 @@ class ParticleSystem : public Renderer {
   bool playing_ = false;
   float time_ = 0;
   float emitDebt_ = 0;
+  int arrivals_ = 0;
   std::minstd_rand rng_;
 };
 

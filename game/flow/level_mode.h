@@ -1,0 +1,45 @@
+#pragma once
+// The game's one mode: it builds the level for the saved level number as a child of its own
+// object, puts up the in-game panel, the joystick and the coin counter, and on the player's
+// death shows the game-over panel, whose retry tears the level down and builds it again.
+// Key Q toggles between the near and the far in-game camera (a development aid).
+//
+// Finishing a level is left to the scene: LevelDone() counts the saved level up and shows the
+// done panel, whose next button builds the new level.
+
+#include "foundation/base/camera_system.h"
+#include "foundation/base/game_mode.h"
+#include "game/events.h"
+#include "game/flow/level.h"
+#include "game/flow/level_generator.h"
+
+class LevelMode : public Kavel::Base::GameMode {
+  ENGINE_TYPE(LevelMode, Kavel::Base::GameMode)
+ public:
+  static void Describe(engine::TypeBuilder<LevelMode>& t);
+
+  static constexpr const char* NEAR_CAMERA = "IngameCam";
+  static constexpr const char* FAR_CAMERA = "IngameCamFar";
+
+  engine::Ref<LevelGenerator> levelGenerator;
+  engine::Ref<Kavel::Base::CameraSystem> cameraSystem;
+
+  Level* level() const { return level_.Get(); }  // the live level; none before the first build
+
+  // Enables the mode, builds the level and listens to PlayerKilled.
+  void OnEnter() override;
+
+  // Counts the saved level up, shows the done panel and binds its next button to the next build.
+  void LevelDone();
+
+ protected:
+  void Update() override;
+  void OnDestroy() override;  // a destroyed mode leaves no listener behind on the channel
+
+ private:
+  void SetupLevel();
+  void Restart();
+  void PlayerKilledHandler(Kavel::Events::PlayerKilled& data);
+
+  engine::Ref<Level> level_;
+};

@@ -1,0 +1,20 @@
+#include "game/flow/main.h"
+
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "game/flow/level_mode.h"
+
+void Main::Describe(engine::TypeBuilder<Main>& t) {
+  t.Field("variables", &Main::variables).Field("testVariables", &Main::testVariables).Action("NoFunction", &Main::NoFunction);
+}
+
+void Main::OnAwake() {
+  Singleton::OnAwake();
+  engine::Time::SetTargetFrameRate(TARGET_FRAME_RATE);
+  gameController_ = GetComponent<Kavel::Base::GameModeController>();
+  if (!gameController_) engine::Log::Error("Main needs a GameModeController on its object (" + sceneObject().name() + ")");
+}
+
+void Main::Start() {
+  if (auto* controller = gameController_.Get()) controller->GoTo<LevelMode>();
+}
