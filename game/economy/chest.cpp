@@ -6,15 +6,17 @@
 #include "engine/core/world.h"
 #include "engine/physics/rigid_body.h"
 #include "game/economy/coin.h"
+#include "game/flow/main.h"
 #include "game/flow/variables.h"
 
 namespace {
 
-// The game-wide coin template.
+// The game-wide coin template, from the main object's variables.
 Coin* CoinTemplate() {
-  auto all = engine::World::Get().content().FindAssets<Variables>();
-  Coin* fab = all.empty() ? nullptr : all.front()->coin.fab.Get();
-  if (!fab) engine::Log::Error("Chest: the game's variables have no coin template (coin.fab)");
+  Main* main = Main::Instance();
+  Variables* vars = main ? main->Variables() : nullptr;
+  Coin* fab = vars ? vars->coin.fab.Get() : nullptr;
+  if (main && !fab) engine::Log::Error("Chest: the game's variables have no coin template (coin.fab)");
   return fab;
 }
 

@@ -7,7 +7,9 @@
 #include "engine/physics/rigid_body.h"
 #include "game/economy/chest.h"
 #include "game/economy/coin.h"
+#include "game/flow/main.h"
 #include "game/flow/variables.h"
+#include "foundation/base/game_mode_controller.h"
 #include "tests/testing/test_world.h"
 
 namespace {
@@ -26,6 +28,12 @@ class ChestTest : public ::testing::Test {
     coinFab->maxSeekSpeed = 10;
     auto* vars = w.world.content().CreateAsset<Variables>("variables");
     vars->coin.fab = coinFab;
+    // The main object holds the game's variables.
+    auto* mainObject = w.Object("Main");
+    mainObject->SetActive(false);
+    mainObject->AddComponent<Kavel::Base::GameModeController>();
+    mainObject->AddComponent<Main>()->variables = vars;
+    mainObject->SetActive(true);
 
     level = w.Object("Level");
     auto* chestObject = w.Object("Chest", level);
