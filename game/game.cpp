@@ -1,5 +1,13 @@
 #include "game/game.h"
 
+#include "engine/animation/animation_controller.h"
+#include "engine/camera/impulse.h"
+#include "engine/physics/physics.h"
+#include "engine/render/render_system.h"
+#include "engine/tween/tween_animation.h"
+#include "engine/ui/ui_types.h"
+#include "foundation/foundation.h"
+
 #include "game/economy/chest.h"
 #include "game/economy/coin.h"
 #include "game/economy/price.h"
@@ -23,6 +31,14 @@
 #include "game/structures/structure_select.h"
 
 void RegisterGameTypes() {
+  // What the game stands on first: its content names engine and foundation types too.
+  engine::RegisterTweenTypes();
+  engine::RegisterCameraTypes();
+  engine::RegisterAnimationTypes();
+  engine::RegisterPhysicsTypes();
+  engine::RegisterRenderTypes();
+  engine::RegisterUiTypes();
+  Kavel::RegisterFoundationTypes();
   Level::StaticType();
   LevelGenerator::StaticType();
   GameStateValue::StaticType();

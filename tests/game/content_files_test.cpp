@@ -1,0 +1,50 @@
+// Every content file the game ships loads without errors: a typo in a template, an asset or a
+// scene fails here, naming the file and the place, instead of at play time.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/core/world.h"
+#include "game/game.h"
+#include "tests/testing/test_world.h"
+
+namespace {
+
+std::vector<std::string> ContentFiles(const std::string& suffix) {
+  std::vector<std::string> out;
+  std::filesystem::path root = GAME_CONTENT_DIR;
+  for (auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    std::string rel = std::filesystem::relative(entry.path(), root).generic_string();
+    if (entry.is_regular_file() && rel.ends_with(suffix)) out.push_back(rel);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(ContentFilesTest, EveryTemplateAssetAndSceneLoads) {
+  RegisterGameTypes();
+  engine::WorldSettings s = engine::testing::TestWorld::DefaultSettings();
+  s.contentRoot = GAME_CONTENT_DIR;
+  engine::testing::TestWorld w(s);
+  size_t loaded = 0;
+  auto load = [&](const std::string& path, auto&& f) {
+    try {
+      f();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();  // names the file, the place and the problem
+    }
+    ++loaded;
+  };
+  for (auto& path : ContentFiles(".template.json")) load(path, [&] { w.world.content().LoadTemplate(path); });
+  for (auto& path : ContentFiles(".asset.json"))
+    load(path, [&] { w.world.content().LoadAsset(path, engine::Asset::StaticType()); });
+  for (auto& path : ContentFiles(".scene.json")) {
+    std::string name = std::filesystem::path(path).filename().string();
+    name.resize(name.size() - std::string(".scene.json").size());
+    load(path, [&] { w.world.content().ReadScene(name); });
+  }
+  EXPECT_GT(loaded, 10u);
+  EXPECT_TRUE(w.log.Errors().empty()) << w.log.Errors().front();
+}
+
+}  // namespace
