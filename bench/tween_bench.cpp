@@ -1,7 +1,10 @@
 // One frame of tweens: 32,000 float tweens and 10,000 transform moves advanced by the tween
 // engine, the same float tweens in tweeny, and a bare loop that eases the same values (the
-// floor any engine can reach). Every tween loops endlessly so the set stays the same size; the
-// counters report heap allocations per frame once warm.
+// floor any engine can reach). Every float case runs the same 32,000 values from 0 to 1 with the
+// same durations and the out-quad ease, restarting endlessly so the set stays the same size.
+// EngineFloatTargets writes each value straight into its float, as the bare loop and tweeny do;
+// EngineFloats calls a std::function setter per value. The counters report heap allocations
+// per frame once warm.
 // The replaced operator new/delete pair is deliberate: it counts allocations.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include <benchmark/benchmark.h>
@@ -32,8 +35,7 @@ void EngineFloats(benchmark::State& state) {
   tweens.Reserve(FLOATS);
   std::vector<float> values(FLOATS);
   for (int i = 0; i < FLOATS; ++i)
-    engine::tween::Float(0, 1, Duration(i), [v = &values[i]](float x) { *v = x; })
-        .Loop(-1, engine::LoopKind::Yoyo);
+    engine::tween::Float(0, 1, Duration(i), [v = &values[i]](float x) { *v = x; }).Loop(-1);
   tweens.Advance(FRAME);  // warm: every tween has started
   long before = allocations.load();
   for (auto _ : state) {
@@ -44,6 +46,23 @@ void EngineFloats(benchmark::State& state) {
       static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(EngineFloats)->Unit(benchmark::kMicrosecond);
+
+void EngineFloatTargets(benchmark::State& state) {
+  engine::World world;
+  engine::TweenEngine& tweens = engine::TweenEngine::Of(world);
+  tweens.Reserve(FLOATS);
+  std::vector<float> values(FLOATS);
+  for (int i = 0; i < FLOATS; ++i) engine::tween::Float(0, 1, Duration(i), &values[i]).Loop(-1);
+  tweens.Advance(FRAME);  // warm: every tween has started
+  long before = allocations.load();
+  for (auto _ : state) {
+    tweens.Advance(FRAME);
+    benchmark::DoNotOptimize(values.data());
+  }
+  state.counters["allocs/frame"] =
+      static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(EngineFloatTargets)->Unit(benchmark::kMicrosecond);
 
 void EngineMoves(benchmark::State& state) {
   engine::World world;

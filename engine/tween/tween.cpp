@@ -18,33 +18,34 @@ Vector4 V4(Vector3 v) { return {v.x, v.y, v.z, 0}; }
 }  // namespace
 
 TweenRecord* Tween::Record() const { return engine_ ? engine_->Find(index_, generation_) : nullptr; }
+const TweenRecord* Tween::Peek() const { return engine_ ? engine_->Peek(index_, generation_) : nullptr; }
 
 bool Tween::IsAlive() const {
-  TweenRecord* r = Record();
+  const TweenRecord* r = Peek();
   return r && !(r->flags & f::Killed);
 }
 bool Tween::IsPlaying() const {
-  TweenRecord* r = Record();
+  const TweenRecord* r = Peek();
   return r && (r->flags & f::Playing) && !(r->flags & f::Killed);
 }
 bool Tween::IsComplete() const {
-  TweenRecord* r = Record();
+  const TweenRecord* r = Peek();
   return r && (r->flags & f::Completed);
 }
 bool Tween::IsStarted() const {
-  TweenRecord* r = Record();
+  const TweenRecord* r = Peek();
   return r && (r->flags & f::Started);
 }
 float Tween::Duration() const {
-  TweenRecord* r = Record();
+  const TweenRecord* r = Peek();
   return r ? r->duration : 0;
 }
 float Tween::Elapsed() const {
-  TweenRecord* r = Record();
+  const TweenRecord* r = Peek();
   return r ? r->time : 0;
 }
 int Tween::CompletedLoops() const {
-  TweenRecord* r = Record();
+  const TweenRecord* r = Peek();
   if (!r || !(r->flags & f::Started)) return 0;
   return (r->flags & f::Completed) ? (r->loops < 0 ? 0 : r->loops) : (r->loopIndex < 0 ? 0 : r->loopIndex);
 }
@@ -297,6 +298,25 @@ Tween Float(float from, float to, float duration, std::function<void(float)> set
   r->start.x = from;
   r->flags |= f::HasFrom;
   *Engine().FloatSetterOf(tw) = std::move(set);
+  return tw;
+}
+Tween Float(float* value, float to, float duration) {
+  if (!value) {
+    Log::Error("tween::Float needs a float to write; no tween was made");
+    return Tween();
+  }
+  TweenRecord* r;
+  TweenExtras* x;
+  Tween tw = Valued(TweenKind::Float, {to, 0, 0, 0}, duration, r, x);
+  r->value = value;
+  return tw;
+}
+Tween Float(float from, float to, float duration, float* value) {
+  Tween tw = Float(value, to, duration);
+  if (TweenRecord* r = Engine().RecordOf(tw)) {
+    r->start.x = from;
+    r->flags |= f::HasFrom;
+  }
   return tw;
 }
 Tween Int(std::function<int()> get, std::function<void(int)> set, int to, float duration) {

@@ -106,7 +106,8 @@ class Tween {
   friend class TweenEngine;
   Tween(TweenEngine* engine, uint32_t index, uint32_t generation)
       : engine_(engine), index_(index), generation_(generation) {}
-  struct TweenRecord* Record() const;  // nullptr when dead
+  struct TweenRecord* Record() const;  // nullptr when dead; for changing the tween
+  const struct TweenRecord* Peek() const;  // the same, for reading it
 
   TweenEngine* engine_ = nullptr;
   uint32_t index_ = 0;
@@ -162,6 +163,12 @@ Tween LocalJump(Transform& t, Vector3 to, float power, int jumps, float duration
 // Value tweens. The getter forms read their start when the delay is over.
 Tween Float(std::function<float()> get, std::function<void(float)> set, float to, float duration);
 Tween Float(float from, float to, float duration, std::function<void(float)> set);
+// Float tweens that write straight into `*value`, which must outlive the tween (or bind the
+// tween to the value's owner with BindTo). Without callbacks, snapping, a curve or an own time
+// scale these are the cheapest tweens: tens of thousands cost little more than a plain loop
+// easing the same values. The first form starts from `*value` when the delay is over.
+Tween Float(float* value, float to, float duration);
+Tween Float(float from, float to, float duration, float* value);
 Tween Int(std::function<int()> get, std::function<void(int)> set, int to, float duration);
 Tween Int(int from, int to, float duration, std::function<void(int)> set);
 Tween Vector(std::function<Vector2()> get, std::function<void(Vector2)> set, Vector2 to, float duration);

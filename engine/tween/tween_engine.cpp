@@ -42,6 +42,31 @@ float PunchWave(float u, int swings, float elasticity) {
 
 bool IsTransformKind(TweenKind k) { return k >= TweenKind::Move && k <= TweenKind::LocalJump; }
 
+// Where a laned tween's clock `time` falls: the loop and the progress in it (reversed on the
+// way back of a yoyo). False when it falls outside its loops, which the lane leaves to the
+// general path. The same arithmetic as the general path's for a float tween.
+inline bool LanePosition(const ActiveTween& a, float time, float& u, int& loop) {
+  const float local = time - a.delay;
+  const float loops = local * a.inverseDuration;
+  loop = static_cast<int>(loops);
+  if (!(local >= 0 && (a.loops < 0 || loop < a.loops))) return false;
+  u = loops - static_cast<float>(loop);
+  if (a.loopKind == LoopKind::Yoyo && (loop & 1)) u = 1 - u;
+  return true;
+}
+
+// The cheap curves of EaseValueInline, which need no parameters; false for the others.
+inline bool CheapEase(Ease ease, float u, float& e) {
+  switch (ease) {
+    case Ease::Linear: e = u; return true;
+    case Ease::InQuad: e = u * u; return true;
+    case Ease::OutQuad: e = u * (2 - u); return true;
+    case Ease::InCubic: e = u * u * u; return true;
+    case Ease::OutCubic: { float v = u - 1; e = v * v * v + 1; return true; }
+    default: return false;
+  }
+}
+
 }  // namespace
 
 TweenEngine::TweenEngine() = default;
@@ -52,16 +77,22 @@ TweenEngine& TweenEngine::Of(World& world) {
   return *world.AddSystem(std::make_unique<TweenEngine>());
 }
 
+void TweenEngine::Grow() {
+  uint32_t index = count_++;
+  if ((index >> CHUNK_BITS) >= chunks_.size()) {
+    chunks_.push_back(std::make_unique<TweenRecord[]>(CHUNK_SIZE));
+    extras_.push_back(std::make_unique<TweenExtras[]>(CHUNK_SIZE));
+    floatSetters_.push_back(std::make_unique<std::function<void(float)>[]>(CHUNK_SIZE));
+  }
+  if (laneSlot_.size() < count_) laneSlot_.resize(count_, NOT_LANED);
+}
+
 void TweenEngine::Reserve(size_t records) {
   std::vector<uint32_t> made;
+  laneSlot_.reserve(records + 1);
   while (count_ < records + 1) {
-    uint32_t index = count_++;
-    if ((index >> CHUNK_BITS) >= chunks_.size()) {
-      chunks_.push_back(std::make_unique<TweenRecord[]>(CHUNK_SIZE));
-      extras_.push_back(std::make_unique<TweenExtras[]>(CHUNK_SIZE));
-      floatSetters_.push_back(std::make_unique<std::function<void(float)>[]>(CHUNK_SIZE));
-    }
-    made.push_back(index);
+    made.push_back(count_);
+    Grow();
   }
   free_.insert(free_.begin(), made.rbegin(), made.rend());  // lowest indices handed out first
   free_.reserve(records);
@@ -74,12 +105,8 @@ uint32_t TweenEngine::Allocate() {
     index = free_.back();
     free_.pop_back();
   } else {
-    index = count_++;
-    if ((index >> CHUNK_BITS) >= chunks_.size()) {
-      chunks_.push_back(std::make_unique<TweenRecord[]>(CHUNK_SIZE));
-      extras_.push_back(std::make_unique<TweenExtras[]>(CHUNK_SIZE));
-      floatSetters_.push_back(std::make_unique<std::function<void(float)>[]>(CHUNK_SIZE));
-    }
+    index = count_;
+    Grow();
   }
   TweenRecord& r = RecordAt(index);
   uint32_t generation = r.generation;
@@ -124,7 +151,17 @@ void TweenEngine::Recycle(uint32_t index) {
 TweenRecord* TweenEngine::Find(uint32_t index, uint32_t generation) {
   if (index == 0 || index >= count_) return nullptr;
   TweenRecord& r = RecordAt(index);
-  return r.generation == generation && !(r.flags & Free) ? &r : nullptr;
+  if (r.generation != generation || (r.flags & Free)) return nullptr;
+  Unlane(index);
+  return &r;
+}
+
+const TweenRecord* TweenEngine::Peek(uint32_t index, uint32_t generation) {
+  if (index == 0 || index >= count_) return nullptr;
+  TweenRecord& r = RecordAt(index);
+  if (r.generation != generation || (r.flags & Free)) return nullptr;
+  SyncFromLane(index);
+  return &r;
 }
 
 Tween TweenEngine::Create(TweenKind kind, float duration, ObjectHandle target, bool hasTarget) {
@@ -136,7 +173,7 @@ Tween TweenEngine::Create(TweenKind kind, float duration, ObjectHandle target, b
   r.ease = defaultEase;
   r.target = target;
   r.flags = static_cast<uint16_t>(f::Playing | f::AutoKill | Listed | (hasTarget ? f::HasTarget : 0));
-  active_.push_back(index);
+  active_.emplace_back(index);
   return Tween(this, index, r.generation);
 }
 
@@ -146,6 +183,96 @@ Sequence TweenEngine::CreateSequence() {
   return Sequence(this, t.index_, t.generation_);
 }
 
+void TweenEngine::SyncFromLane(uint32_t index) {
+  const uint32_t slot = laneSlot_[index];
+  if (slot == NOT_LANED) return;
+  const ActiveTween& a = active_[slot];
+  TweenRecord& r = RecordAt(index);
+  r.time = a.time;
+  // Every laned clock is one the lane has shown, so this is the loop it showed.
+  r.loopIndex = static_cast<int>((a.time - a.delay) * a.inverseDuration);
+}
+
+void TweenEngine::Unlane(uint32_t index) {
+  const uint32_t slot = laneSlot_[index];
+  if (slot == NOT_LANED) return;
+  SyncFromLane(index);
+  active_[slot].lane = 0;
+  laneSlot_[index] = NOT_LANED;
+}
+
+bool TweenEngine::Join(size_t position) {
+  ActiveTween& a = active_[position];
+  const TweenRecord& r = RecordAt(a.index);
+  if ((r.flags & (f::Playing | f::Started | f::Killed | Free | f::InSequence | f::HasTarget |
+                  f::HasCallbacks | f::Completed | f::Snap)) != (f::Playing | f::Started) ||
+      r.kind != TweenKind::Float || r.ease == Ease::Custom || r.timeScale != 1)
+    return false;
+  a.lane = ActiveTween::LANED;
+  a.ease = r.ease;
+  a.loopKind = r.loopKind;
+  a.time = r.time;
+  a.delay = r.delay;
+  a.inverseDuration = r.inverseDuration;
+  a.from = r.from.x;
+  a.span = r.to.x - r.from.x;
+  a.loops = r.loops;
+  if (r.value) {
+    a.lane |= ActiveTween::LANE_POINTER;
+    a.value = r.value;
+  } else {
+    a.set = &FloatSetterAt(a.index);
+  }
+  laneSlot_[a.index] = static_cast<uint32_t>(position);
+  return true;
+}
+
+// A laned tween's step; anything but a step inside its loops leaves the lane and is taken by
+// the general path in the same frame.
+TweenEngine::LaneStep TweenEngine::StepLaned(size_t position, float seconds) {
+  ActiveTween& a = active_[position];
+  const float time = a.time + seconds;
+  float u, e;
+  int loop;
+  if (!LanePosition(a, time, u, loop)) {
+    a.time = time - seconds;  // as the general path finds it
+    Unlane(a.index);
+    return LaneStep::Left;
+  }
+  if (!CheapEase(a.ease, u, e)) {
+    const TweenRecord& r = RecordAt(a.index);
+    e = EaseValue(a.ease, u, r.easeParam, r.easePeriod);
+  }
+  const float k = a.loopKind == LoopKind::Incremental ? static_cast<float>(loop) : 0.0f;
+  const float value = a.from + a.span * (e + k);
+  a.time = time;
+  if (a.lane & ActiveTween::LANE_POINTER) {
+    *a.value = value;
+    return LaneStep::Stepped;
+  }
+  return CallSetter(a.index, a.set, value);
+}
+
+// The setter is user code: it may create tweens (moving active_) or change this one (which
+// takes it out of the lane). One that throws kills its tween, as on the general path.
+TweenEngine::LaneStep TweenEngine::CallSetter(uint32_t index, std::function<void(float)>* set,
+                                              float value) {
+  try {
+    (*set)(value);
+  } catch (const std::exception& err) {
+    Log::Error(std::string("tween failed and was killed: ") + err.what());
+    Kill(index, false, true);
+    return LaneStep::Failed;
+  }
+  return LaneStep::Stepped;
+}
+
+void TweenEngine::Keep(size_t from, size_t to) {
+  if (from == to) return;
+  active_[to] = active_[from];
+  if (active_[to].lane) laneSlot_[active_[to].index] = static_cast<uint32_t>(to);
+}
+
 void TweenEngine::Advance(float seconds) {
   const bool nested = advancing_;
   advancing_ = true;
@@ -153,29 +280,35 @@ void TweenEngine::Advance(float seconds) {
   const size_t n = active_.size();
   size_t w = 0;
   for (size_t i = 0; i < n; ++i) {
-    uint32_t index = active_[i];
-    TweenRecord& r = RecordAt(index);
-    // The common case, a started float tween inside its loops and without callbacks or
-    // target, is shown right here.
-    if ((r.flags & (f::Playing | f::Started | f::Killed | Free | f::InSequence | f::HasTarget |
-                    f::HasCallbacks | f::Completed | f::Snap)) == (f::Playing | f::Started) &&
-        r.kind == TweenKind::Float && r.ease != Ease::Custom && r.timeScale == 1) {
-      float local = (r.time += scaled) - r.delay;
-      float loops = local * r.inverseDuration;
-      int loop = static_cast<int>(loops);
-      if (local >= 0 && (r.loops < 0 || loop < r.loops)) {
-        float u = loops - static_cast<float>(loop);
-        if (r.loopKind == LoopKind::Yoyo && (loop & 1)) u = 1 - u;
-        float e = EaseValueInline(r.ease, u, r.easeParam, r.easePeriod);
-        float k = r.loopKind == LoopKind::Incremental ? static_cast<float>(loop) : 0.0f;
-        r.loopIndex = loop;
-        FloatSetterAt(index)(r.from.x + (r.to.x - r.from.x) * (e + k));
-        active_[w++] = index;
+    {
+      // The hot case, a laned tween writing a float: no user code runs, so the list holds still.
+      ActiveTween& a = active_[i];
+      float u, e;
+      int loop;
+      const float time = a.time + scaled;
+      if (a.lane == (ActiveTween::LANED | ActiveTween::LANE_POINTER) && CheapEase(a.ease, 0, e) &&
+          LanePosition(a, time, u, loop)) {
+        CheapEase(a.ease, u, e);
+        const float k = a.loopKind == LoopKind::Incremental ? static_cast<float>(loop) : 0.0f;
+        *a.value = a.from + a.span * (e + k);
+        a.time = time;
+        if (w != i) {
+          active_[w] = a;
+          laneSlot_[a.index] = static_cast<uint32_t>(w);
+        }
+        ++w;
         continue;
       }
-      r.time -= scaled;  // the general path below takes the step again
     }
-    if ((r.flags & f::Playing) && !(r.flags & (f::Killed | Free | f::InSequence))) {
+    const uint32_t index = active_[i].index;
+    LaneStep step = LaneStep::Left;
+    if (active_[i].lane || Join(i)) step = StepLaned(i, scaled);
+    if (step == LaneStep::Stepped) {
+      Keep(i, w++);
+      continue;
+    }
+    TweenRecord& r = RecordAt(index);
+    if (step == LaneStep::Left && (r.flags & f::Playing) && !(r.flags & (f::Killed | Free | f::InSequence))) {
       r.time += scaled * r.timeScale;
       try {
         Render(index, r.time);
@@ -191,9 +324,9 @@ void TweenEngine::Advance(float seconds) {
       if (after.flags & Free) free_.push_back(index);
       continue;
     }
-    active_[w++] = index;
+    Keep(i, w++);
   }
-  for (size_t i = n; i < active_.size(); ++i) active_[w++] = active_[i];
+  for (size_t i = n; i < active_.size(); ++i) Keep(i, w++);
   active_.resize(w);
   advancing_ = nested;
 }
@@ -349,7 +482,9 @@ void TweenEngine::Startup(uint32_t index) {
   switch (r.kind) {
     case TweenKind::Float:
     case TweenKind::Int:
-      current.x = (r.flags & f::HasFrom) ? r.start.x : (ex.getFloat ? ex.getFloat() : 0.0f);
+      if (r.flags & f::HasFrom) current.x = r.start.x;
+      else if (r.value) current.x = *r.value;
+      else current.x = ex.getFloat ? ex.getFloat() : 0.0f;
       break;
     case TweenKind::Vector:
       current = (r.flags & f::HasFrom) ? r.start : (ex.getVector ? ex.getVector() : Vector4{});
@@ -422,7 +557,9 @@ void TweenEngine::Apply(uint32_t index, float u, int loop) {
   switch (r.kind) {
     case TweenKind::Float: {
       float v = r.from.x + (r.to.x - r.from.x) * (e + increments);
-      FloatSetterAt(index)(snap ? std::round(v) : v);
+      if (snap) v = std::round(v);
+      if (r.value) *r.value = v;
+      else FloatSetterAt(index)(v);
       return;
     }
     case TweenKind::Int: {
@@ -516,6 +653,7 @@ void TweenEngine::Apply(uint32_t index, float u, int loop) {
 }
 
 void TweenEngine::Restart(uint32_t index, bool play) {
+  Unlane(index);
   TweenRecord& r = RecordAt(index);
   if (r.flags & (f::Killed | Free)) return;
   r.time = 0;
@@ -534,6 +672,7 @@ void TweenEngine::Restart(uint32_t index, bool play) {
 }
 
 void TweenEngine::Complete(uint32_t index) {
+  Unlane(index);
   TweenRecord& r = RecordAt(index);
   if (r.flags & (f::Killed | Free | f::Completed) || r.loops < 0) return;
   r.time = TotalDuration(r);
@@ -541,6 +680,7 @@ void TweenEngine::Complete(uint32_t index) {
 }
 
 void TweenEngine::Kill(uint32_t index, bool complete, bool quiet) {
+  Unlane(index);
   if (RecordAt(index).flags & (f::Killed | Free)) return;
   if (complete && !quiet) {
     Complete(index);

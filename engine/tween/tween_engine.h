@@ -6,6 +6,7 @@
 // tween's record returns to a free list at the next step and its handles read dead from the
 // moment it is killed. Once enough records exist, advancing allocates nothing.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -49,7 +50,10 @@ class TweenEngine : public WorldSystem {
   std::function<void(float)>* FloatSetterOf(const Tween& t) {
     return RecordOf(t) ? &FloatSetterAt(t.index_) : nullptr;
   }
+  // The live record, taken out of the frame's fast lane first (so it may be changed freely).
   TweenRecord* Find(uint32_t index, uint32_t generation);
+  // The live record for reading, brought up to date but left in the fast lane.
+  const TweenRecord* Peek(uint32_t index, uint32_t generation);
   TweenRecord& RecordAt(uint32_t index) { return chunks_[index >> CHUNK_BITS][index & CHUNK_MASK]; }
   TweenExtras& ExtrasAt(uint32_t index) { return extras_[index >> CHUNK_BITS][index & CHUNK_MASK]; }
   // Float setters sit apart from the other extras: a float tween reads one every frame.
@@ -68,8 +72,20 @@ class TweenEngine : public WorldSystem {
   static constexpr uint32_t CHUNK_SIZE = 1u << CHUNK_BITS;
   static constexpr uint32_t CHUNK_MASK = CHUNK_SIZE - 1;
 
+  static constexpr uint32_t NOT_LANED = UINT32_MAX;
+  enum class LaneStep : uint8_t { Stepped, Left, Failed };
+
   uint32_t Allocate();
+  void Grow();  // one more record (and chunk when needed)
   void Recycle(uint32_t index);
+  // The fast lane (see ActiveTween): joining copies a qualifying record's timeline into its
+  // walk entry; leaving (or a sync) writes the clock back.
+  bool Join(size_t position);
+  void Unlane(uint32_t index);
+  void SyncFromLane(uint32_t index);
+  LaneStep StepLaned(size_t position, float seconds);
+  LaneStep CallSetter(uint32_t index, std::function<void(float)>* set, float value);
+  void Keep(size_t from, size_t to);  // moves a walk entry down while compacting
   // Shows record `index` at `time` of its own timeline; false when it died on the way.
   bool Render(uint32_t index, float time);
   bool RenderSequence(uint32_t index, float position, bool fromStart);
@@ -84,7 +100,8 @@ class TweenEngine : public WorldSystem {
   std::vector<std::unique_ptr<std::function<void(float)>[]>> floatSetters_;
   uint32_t count_ = 1;               // record 0 is never used
   std::vector<uint32_t> free_;
-  std::vector<uint32_t> active_;     // top-level tweens, in creation order
+  std::vector<ActiveTween> active_;  // top-level tweens, in creation order
+  std::vector<uint32_t> laneSlot_;   // record index → its entry in active_, or NOT_LANED
   bool advancing_ = false;
 };
 

@@ -63,6 +63,30 @@ struct alignas(64) TweenRecord {
   ObjectHandle target;
   Vector4 input;            // the value given at creation
   Vector4 start;            // the value found at the start (punch, shake and rotations)
+  float* value = nullptr;   // float tweens made with a pointer: written instead of the setter
+};
+
+// One top-level tween in the frame's walk, in creation order. A running float tween without
+// callbacks, target, snapping, custom curve or own time scale is "laned": its timeline is copied
+// here and advanced from here, so the frame streams through this compact list instead of
+// visiting each tween's record and setter. While laned, `time` is the live clock (the record's is
+// stale); the engine syncs the record before anything reads it (TweenEngine::Find and Peek).
+struct ActiveTween {
+  uint32_t index = 0;       // the record
+  uint8_t lane = 0;         // 0, or LANED with LANE_POINTER when `value` is written directly
+  Ease ease = Ease::Linear;
+  LoopKind loopKind = LoopKind::Restart;
+  float time = 0, delay = 0, inverseDuration = 0;
+  float from = 0, span = 0;  // span = to − from
+  int32_t loops = 1;
+  union {
+    float* value;
+    std::function<void(float)>* set;
+  };
+  static constexpr uint8_t LANED = 1;
+  static constexpr uint8_t LANE_POINTER = 2;
+  ActiveTween() : value(nullptr) {}
+  explicit ActiveTween(uint32_t record) : index(record), value(nullptr) {}
 };
 
 struct SequenceEntry {
