@@ -57,7 +57,10 @@ RenderSystem::RenderSystem() = default;
 
 RenderSystem::~RenderSystem() {
   // Without a current context the GL objects cannot be released; they go with the context.
-  if (device_ && !Graphics::Ready()) (void)device_.release();
+  if (!Graphics::Ready()) {
+    (void)device_.release();
+    (void)captureTarget_.release();
+  }
 }
 
 RenderSystem& RenderSystem::Of(World& world) {
@@ -104,8 +107,13 @@ Image RenderSystem::Capture(int width, int height, PixelFormat format, Camera* o
   }
   GLint previous = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-  RenderTarget target(width, height);
-  if (!target.valid()) return {};
+  if (!captureTarget_ || captureTarget_->width() != width || captureTarget_->height() != height)
+    captureTarget_ = std::make_unique<RenderTarget>(width, height);
+  RenderTarget& target = *captureTarget_;
+  if (!target.valid()) {
+    captureTarget_.reset();
+    return {};
+  }
   target.Bind();
   DrawFrame({static_cast<float>(width), static_cast<float>(height)}, only);
   Image image = target.ReadPixels(format);

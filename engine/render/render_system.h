@@ -19,6 +19,8 @@
 
 namespace engine {
 
+class RenderTarget;
+
 class Camera;
 class Renderer;
 class RenderDevice;
@@ -72,6 +74,7 @@ class RenderSystem : public WorldSystem {
   std::vector<Renderer*> renderers_;
   std::vector<OverlayDrawer*> overlays_;
   std::unique_ptr<RenderDevice> device_;
+  std::unique_ptr<RenderTarget> captureTarget_;  // kept between captures of the same size
   World* world_ = nullptr;
   RenderStats stats_;
   bool deviceFailed_ = false;
