@@ -7,16 +7,10 @@
 
 #include "engine/core/application.h"
 #include "engine/core/log.h"
-#include "engine/animation/animation_controller.h"
-#include "engine/camera/impulse.h"
 #include "engine/core/world.h"
-#include "engine/physics/physics.h"
 #include "engine/platform/desktop_window.h"
 #include "engine/platform/headless_graphics.h"
 #include "engine/render/render_system.h"
-#include "engine/ui/ui_types.h"
-#include "engine/tween/tween_animation.h"
-#include "foundation/foundation.h"
 #include "game/game.h"
 
 namespace bricktown {
@@ -65,16 +59,7 @@ void Summary(engine::World& world, std::ostream& out) {
 
 }  // namespace
 
-void RegisterTypes() {
-  engine::RegisterTweenTypes();
-  engine::RegisterCameraTypes();
-  engine::RegisterAnimationTypes();
-  engine::RegisterPhysicsTypes();
-  engine::RegisterRenderTypes();
-  engine::RegisterUiTypes();
-  Kavel::RegisterFoundationTypes();
-  RegisterGameTypes();
-}
+void RegisterTypes() { RegisterGameTypes(); }
 
 int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
   Prepare(options);

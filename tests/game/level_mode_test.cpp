@@ -228,14 +228,7 @@ TEST(LevelModeTest, ADoneLevelCountsUpAndNextBuildsTheFollowingOne) {
 // The shipped content: the loading scene hands over to "Main", whose first frame builds the
 // level and puts up the play screens.
 TEST(LevelModeTest, TheLoadingSceneStartsTheShippedMainScene) {
-  engine::RegisterTweenTypes();
-  engine::RegisterCameraTypes();
-  engine::RegisterAnimationTypes();
-  engine::RegisterPhysicsTypes();
-  engine::RegisterRenderTypes();
-  engine::RegisterUiTypes();
-  Kavel::RegisterFoundationTypes();
-  RegisterGameTypes();
+  RegisterGameTypes();  // and everything the game stands on
   fs::path dir = fs::temp_directory_path() / "bricktown-levelmode-shipped";
   fs::remove_all(dir);
   engine::Application::SetPersistentDataPath(dir.string());

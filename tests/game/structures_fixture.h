@@ -23,11 +23,7 @@
 namespace structures_test {
 
 inline engine::WorldSettings FixtureSettings(float frameTime = 1.0f / 60.0f) {
-  engine::RegisterTweenTypes();
-  engine::RegisterAnimationTypes();
-  engine::RegisterPhysicsTypes();
-  engine::RegisterRenderTypes();
-  RegisterGameTypes();
+  RegisterGameTypes();  // and everything the game stands on
   engine::WorldSettings s = engine::testing::TestWorld::DefaultSettings();
   s.fixedFrameTime = frameTime;
   return s;
