@@ -9,7 +9,11 @@
 #include "game/flow/save_game_manager.h"
 #include "game/flow/variables.h"
 #include "game/inventory/inventory.h"
+#include "game/player/brick_provider.h"
+#include "game/player/player.h"
+#include "game/player/player_character.h"
 #include "game/player/player_input.h"
+#include "game/player/player_pickup_behaviour.h"
 #include "game/structures/brick.h"
 #include "game/structures/instructions.h"
 #include "game/structures/structure.h"
@@ -23,6 +27,10 @@ void RegisterGameTypes() {
   TestVariables::StaticType();
   SaveGameManager::StaticType();
   PlayerInput::StaticType();
+  PlayerCharacter::StaticType();
+  Player::StaticType();
+  PlayerPickupBehaviour::StaticType();
+  BrickProvider::StaticType();
   Variables::StaticType();
   Coin::StaticType();
   Chest::StaticType();
