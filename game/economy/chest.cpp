@@ -6,17 +6,16 @@
 #include "engine/core/world.h"
 #include "engine/physics/rigid_body.h"
 #include "game/economy/coin.h"
-#include "game/flow/main.h"
+#include "game/flow/game_variables.h"
 #include "game/flow/variables.h"
 
 namespace {
 
-// The game-wide coin template, from the main object's variables.
+// The game-wide coin template.
 Coin* CoinTemplate() {
-  Main* main = Main::Instance();
-  Variables* vars = main ? main->Variables() : nullptr;
+  Variables* vars = GameVariables();
   Coin* fab = vars ? vars->coin.fab.Get() : nullptr;
-  if (main && !fab) engine::Log::Error("Chest: the game's variables have no coin template (coin.fab)");
+  if (!fab) engine::Log::Error("Chest: the game's variables have no coin template (coin.fab)");
   return fab;
 }
 
