@@ -5,7 +5,7 @@
 
 Variables* GameVariables() {
   engine::World& world = engine::World::Get();
-  if (Main* main = world.FindFirst<Main>()) return Main::Instance()->Variables();
+  if (world.FindFirst<Main>()) return Main::Instance()->Variables();
   auto all = world.content().FindAssets<Variables>();
   return all.empty() ? nullptr : all.front();
 }
