@@ -63,6 +63,12 @@ RenderSystem::~RenderSystem() {
   }
 }
 
+int RenderSystem::SortingLayerIndex(const std::string& name) const {
+  for (size_t i = 0; i < sortingLayers.size(); ++i)
+    if (sortingLayers[i] == name) return static_cast<int>(i);
+  return static_cast<int>(sortingLayers.size());
+}
+
 RenderSystem& RenderSystem::Of(World& world) {
   if (auto* s = world.GetSystem<RenderSystem>()) return *s;
   auto* s = world.AddSystem(std::make_unique<RenderSystem>());
@@ -198,6 +204,7 @@ void RenderSystem::DrawCamera(Camera& camera, Vector2 size) {
   std::map<std::tuple<const Mesh*, int, const Sprite*>, size_t> batchIndex;
   std::vector<Batch> batches;
   std::vector<TransparentItem> transparent;
+  std::vector<Renderer*> flat;  // sprites, text and particles
   DrawList world;
   Bounds sceneBounds;
   bool haveBounds = false;
@@ -228,7 +235,18 @@ void RenderSystem::DrawCamera(Camera& camera, Vector2 size) {
       Bounds b = mr->bounds();
       if (haveBounds) sceneBounds.Encapsulate(b);
       else sceneBounds = b, haveBounds = true;
-    } else if (auto* tr = dynamic_cast<TextRenderer*>(r)) {
+    } else {
+      flat.push_back(r);
+    }
+  }
+  // Sprites, text and particles: by sorting layer, then order, then list order.
+  std::stable_sort(flat.begin(), flat.end(), [this](Renderer* a, Renderer* b) {
+    int la = SortingLayerIndex(a->sortingLayerName), lb = SortingLayerIndex(b->sortingLayerName);
+    if (la != lb) return la < lb;
+    return a->sortingOrder < b->sortingOrder;
+  });
+  for (Renderer* r : flat) {
+    if (auto* tr = dynamic_cast<TextRenderer*>(r)) {
       Font* font = tr->activeFont();
       if (!font->ready() || tr->text.empty()) continue;
       const Transform& t = tr->transform();

@@ -10,6 +10,7 @@
 // with Graphics::SetReady(true). Components install the system themselves (Of) when enabled.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/world.h"
@@ -42,6 +43,9 @@ struct RenderStats {
 
 class RenderSystem : public WorldSystem {
  public:
+  // Sorting layers in drawing order; a name not listed draws after all listed ones.
+  std::vector<std::string> sortingLayers{"Default"};
+  int SortingLayerIndex(const std::string& name) const;
   RenderSystem();
   ~RenderSystem() override;
 

@@ -6,7 +6,10 @@
 namespace engine {
 
 void Renderer::Describe(TypeBuilder<Renderer>& t) {
-  t.Field("castShadows", &Renderer::castShadows).Field("receiveShadows", &Renderer::receiveShadows);
+  t.Field("castShadows", &Renderer::castShadows)
+      .Field("receiveShadows", &Renderer::receiveShadows)
+      .Field("sortingLayerName", &Renderer::sortingLayerName)
+      .Field("sortingOrder", &Renderer::sortingOrder);
 }
 
 Bounds Renderer::bounds() const { return Bounds(transform().position(), Vector3::Zero()); }

@@ -22,6 +22,10 @@ class Renderer : public Behaviour {
 
   bool castShadows = true;
   bool receiveShadows = true;
+  // World sprites, text and particles are drawn in the order of their sorting layers (see
+  // RenderSystem::sortingLayers), then of sortingOrder within a layer, then in list order.
+  std::string sortingLayerName = "Default";
+  int sortingOrder = 0;
 
   // The box around what it draws, in world space.
   virtual Bounds bounds() const;

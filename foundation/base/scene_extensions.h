@@ -1,7 +1,7 @@
 #pragma once
-// Conveniences on transforms, components, scene objects, colliders and bodies.
-// (Sorting layers come with the renderers.)
+// Conveniences on transforms, components, scene objects, colliders, bodies and renderers.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -9,6 +9,7 @@
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/render/renderer.h"
 #include "foundation/base/box.h"
 
 namespace Kavel::Base {
@@ -20,6 +21,11 @@ struct TransformExtensions {
     for (auto& child : t.sceneObject().children())
       if (child->name() == name) return child->GetComponent<T>();
     return nullptr;
+  }
+  // The sorting layer of every renderer on an active object at or below `trans`.
+  static void SetSortingLayerRecursive(engine::Transform& trans, const std::string& name) {
+    for (engine::Renderer* r : trans.sceneObject().GetComponentsInChildren<engine::Renderer>(false))
+      r->sortingLayerName = name;
   }
   // The physics layer of the object and all its descendants, depth first.
   static void SetLayerRecursive(engine::Transform& trans, int layer) {

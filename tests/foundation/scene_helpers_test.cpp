@@ -3,6 +3,8 @@
 #include <array>
 
 #include "engine/physics/physics.h"
+#include "engine/render/render_system.h"
+#include "engine/render/sprite.h"
 #include "foundation/base/layers.h"
 #include "foundation/base/physics_helper.h"
 #include "foundation/base/scene_extensions.h"
@@ -52,6 +54,23 @@ TEST(SceneExtensions, LookUpsLayersAndPoses) {
   EXPECT_EQ(deep->transform().position(), (Vector3{6, 2, 3}));
   TransformExtensions::SetLocalScaleX(t, 3);
   EXPECT_EQ(t.localScale(), (Vector3{3, 1, 1}));
+}
+
+TEST(SceneExtensions, SortingLayersReachActiveRenderersOnly) {
+  engine::testing::TestWorld w;
+  auto* root = w.Object("root");
+  auto* shown = w.Object("shown", root)->AddComponent<engine::SpriteRenderer>();
+  auto* hiddenObject = w.Object("hidden", root);
+  auto* hidden = hiddenObject->AddComponent<engine::SpriteRenderer>();
+  hiddenObject->SetActive(false);
+  TransformExtensions::SetSortingLayerRecursive(root->transform(), "Front");
+  EXPECT_EQ(shown->sortingLayerName, "Front");
+  EXPECT_EQ(hidden->sortingLayerName, "Default");
+  // The drawing order of layers: listed names in order, unknown names after them.
+  auto& render = engine::RenderSystem::Of(w.world);
+  render.sortingLayers = {"Back", "Default", "Front"};
+  EXPECT_LT(render.SortingLayerIndex("Back"), render.SortingLayerIndex("Front"));
+  EXPECT_GT(render.SortingLayerIndex("Nowhere"), render.SortingLayerIndex("Front"));
 }
 
 TEST(PhysicsExtensions, WorldBoxBodyLookUpDragAndBoxQueries) {
