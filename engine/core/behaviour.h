@@ -22,6 +22,7 @@ class Behaviour : public Component {
   ENGINE_TYPE(Behaviour, Component)
  public:
   static void Describe(TypeBuilder<Behaviour>& t) { t.Field("enabled", &Behaviour::enabled_); }
+  Behaviour() { isBehaviour_ = true; }
 
   bool enabled() const { return enabled_; }
   void SetEnabled(bool enabled);

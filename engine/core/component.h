@@ -36,6 +36,7 @@ class Component : public Object {
   bool IsStarted() const { return started_; }
   bool IsMarkedForDestruction() const { return markedForDestruction_; }
   virtual bool IsEnabledSelf() const { return true; }
+  bool IsBehaviour() const { return isBehaviour_; }  // a Behaviour: has the per-frame hooks
 
   // Shortcuts to the owning object's look-ups.
   template <class T>
@@ -66,6 +67,9 @@ class Component : public Object {
   bool started_ = false;
   bool startQueued_ = false;
   bool markedForDestruction_ = false;
+
+ protected:
+  bool isBehaviour_ = false;  // set by Behaviour, so the frame loop needs no dynamic_cast
 };
 
 }  // namespace engine

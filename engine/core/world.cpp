@@ -44,7 +44,7 @@ void Lifecycle::Refresh(Component& c) {
 void Lifecycle::Disable(Component& c) {
   if (!c.enableCalled_) return;
   c.enableCalled_ = false;
-  if (auto* b = dynamic_cast<Behaviour*>(&c)) b->StopAllTasks();
+  if (c.IsBehaviour()) static_cast<Behaviour&>(c).StopAllTasks();
   Call(c, "OnDisable", [](Component& x) { x.OnDisable(); });
 }
 
@@ -79,7 +79,7 @@ void Lifecycle::TearDown(Component& c) {
     c.created_ = false;
     Call(c, "OnDestroy", [](Component& x) { x.OnDestroy(); });
   }
-  if (auto* b = dynamic_cast<Behaviour*>(&c)) b->StopAllTasks();
+  if (c.IsBehaviour()) static_cast<Behaviour&>(c).StopAllTasks();
 }
 
 void Lifecycle::TearDown(SceneObject& root) {
@@ -169,7 +169,7 @@ void World::CollectFrameList() {
           [&](SceneObject& o) {
             for (auto& c : o.components_)
               if (c->started_ && c->enableCalled_)
-                if (auto* b = dynamic_cast<Behaviour*>(c.get())) frameList_.push_back(b);
+                if (c->IsBehaviour()) frameList_.push_back(static_cast<Behaviour*>(c.get()));
           },
           false);
 }
