@@ -175,7 +175,7 @@ bool AutoplayBot::TapButton(engine::World& world, engine::Button* button) {
 }
 
 bool AutoplayBot::TapPanels(engine::World& world) {
-  auto* ui = Kavel::Base::UiManager::Instance();
+  auto* ui = world.FindFirst<Kavel::Base::UiManager>();  // quietly: none while loading
   if (!ui) return false;
   Kavel::Base::BasePanel* current = ui->GetCurrentPanel();
   if (!current || !current->sceneObject().activeInHierarchy()) return false;
@@ -210,7 +210,7 @@ void AutoplayBot::Tick(engine::World& world) {
   }
   if (TapPanels(world)) return;
 
-  auto* save = SaveGameManager::Instance();
+  auto* save = world.FindFirst<SaveGameManager>();
   Player* player = world.FindFirst<Player>();
   if (!save || !player || !player->IsLive()) {
     goal_ = "waiting";
@@ -241,7 +241,7 @@ void AutoplayBot::Play(engine::World& world, Player& player) {
   Vector3 p = player.transform().position();
   Inventory* inventory = player.GetInventory();
   const bool room = inventory && !inventory->IsFull();
-  auto* save = SaveGameManager::Instance();
+  auto* save = world.FindFirst<SaveGameManager>();
   std::vector<Structure*> structures = world.FindAll<Structure>();
 
   // 1. coins: everything on the ground is worth having, and a done level takes them with it
