@@ -23,7 +23,11 @@
 #include "game/flow/screenshot.h"
 #include "game/flow/variables.h"
 #include "game/inventory/inventory.h"
+#include "game/player/brick_provider.h"
+#include "game/player/player.h"
+#include "game/player/player_character.h"
 #include "game/player/player_input.h"
+#include "game/player/player_pickup_behaviour.h"
 #include "game/structures/brick.h"
 #include "game/structures/instructions.h"
 #include "game/structures/structure.h"
@@ -56,6 +60,10 @@ void RegisterGameTypes() {
   CurrencyExplosion::StaticType();
   CurrencyCounter::StaticType();
   CurrencyCounterOverlay::StaticType();
+  PlayerCharacter::StaticType();
+  Player::StaticType();
+  PlayerPickupBehaviour::StaticType();
+  BrickProvider::StaticType();
   Variables::StaticType();
   Coin::StaticType();
   Chest::StaticType();

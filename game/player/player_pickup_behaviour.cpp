@@ -1,0 +1,68 @@
+#include "game/player/player_pickup_behaviour.h"
+
+#include <memory>
+
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "foundation/events/central_bus.h"
+#include "game/economy/coin.h"
+#include "game/events.h"
+#include "game/flow/save_game_manager.h"
+#include "game/inventory/inventory.h"
+#include "game/inventory/inventory_transition.h"
+#include "game/structures/brick.h"
+
+void PlayerPickupBehaviour::Describe(engine::TypeBuilder<PlayerPickupBehaviour>& t) {
+  t.Field("blinkDuration", &PlayerPickupBehaviour::blinkDuration)
+      .Field("blinkWhite", &PlayerPickupBehaviour::blinkWhite)
+      .Field("inventory", &PlayerPickupBehaviour::inventory);
+}
+
+void PlayerPickupBehaviour::Start() {
+  pickupSensor = GetComponent<engine::RangeSensor>();
+  if (!pickupSensor)
+    engine::Log::Error("PlayerPickupBehaviour on " + sceneObject().name() + " has no RangeSensor beside it; it collects nothing");
+  detectedBricks.clear();
+  detectedCoins.clear();
+  if (blinkWhite) blinkWhite->SetEnabled(false);
+  lastBlinkTime = -100;
+}
+
+void PlayerPickupBehaviour::Update() {
+  if (pickupSensor) {
+    CollectBricks();
+    CollectCoins();
+  }
+  if (blinkWhite && blinkWhite->enabled() && engine::Time::GameTime() > lastBlinkTime + blinkDuration)
+    blinkWhite->SetEnabled(false);
+}
+
+void PlayerPickupBehaviour::CollectBricks() {
+  if (!inventory) return;
+  pickupSensor->GetDetectedComponents(detectedBricks);
+  for (Brick* brick : detectedBricks) {
+    if (!brick->CanBePickedUp() || inventory->IsFull()) continue;
+    brick->PickedUp();
+    StackSlot slot = inventory->GetWantedLocalPosition(*brick);
+    inventory->AddItem(std::make_unique<InventoryTransitionSeek>(*brick, inventory->transform(), slot.position,
+                                                                 slot.rotation, 0.0f));
+  }
+}
+
+void PlayerPickupBehaviour::CollectCoins() {
+  pickupSensor->GetDetectedComponents(detectedCoins);
+  if (detectedCoins.empty()) return;
+  engine::Vector3 target = transform().position() + engine::Vector3{0, ATTRACT_HEIGHT, 0};
+  for (Coin* coin : detectedCoins) {
+    if (engine::Vector3::Distance(target, coin->transform().position()) < COLLECT_DISTANCE) {
+      engine::Destroy(&coin->sceneObject());
+      if (SaveGameManager* save = SaveGameManager::Instance()) save->AddCoins(1);
+      Kavel::Events::CentralBus::Raise(Kavel::Events::CoinCollected{});
+      if (blinkWhite) blinkWhite->SetEnabled(true);
+      lastBlinkTime = engine::Time::GameTime();
+    } else {
+      coin->Attract(target);
+    }
+  }
+}
