@@ -85,6 +85,12 @@ void Player::Start() {
   alive = true;
 }
 
+void Player::OnDisable() {
+  StopAllTasks();
+  if (_currentActionState == ActionState::Chopping || _currentActionState == ActionState::Building)
+    _currentActionState = ActionState::Nothing;
+}
+
 void Player::OnDestroy() {
   if (playerInput) playerInput->input.RemoveListener(this, &Player::InputHandler);
   animatorLayerTween.Kill();

@@ -86,6 +86,9 @@ class Player : public engine::Behaviour {
   void LateUpdate() override;
   void PhysicsUpdate() override;
   void OnTriggerStay(engine::Collider& other) override;
+  // A swing or build step cut short by deactivation is dropped, so the player decides afresh
+  // once it is active again.
+  void OnDisable() override;
   void OnDestroy() override;
 
  private:

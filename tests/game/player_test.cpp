@@ -76,6 +76,20 @@ TEST_F(PlayerTest, ASwingHits0_3sInAndTheNextStartsRightAfterIts0_4s) {
   EXPECT_TRUE(p.w.log.Errors().empty());
 }
 
+TEST_F(PlayerTest, ASwingCutShortByDeactivationLeavesThePlayerFreeToSwingAgain) {
+  Structure* quarry = p.SpawnStructure("quarry", {0, 0, 1.6f});
+  p.w.Frame();
+  ASSERT_EQ(p.player->currentActionState(), State::Chopping);
+  p.playerObject->SetActive(false);
+  p.w.Seconds(0.5f);
+  EXPECT_EQ(p.ActiveBricks(*quarry), 9);  // the interrupted swing never hit
+  p.playerObject->SetActive(true);
+  p.w.Frame();
+  EXPECT_EQ(p.player->currentActionState(), State::Chopping);
+  p.w.Seconds(0.35f);
+  EXPECT_EQ(p.ActiveBricks(*quarry), 8);
+}
+
 TEST_F(PlayerTest, AChestInReachAloneStartsSwingsThatHitEveryChestInReach) {
   std::vector<Chest*> chests;
   for (float x : {-0.5f, 0.5f}) {
