@@ -35,11 +35,6 @@ def write(rel, obj):
 
 def dump(obj):
     # One template instance per line keeps a structure of 40 bricks at 40 short lines.
-    text = json.dumps(obj, indent=1)
-    lines = []
-    for line in text.split("\n"):
-        lines.append(line)
-    out = json.dumps(obj, indent=1, separators=(",", ": "))
     return compact(obj, 0) + "\n"
 
 
@@ -119,20 +114,27 @@ PRICES = {"hut": 12, "tower": 20, "hall": 40}
 # ---- Mineable piles -------------------------------------------------------------------------
 
 def pile(name, kinds, width):
-    """A mineable block of bricks, `width` cells of 1 unit wide and two rows deep, longest bricks
-    at the bottom; chopping frees the top one first."""
-    kinds = sorted(kinds, key=lambda k: (-size_of(k)[1], k))
-    cells = width * 2
-    children, y, i = [], 0.0, 0
-    while i < len(kinds):
-        layer = kinds[i:i + cells]
-        h = max(size_of(k)[1] for k in layer)
-        for j, kind in enumerate(layer):
-            x = (j % width) - (width - 1) / 2
-            z = 0.3 if j < width else -0.3
-            children.append(instance(brick_path(kind), (x, y + size_of(kind)[1] / 2, z)))
-        y += h
-        i += cells
+    """A mineable block of bricks on a grid `width` cells of 1 unit wide and two rows deep. The
+    tallest and widest bricks go first; each brick goes onto the lowest cell (cubes two to a cell),
+    so every brick rests on the one below it. Chopping frees the last placed brick, always on top of its cell."""
+    kinds = sorted(kinds, key=lambda k: (-size_of(k)[1], -size_of(k)[0], k))
+    cells = [((c % width) - (width - 1) / 2, 0.3 if c < width else -0.3) for c in range(width * 2)]
+    tops = [0.0] * len(cells)
+    children = []
+    pending = None  # a cell holding one cube on its left half, waiting for a second on the right
+    for kind in kinds:
+        w, h = size_of(kind)
+        if w < 1 and pending is not None:
+            c, y = pending
+            children.append(instance(brick_path(kind), (cells[c][0] + 0.25, y, cells[c][1])))
+            pending = None
+            continue
+        c = min(range(len(cells)), key=lambda i: (tops[i], i))
+        x = cells[c][0] - 0.25 if w < 1 else cells[c][0]
+        children.append(instance(brick_path(kind), (x, tops[c] + h / 2, cells[c][1])))
+        if w < 1:
+            pending = (c, tops[c] + h / 2)
+        tops[c] += h
     return {
         "name": name, "layer": 11,
         "components": [
@@ -163,13 +165,16 @@ CHEST = {
         {"name": "Base", "position": [0, 0.25, 0], "scale": [0.9, 0.5, 0.6],
          "components": [{"component": "MeshFilter", "primitive": "Box"},
                         {"component": "MeshRenderer", "sharedMaterial": "materials/wood.asset.json"}]},
-        {"name": "Band", "position": [0, 0.3, -0.005], "scale": [0.94, 0.08, 0.62],
+        {"name": "Band", "position": [0, 0.42, 0], "scale": [0.94, 0.08, 0.64],
          "components": [{"component": "MeshFilter", "primitive": "Box"},
                         {"component": "MeshRenderer", "sharedMaterial": "materials/gold.asset.json"}]},
         {"name": "Hinge", "position": [0, 0.5, 0.3], "children": [
             {"name": "Lid", "position": [0, 0.1, -0.31], "scale": [0.92, 0.2, 0.62],
              "components": [{"component": "MeshFilter", "primitive": "Box"},
-                            {"component": "MeshRenderer", "sharedMaterial": "materials/yellow.asset.json"}]}]},
+                            {"component": "MeshRenderer", "sharedMaterial": "materials/wood.asset.json"}]},
+            {"name": "Lock", "position": [0, 0.02, -0.63], "scale": [0.16, 0.2, 0.06],
+             "components": [{"component": "MeshFilter", "primitive": "Box"},
+                            {"component": "MeshRenderer", "sharedMaterial": "materials/gold.asset.json"}]}]},
         {"name": "ChestCam", "id": "chestCam", "position": [0, 2.6, -3.2], "rotation": [35, 0, 0],
          "components": [{"component": "VirtualCamera", "priority": 20, "lens": {"fieldOfView": 40}}]}]}
 
@@ -260,9 +265,9 @@ def main():
     write("templates/chest.template.json", CHEST)
     write("animations/chest.asset.json", CHEST_ANIMATION)
     write("templates/structures/tower.template.json",
-          buildable("Tower", PRICES["tower"], TOWER, [2.6, 1, 1.6], 2.2, 4.6))
+          buildable("Tower", PRICES["tower"], TOWER, [2.6, 1, 1.6], 2.2, 1.3))
     write("templates/structures/hall.template.json",
-          buildable("Hall", PRICES["hall"], HALL, [4.6, 1, 1.6], 3.3, 5.6))
+          buildable("Hall", PRICES["hall"], HALL, [4.6, 1, 1.6], 3.3, 1.3))
     write("templates/structures/hut_pile.template.json", pile("HutPile", kinds_of(HUT), 3))
     write("templates/structures/hut_pile_double.template.json", pile("HutPileDouble", kinds_of(HUT) * 2, 3))
     write("templates/structures/tower_pile.template.json", pile("TowerPile", kinds_of(TOWER), 3))
