@@ -193,8 +193,17 @@ void RenderSystem::DrawCamera(Camera& camera, Vector2 size) {
   DrawList world;
   Bounds sceneBounds;
   bool haveBounds = false;
+  // World sprites, texts and particles blend without writing depth, so they are drawn back to
+  // front: a price tag's text must land on its backing panel whatever order the renderers were
+  // registered in (unregistering moves the last renderer into the freed slot).
+  std::vector<std::pair<float, Renderer*>> flat;
   for (Renderer* r : renderers_) {
-    if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {
+    auto* mr = dynamic_cast<MeshRenderer*>(r);
+    if (!mr) {
+      flat.emplace_back(Vector3::Dot(r->transform().position() - camPos, camForward), r);
+      continue;
+    }
+    {
       const Mesh* mesh = mr->mesh();
       if (!mesh || mesh->indices().empty()) continue;
       const Material* mat = mr->activeMaterial();
@@ -220,7 +229,11 @@ void RenderSystem::DrawCamera(Camera& camera, Vector2 size) {
       Bounds b = mr->bounds();
       if (haveBounds) sceneBounds.Encapsulate(b);
       else sceneBounds = b, haveBounds = true;
-    } else if (auto* tr = dynamic_cast<TextRenderer*>(r)) {
+    }
+  }
+  std::stable_sort(flat.begin(), flat.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (auto& [distance, r] : flat) {
+    if (auto* tr = dynamic_cast<TextRenderer*>(r)) {
       Font* font = tr->activeFont();
       if (!font->ready() || tr->text.empty()) continue;
       const Transform& t = tr->transform();
