@@ -31,11 +31,6 @@ float Flat(Vector3 a, Vector3 b) {
   return std::sqrt(dx * dx + dz * dz);
 }
 
-bool Complete(const Structure& s) {
-  auto* blueprint = s.GetComponentInChildren<StructureBlueprint>(true);
-  return blueprint && static_cast<int>(s.Bricks().size()) >= blueprint->Count();
-}
-
 bool Revealed(const Structure& s) { return s.BlueprintAcquiredTime() < 1e37f; }
 
 int RemainingCost(const Structure& s) {
@@ -257,7 +252,7 @@ void AutoplayBot::Play(engine::World& world, Player& player) {
   // 2. build
   if (inventory)
     for (Structure* s : structures) {
-      if (!s->Buildable() || !s->CanBeBuild() || Complete(*s)) continue;
+      if (!s->Buildable() || !s->CanBeBuild() || s->IsComplete()) continue;
       std::vector<Brick*> wanted = s->GetWantedBricks();
       bool have = false;
       for (Brick* w : wanted) have = have || StackHolds(*inventory, *w);

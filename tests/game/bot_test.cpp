@@ -8,6 +8,7 @@
 #include "engine/camera/camera_driver.h"
 #include "engine/camera/virtual_camera.h"
 #include "engine/core/application.h"
+#include "engine/storage/json_file_store.h"
 #include "engine/physics/collider.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -35,30 +36,6 @@ namespace {
 namespace fs = std::filesystem;
 using Kavel::Base::BasePanel;
 
-// Stands in for level completion: once every buildable structure of the level has all its
-// bricks, the level mode is told the level is done (once).
-class DoneWhenBuilt : public engine::Behaviour {
-  ENGINE_TYPE(DoneWhenBuilt, engine::Behaviour)
- protected:
-  void Update() override {
-    if (done_) return;
-    auto structures = GetComponentsInChildren<Structure>();
-    bool any = false;
-    for (Structure* s : structures) {
-      if (!s->Buildable()) continue;
-      any = true;
-      auto* blueprint = s->GetComponentInChildren<StructureBlueprint>(true);
-      if (!blueprint || static_cast<int>(s->Bricks().size()) < blueprint->Count()) return;
-    }
-    if (!any) return;
-    done_ = true;
-    if (auto* mode = GetComponentInParent<LevelMode>()) mode->LevelDone();
-  }
-
- private:
-  bool done_ = false;
-};
-
 // Coins banked and paid over a run, from the events the pickup and the player raise.
 struct CoinTally {
   int collected = 0, used = 0;
@@ -81,14 +58,21 @@ struct BotGame {
   Kavel::Base::UiManager* ui = nullptr;
   LevelMode* mode = nullptr;
 
-  explicit BotGame(int savedLevel, int coins) {
-    dir = fs::temp_directory_path() /
-          ("bricktown-bot-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
+  static fs::path TestDir() {
+    return fs::temp_directory_path() /
+           ("bricktown-bot-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  }
+  // A fresh folder and a given record, wiped afterwards.
+  BotGame(int savedLevel, int coins) : BotGame(TestDir(), true) {
+    save->saveData = {savedLevel, coins};
+    ownsDir = true;
+  }
+  // The game over the save folder `folder`, as it is (fresh: wiped first).
+  BotGame(fs::path folder, bool fresh) : dir(std::move(folder)) {
+    if (fresh) fs::remove_all(dir);
     engine::Application::SetPersistentDataPath(dir.string());
     w.world.input().SetScreenSize({720, 1280});
     save = w.Object("SaveGame")->AddComponent<SaveGameManager>();
-    save->saveData = {savedLevel, coins};
 
     auto* collection = w.world.content().CreateAsset<Kavel::Base::UiElementsCollection>("screens");
     collection->panels = {Screen<IngamePanel>("Ingame"), GameOver(), Done(), Stick(), Coins()};
@@ -111,7 +95,7 @@ struct BotGame {
     vars->player.buildStrikeToDuration = engine::Curve::Linear(0, 0.3f, 3, 0.1f);
 
     auto* generator = w.world.content().CreateAsset<LevelGenerator>("levels");
-    generator->levels = {LevelFab()};
+    for (int i = 1; i <= 5; ++i) generator->levels.push_back(LevelFab(i));
 
     auto* mainObject = w.Object("Main");
     mainObject->SetActive(false);
@@ -123,21 +107,24 @@ struct BotGame {
     controller->gameModeList = {mode};
     mainObject->SetActive(true);
   }
-  ~BotGame() { fs::remove_all(dir); }
+  ~BotGame() {
+    if (ownsDir) fs::remove_all(dir);
+  }
+  bool ownsDir = false;
 
   engine::SceneObject* Copy(const std::string& path, engine::Vector3 at, engine::SceneObject* parent) {
     return engine::Instantiate(*w.world.content().LoadTemplate(path), at, engine::Quaternion::Identity(), parent);
   }
 
-  Level* LevelFab() {
-    auto* fab = w.Template("BotLevel");
+  // Five levels alike but for their names and where the hut stands.
+  Level* LevelFab(int number) {
+    auto* fab = w.Template("Level" + std::to_string(number));
     auto* level = fab->AddComponent<Level>();
-    fab->AddComponent<DoneWhenBuilt>();
     auto* ground = w.Object("Ground", fab);
     ground->transform().SetPosition({0, -0.5f, 0});
     ground->AddComponent<engine::BoxCollider>()->SetSize({50, 1, 50});
     Copy("templates/player.template.json", {0, 0, -4}, fab);
-    Copy("templates/structures/hut.template.json", {4, 0, 3}, fab);
+    Copy("templates/structures/hut.template.json", {4, 0, 2.0f + 0.5f * static_cast<float>(number)}, fab);
     // A mine holding exactly what the hut needs.
     auto* mine = w.Object("Mine", fab);
     mine->transform().SetPosition({-4, 0, 3});
@@ -232,6 +219,43 @@ TEST(BotTest, PlaysTheLevelThroughAndTapsNext) {
   EXPECT_GE(coins.collected, 2 * (6 + 25) - 6);
   ASSERT_NE(game.mode->level(), nullptr);
   EXPECT_TRUE(game.w.log.Errors().empty()) << game.w.log.Errors().front();
+}
+
+// From a fresh save folder through levels 1 to 5; the written save holds level 6 and what coins
+// are left, and a second run from that folder starts at level 6, which builds the first level.
+TEST(BotTest, FiveLevelsFromAFreshFolderThenTheSixthWrapsToTheFirst) {
+  const fs::path dir = BotGame::TestDir();
+  int coinsLeft = -1;
+  {
+    BotGame game(dir, true);
+    CoinTally coins;
+    EXPECT_EQ(game.save->Level(), 1);
+    EXPECT_EQ(game.save->Coins(), 0);
+    AutoplayBot bot({BotMode::Play, 6});
+    int frames = game.Run(bot, 5 * LEVEL_BUDGET);
+    ASSERT_TRUE(bot.finished()) << "stuck at \"" << bot.goal() << "\" after " << frames << " frames, level "
+                                << game.save->Level();
+    EXPECT_EQ(bot.nextTaps(), 5);
+    EXPECT_EQ(coins.used, 5 * 12);
+    coinsLeft = game.save->Coins();
+    EXPECT_EQ(coinsLeft, coins.collected - coins.used);
+    game.w.world.SendApplicationQuit();  // the save game writes its file
+  }
+  SaveData100 written = engine::JsonFileStore(dir / SaveGameManager::FILE_NAME).Get("SaveData100", SaveData100{});
+  EXPECT_EQ(written.level, 6);
+  EXPECT_EQ(written.coins, coinsLeft);
+  {
+    BotGame game(dir, false);
+    game.ownsDir = true;
+    game.w.Frame();
+    EXPECT_EQ(game.save->Level(), 6);
+    EXPECT_EQ(game.save->Coins(), coinsLeft);
+    ASSERT_NE(game.mode->level(), nullptr);
+    EXPECT_EQ(game.mode->level()->sceneObject().name(), "Level1");
+    AutoplayBot bot({BotMode::Play, 6});
+    game.Run(bot, 5);
+    EXPECT_TRUE(bot.finished());  // level 6 already stands
+  }
 }
 
 TEST(BotTest, FallsOffTapsRetryOnceAndTheLevelIsBuiltAgain) {
