@@ -10,8 +10,8 @@ namespace engine {
 // For benchmarks and profiling only: the game never reads them.
 struct FrameTimings {
   double input = 0;    // step 1: queued platform events and finger events
-  double physics = 0;  // step 4: PhysicsUpdate calls and the physics systems' steps
-  double scripts = 0;  // steps 3, 5, 6 and 8: Start, Update, tasks, LateUpdate
+  double physics = 0;  // step 4: the physics systems' steps (the physics world, triggers)
+  double scripts = 0;  // steps 3 to 8 but the above: Start, PhysicsUpdate, Update, tasks, LateUpdate
   double tweens = 0;   // step 7
   double render = 0;   // step 9
   double cleanup = 0;  // step 10: deferred destruction and scene loads

@@ -236,10 +236,12 @@ void World::Step(float elapsedRealTime) {
       if (b->enableCalled_) Lifecycle::Call(*b, "PhysicsUpdate", [](Component& x) {
           static_cast<Behaviour&>(x).PhysicsUpdate();
         });
+    timings.scripts += SecondsSince(mark);
     for (auto& s : systems_) s->OnPhysicsStep(step);
+    timings.physics += SecondsSince(mark);
     clock_.inPhysicsStep = false;
   }
-  timings.physics = SecondsSince(mark);
+  timings.scripts += SecondsSince(mark);
 
   // 5. update
   for (auto* b : frameList_)
