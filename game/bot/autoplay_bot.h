@@ -20,7 +20,8 @@
 //   5. chests: stand next to an unopened chest;
 //   6. chop: stand next to a mineable structure that still has bricks, while the stack has room;
 // and with nothing left to do it stands still. Targets with no floor under them (flown off the
-// level) are ignored, and it never steps where there is no floor just ahead. When the done panel shows it taps next.
+// level) are ignored, and it never steps where there is no floor just ahead. When the done
+// panel shows it taps next; should the player still fall, it taps retry and plays on.
 //
 // Fall mode walks straight off the level, waits for the game-over panel and taps retry once; the
 // bot is finished once the level stands again with a living player.
