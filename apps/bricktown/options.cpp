@@ -32,6 +32,7 @@ bool ParseFloat(const std::string& text, float& out) {
 std::string Usage() {
   return "usage: bricktown [--headless] [--frames N] [--seconds S] [--seed N] [--data-dir DIR]\n"
          "                 [--scene NAME] [--content DIR] [--screenshot FILE] [--size WxH]\n"
+         "                 [--bot[=play|fall]] [--until-level N] [--max-frames N] [--bench]\n"
          "  --headless       run without a window, with a fixed frame time of 1/60 s\n"
          "  --frames N       stop after N frames\n"
          "  --seconds S      stop after S seconds of game time\n"
@@ -40,7 +41,15 @@ std::string Usage() {
          "  --scene NAME     start with content/scenes/NAME.scene.json (default Loading)\n"
          "  --content DIR    read content from DIR instead of the built-in content folder\n"
          "  --screenshot FILE  with --headless: write a PNG of the frame after the run (default 1 frame)\n"
-         "  --size WxH       the window's or the screenshot's size in pixels (default 1280x720)\n";
+         "  --size WxH       the window's or the screenshot's size in pixels (default 1280x720)\n"
+         "  --bot[=play|fall]  with --headless: the autoplay bot plays by touches; fall walks off the\n"
+         "                   level, taps retry once and ends when the level stands again\n"
+         "  --until-level N  with --bot: end the run once level N stands (status 3 if not reached)\n"
+         "  --max-frames N   fail (status 3) when the bot's goal (--until-level, --bot=fall) is not\n"
+         "                   met within N frames\n"
+         "                   (default for a bot with a goal: 216000 frames, an hour of game time)\n"
+         "  --bench          with --headless: step the stress level (600 frames, or --frames N) and\n"
+         "                   print the median and 99th-percentile frame time and its split\n";
 }
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
@@ -92,6 +101,25 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         return r;
       }
       o.seed = static_cast<uint32_t>(n);
+    } else if (arg == "--bot") {
+      if (!hasInlineValue || value == "play") {
+        o.bot = BotKind::Play;
+      } else if (value == "fall") {
+        o.bot = BotKind::Fall;
+      } else {
+        r.error = "--bot takes play or fall, not \"" + value + "\"";
+        return r;
+      }
+    } else if (arg == "--until-level" || arg == "--max-frames") {
+      long long n;
+      if (!needValue(arg == "--until-level" ? "a level number" : "a number of frames")) return r;
+      if (!ParseInt(value, 1, std::numeric_limits<int>::max(), n)) {
+        r.error = arg + " takes a whole number from 1, not \"" + value + "\"";
+        return r;
+      }
+      (arg == "--until-level" ? o.untilLevel : o.maxFrames) = static_cast<int>(n);
+    } else if (arg == "--bench" && !hasInlineValue) {
+      o.bench = true;
     } else if (arg == "--data-dir") {
       if (!needValue("a folder")) return r;
       if (value.empty()) {
@@ -135,6 +163,27 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
   }
   if (!o.screenshot.empty() && !o.headless) {
     r.error = "--screenshot needs --headless (the picture is drawn off-screen)";
+    return r;
+  }
+  if (o.bot != BotKind::None && !o.headless) {
+    r.error = "--bot needs --headless";
+    return r;
+  }
+  if (o.untilLevel && o.bot != BotKind::Play) {
+    r.error = o.bot == BotKind::Fall ? "--until-level does not go with --bot=fall (the fall scenario ends after its retry)"
+                                     : "--until-level needs --bot";
+    return r;
+  }
+  if (o.bench && !o.headless) {
+    r.error = "--bench needs --headless";
+    return r;
+  }
+  if (o.bench && o.bot != BotKind::None) {
+    r.error = "--bench does not go with --bot (the benchmark steps the stress level untouched)";
+    return r;
+  }
+  if (o.maxFrames && !(o.bot == BotKind::Fall || (o.bot == BotKind::Play && o.untilLevel))) {
+    r.error = "--max-frames needs a goal to fail: --bot with --until-level N, or --bot=fall";
     return r;
   }
   return r;

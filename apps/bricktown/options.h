@@ -8,6 +8,10 @@
 
 namespace bricktown {
 
+// Who plays a headless run: nobody (the game just runs), the autoplay bot, or the bot's fall
+// scenario (walk off the level, tap retry once, end when the level stands again).
+enum class BotKind { None, Play, Fall };
+
 struct Options {
   bool headless = false;
   std::optional<int> frames;      // --frames N: stop after N frames
@@ -18,6 +22,10 @@ struct Options {
   std::string contentDir;         // --content DIR: the content folder (default: the built-in one)
   std::string screenshot;         // --screenshot FILE: write a PNG of the last frame (headless)
   int width = 1280, height = 720; // --size WxH: the window's or the picture's size in pixels
+  BotKind bot = BotKind::None;    // --bot[=play|fall]: the autoplay bot plays (headless)
+  std::optional<int> untilLevel;  // --until-level N: with --bot, end once level N stands
+  std::optional<int> maxFrames;   // --max-frames N: a goal not met within N frames fails the run
+  bool bench = false;             // --bench: step the stress level and print frame times
   bool help = false;
 };
 
@@ -31,5 +39,11 @@ std::string Usage();
 // The folder saves go to when --data-dir is not given: $XDG_DATA_HOME/bricktown, else
 // ~/.local/share/bricktown, else ./bricktown-data.
 std::string DefaultDataDir();
+
+// The frame budget of a bot run with a goal (--until-level, --bot=fall) when --max-frames is
+// not given: an hour of game time at 60 frames a second.
+inline constexpr int DEFAULT_BOT_FRAME_BUDGET = 60 * 60 * 60;
+// The frames --bench steps when --frames does not say.
+inline constexpr int DEFAULT_BENCH_FRAMES = 600;
 
 }  // namespace bricktown

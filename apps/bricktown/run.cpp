@@ -2,28 +2,27 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <iomanip>
+#include <optional>
 #include <ostream>
 
+#include "apps/bricktown/bench.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/platform/desktop_window.h"
 #include "engine/platform/headless_graphics.h"
 #include "engine/render/render_system.h"
+#include "engine/storage/json_file_store.h"
+#include "game/bot/autoplay_bot.h"
+#include "game/flow/save_game_manager.h"
 #include "game/game.h"
 
 namespace bricktown {
 namespace {
 
 extern "C" void OnQuitSignal(int) { engine::Application::Quit(); }
-
-size_t CountObjects(engine::World& world) {
-  size_t n = 0;
-  for (engine::Scene* s : world.liveScenes())
-    for (auto& root : s->roots()) root->ForEachInHierarchy([&](engine::SceneObject&) { ++n; });
-  return n;
-}
 
 engine::WorldSettings MakeSettings(const Options& options) {
   engine::WorldSettings settings;
@@ -51,10 +50,19 @@ bool Done(const Options& options, engine::World& world) {
   return false;
 }
 
+// The progress the save game holds after the run: the live record while the save game exists
+// (it has just been written on quit), else the save file, else a fresh record.
+SaveData100 SavedProgress(engine::World& world) {
+  if (auto* save = world.FindFirst<SaveGameManager>()) return save->saveData;
+  std::filesystem::path file = std::filesystem::path(engine::Application::PersistentDataPath()) / SaveGameManager::FILE_NAME;
+  if (!std::filesystem::exists(file)) return {};
+  return engine::JsonFileStore(file).Get("SaveData100", SaveData100{});
+}
+
 void Summary(engine::World& world, std::ostream& out) {
-  out << "scene=" << world.activeScene().name() << " objects=" << CountObjects(world)
-      << " frames=" << world.clock().frameCount << " time=" << std::fixed << std::setprecision(2)
-      << world.clock().gameTime << "\n";
+  SaveData100 saved = SavedProgress(world);
+  out << "level=" << saved.level << " coins=" << saved.coins << " frames=" << world.clock().frameCount
+      << " time=" << std::fixed << std::setprecision(2) << world.clock().gameTime << "\n";
 }
 
 }  // namespace
@@ -63,6 +71,7 @@ void RegisterTypes() { RegisterGameTypes(); }
 
 int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
   Prepare(options);
+  if (options.bench) return RunBench(options, out, err);
   // A picture needs GL; a plain headless run never touches it.
   engine::HeadlessGraphics graphics;
   if (!options.screenshot.empty() && !graphics.Start()) {
@@ -83,10 +92,36 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
       err << "bricktown: cannot start: " << e.what() << "\n";
       return 1;
     }
-    const bool bounded = run.frames || run.seconds;
+    std::optional<AutoplayBot> bot;
+    if (run.bot != BotKind::None)
+      bot.emplace(AutoplayBot::Settings{run.bot == BotKind::Fall ? BotMode::Fall : BotMode::Play, run.untilLevel.value_or(0)});
+    // A bot with a goal has a frame budget: not reaching the goal within it fails the run.
+    const bool goal = bot && (run.untilLevel || run.bot == BotKind::Fall);
+    const int budget = run.maxFrames.value_or(DEFAULT_BOT_FRAME_BUDGET);
+    const bool bounded = run.frames || run.seconds || goal;
+    bool overBudget = false;
     while (!Done(run, world)) {
       world.Step();
+      if (bot) {
+        bot->Tick(world);
+        if (bot->finished()) break;
+      }
+      if (goal && world.clock().frameCount >= static_cast<uint64_t>(budget)) {
+        overBudget = true;
+        break;
+      }
       if (!bounded && world.clock().frameCount % 600 == 0) engine::Log::Info("running; stop with Ctrl+C");
+    }
+    if (goal && !bot->finished()) {
+      // Stopped early (by --frames, --seconds or a quit) or out of budget: the goal was missed.
+      SaveData100 now = SavedProgress(world);
+      err << "bricktown: "
+          << (run.bot == BotKind::Fall ? std::string("the fall scenario (fall, retry, level again) did not finish")
+                                       : "level " + std::to_string(*run.untilLevel) + " was not reached")
+          << " within " << world.clock().frameCount << " frames"
+          << (overBudget ? " (the frame budget, --max-frames)" : "") << "; level " << now.level
+          << " stands, the bot was at \"" << bot->goal() << "\"\n";
+      status = 3;
     }
     if (!run.screenshot.empty()) {
       engine::Image shot = engine::RenderSystem::Of(world).Capture(run.width, run.height);

@@ -6,6 +6,18 @@
 
 namespace engine {
 
+// Wall-clock seconds the last frame spent in each of its steps, measured with a steady clock.
+// For benchmarks and profiling only: the game never reads them.
+struct FrameTimings {
+  double input = 0;    // step 1: queued platform events and finger events
+  double physics = 0;  // step 4: the physics systems' steps (the physics world, triggers)
+  double scripts = 0;  // steps 3 to 8 but the above: Start, PhysicsUpdate, Update, tasks, LateUpdate
+  double tweens = 0;   // step 7
+  double render = 0;   // step 9
+  double cleanup = 0;  // step 10: deferred destruction and scene loads
+  double total = 0;    // the whole frame
+};
+
 struct Clock {
   double gameTime = 0;       // scaled seconds since the world started, advanced once per frame
   double physicsTime = 0;    // scaled seconds of physics steps taken
@@ -18,6 +30,7 @@ struct Clock {
   int targetFrameRate = -1;  // -1: the platform's default (vsync on the desktop)
   uint64_t frameCount = 0;
   bool inPhysicsStep = false;
+  FrameTimings lastFrameTimings;
 };
 
 class Time {

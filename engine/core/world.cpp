@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cstdio>
 
 #include "engine/core/lifecycle.h"
@@ -12,6 +13,14 @@
 namespace engine {
 namespace {
 World* g_current = nullptr;
+
+using SteadyClock = std::chrono::steady_clock;
+double SecondsSince(SteadyClock::time_point& mark) {
+  auto now = SteadyClock::now();
+  double s = std::chrono::duration<double>(now - mark).count();
+  mark = now;
+  return s;
+}
 }  // namespace
 
 // ---- lifecycle --------------------------------------------------------------------------------
@@ -191,6 +200,10 @@ void World::Step(float elapsedRealTime) {
   World* previous = g_current;
   g_current = this;
 
+  FrameTimings timings;
+  const auto frameStart = SteadyClock::now();
+  auto mark = frameStart;
+
   // 1. input, 2. time
   clock_.unscaledFrameTime = std::min(elapsedRealTime, clock_.maxFrameTime);
   clock_.frameTime = clock_.unscaledFrameTime * clock_.timeScale;
@@ -198,6 +211,7 @@ void World::Step(float elapsedRealTime) {
   clock_.gameTime += clock_.frameTime;
   ++clock_.frameCount;
   input_.BeginFrame(clock_.frameTime);
+  timings.input = SecondsSince(mark);
 
   // 3. pending starts; components that become live during this step start next frame
   std::vector<ObjectHandle> starts;
@@ -211,6 +225,7 @@ void World::Step(float elapsedRealTime) {
     Lifecycle::Call(*c, "Start", [](Component& x) { x.Start(); });
   }
   CollectFrameList();
+  timings.scripts += SecondsSince(mark);
 
   // 4. physics steps
   const float step = clock_.physicsStep;
@@ -221,9 +236,12 @@ void World::Step(float elapsedRealTime) {
       if (b->enableCalled_) Lifecycle::Call(*b, "PhysicsUpdate", [](Component& x) {
           static_cast<Behaviour&>(x).PhysicsUpdate();
         });
+    timings.scripts += SecondsSince(mark);
     for (auto& s : systems_) s->OnPhysicsStep(step);
+    timings.physics += SecondsSince(mark);
     clock_.inPhysicsStep = false;
   }
+  timings.scripts += SecondsSince(mark);
 
   // 5. update
   for (auto* b : frameList_)
@@ -232,15 +250,20 @@ void World::Step(float elapsedRealTime) {
 
   // 6. tasks, 7. tweens
   tasks_.ResumeDue(clock_.frameCount, clock_.gameTime, clock_.realTime);
+  timings.scripts += SecondsSince(mark);
   for (auto& s : systems_) s->OnTweens(clock_.frameTime);
+  timings.tweens = SecondsSince(mark);
 
   // 8. late update
   for (auto* b : frameList_)
     if (b->enableCalled_)
       Lifecycle::Call(*b, "LateUpdate", [](Component& x) { static_cast<Behaviour&>(x).LateUpdate(); });
 
+  timings.scripts += SecondsSince(mark);
+
   // 9. render
   for (auto& s : systems_) s->OnRender();
+  timings.render = SecondsSince(mark);
 
   // 10. destruction, then scene loads asked for during the frame
   frameList_.clear();
@@ -251,6 +274,9 @@ void World::Step(float elapsedRealTime) {
     name.swap(pendingSceneLoad_);
     PerformSceneLoad(name);
   }
+  timings.cleanup = SecondsSince(mark);
+  timings.total = std::chrono::duration<double>(mark - frameStart).count();
+  clock_.lastFrameTimings = timings;
   inFrame_ = false;
   g_current = previous;
 }

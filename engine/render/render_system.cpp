@@ -204,12 +204,20 @@ void RenderSystem::DrawCamera(Camera& camera, Vector2 size) {
   std::map<std::tuple<const Mesh*, int, const Sprite*>, size_t> batchIndex;
   std::vector<Batch> batches;
   std::vector<TransparentItem> transparent;
-  std::vector<Renderer*> flat;  // sprites, text and particles
   DrawList world;
   Bounds sceneBounds;
   bool haveBounds = false;
+  // World sprites, texts and particles blend without writing depth, so they are drawn back to
+  // front: a price tag's text must land on its backing panel whatever order the renderers were
+  // registered in (unregistering moves the last renderer into the freed slot).
+  std::vector<std::pair<float, Renderer*>> flat;
   for (Renderer* r : renderers_) {
-    if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {
+    auto* mr = dynamic_cast<MeshRenderer*>(r);
+    if (!mr) {
+      flat.emplace_back(Vector3::Dot(r->transform().position() - camPos, camForward), r);
+      continue;
+    }
+    {
       const Mesh* mesh = mr->mesh();
       if (!mesh || mesh->indices().empty()) continue;
       const Material* mat = mr->activeMaterial();
@@ -235,17 +243,16 @@ void RenderSystem::DrawCamera(Camera& camera, Vector2 size) {
       Bounds b = mr->bounds();
       if (haveBounds) sceneBounds.Encapsulate(b);
       else sceneBounds = b, haveBounds = true;
-    } else {
-      flat.push_back(r);
     }
   }
-  // Sprites, text and particles: by sorting layer, then order, then list order.
-  std::stable_sort(flat.begin(), flat.end(), [this](Renderer* a, Renderer* b) {
-    int la = SortingLayerIndex(a->sortingLayerName), lb = SortingLayerIndex(b->sortingLayerName);
+  // By sorting layer, then order within the layer, then back to front.
+  std::stable_sort(flat.begin(), flat.end(), [this](const auto& a, const auto& b) {
+    int la = SortingLayerIndex(a.second->sortingLayerName), lb = SortingLayerIndex(b.second->sortingLayerName);
     if (la != lb) return la < lb;
-    return a->sortingOrder < b->sortingOrder;
+    if (a.second->sortingOrder != b.second->sortingOrder) return a.second->sortingOrder < b.second->sortingOrder;
+    return a.first > b.first;
   });
-  for (Renderer* r : flat) {
+  for (auto& [distance, r] : flat) {
     if (auto* tr = dynamic_cast<TextRenderer*>(r)) {
       Font* font = tr->activeFont();
       if (!font->ready() || tr->text.empty()) continue;

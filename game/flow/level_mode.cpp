@@ -15,7 +15,8 @@ using Kavel::Events::PlayerKilled;
 void LevelMode::Describe(engine::TypeBuilder<LevelMode>& t) {
   t.Field("levelGenerator", &LevelMode::levelGenerator)
       .Field("cameraSystem", &LevelMode::cameraSystem)
-      .Action("LevelDone", &LevelMode::LevelDone);
+      .Action("LevelDone", &LevelMode::LevelDone)
+      .Action("NextLevel", &LevelMode::NextLevel);
 }
 
 void LevelMode::OnEnter() {
@@ -38,6 +39,11 @@ void LevelMode::SetupLevel() {
         engine::Instantiate(fab->sceneObject(), engine::Vector3{0, 0, 0}, engine::Quaternion::Identity(), &sceneObject());
     level_ = copy->GetComponent<Level>();
   }
+  levelDone_ = false;
+  buildables_.clear();
+  if (Level* live = level_.Get())
+    for (Structure* s : live->GetComponentsInChildren<Structure>(true))
+      if (s->Buildable()) buildables_.push_back(s);
   ui->ShowPanel<IngamePanel>();
   ui->ShowOverlay<JoystickOverlay>();
   ui->ShowOverlay<CurrencyCounterOverlay>();
@@ -50,6 +56,7 @@ void LevelMode::Restart() {
 }
 
 void LevelMode::PlayerKilledHandler(PlayerKilled&) {
+  if (levelDone_) return;  // the done panel stays up: the level is won
   UiManager* ui = UiManager::Instance();
   GameOverPanel* panel = ui ? ui->ShowPanel<GameOverPanel>() : nullptr;
   if (!panel || !panel->retryButton) return;
@@ -57,14 +64,29 @@ void LevelMode::PlayerKilledHandler(PlayerKilled&) {
 }
 
 void LevelMode::LevelDone() {
-  if (SaveGameManager* save = SaveGameManager::Instance()) save->OnLevelDone();
+  if (levelDone_) return;
+  levelDone_ = true;
   UiManager* ui = UiManager::Instance();
   GameDonePanel* panel = ui ? ui->ShowPanel<GameDonePanel>() : nullptr;
   if (!panel || !panel->nextButton) return;
-  AddUniqueAutoEventListener(panel->OnNextClicked(), this, &LevelMode::Restart, panel->nextButton.Get());
+  AddUniqueAutoEventListener(panel->OnNextClicked(), this, &LevelMode::NextLevel, panel->nextButton.Get());
+}
+
+void LevelMode::NextLevel() {
+  if (!levelDone_) return;  // a stray click while playing neither counts up nor rebuilds
+  if (SaveGameManager* save = SaveGameManager::Instance()) save->OnLevelDone();
+  Restart();
+}
+
+bool LevelMode::AllBuilt() const {
+  if (buildables_.empty()) return false;
+  for (auto& s : buildables_)
+    if (s && !s->IsComplete()) return false;
+  return true;
 }
 
 void LevelMode::Update() {
+  if (!levelDone_ && level_ && AllBuilt()) LevelDone();
   if (!engine::Input::GetKeyDown(engine::Key::Q) || !cameraSystem) return;
   std::string current = cameraSystem->GetCurrentCameraName();
   cameraSystem->BlendTo(current.find("Far") != std::string::npos ? NEAR_CAMERA : FAR_CAMERA);

@@ -4,14 +4,16 @@
 // death shows the game-over panel, whose retry tears the level down and builds it again.
 // Key Q toggles between the near and the far in-game camera (a development aid).
 //
-// Finishing a level is left to the scene: LevelDone() counts the saved level up and shows the
-// done panel, whose next button builds the new level.
+// A level is done when every buildable structure in it is complete (a level without one never
+// is): the done panel comes up once, and its next button counts the saved level up and builds
+// the level that follows. A fall after that changes nothing: the level is already won.
 
 #include "foundation/base/camera_system.h"
 #include "foundation/base/game_mode.h"
 #include "game/events.h"
 #include "game/flow/level.h"
 #include "game/flow/level_generator.h"
+#include "game/structures/structure.h"
 
 class LevelMode : public Kavel::Base::GameMode {
   ENGINE_TYPE(LevelMode, Kavel::Base::GameMode)
@@ -29,8 +31,11 @@ class LevelMode : public Kavel::Base::GameMode {
   // Enables the mode, builds the level and listens to PlayerKilled.
   void OnEnter() override;
 
-  // Counts the saved level up, shows the done panel and binds its next button to the next build.
+  // Shows the done panel (once per built level) and binds its next button to NextLevel.
   void LevelDone();
+  // Reports the level done, which counts the saved level up, and builds the next level.
+  void NextLevel();
+  bool IsLevelDone() const { return levelDone_; }
 
  protected:
   void Update() override;
@@ -40,6 +45,9 @@ class LevelMode : public Kavel::Base::GameMode {
   void SetupLevel();
   void Restart();
   void PlayerKilledHandler(Kavel::Events::PlayerKilled& data);
+  bool AllBuilt() const;
 
   engine::Ref<Level> level_;
+  std::vector<engine::Ref<Structure>> buildables_;  // the live level's, found once per build
+  bool levelDone_ = false;
 };

@@ -131,6 +131,10 @@ void Structure::PayForBlueprint(engine::Component& coin) {
 
 bool Structure::CanBeBuild() const { return engine::Time::GameTime() > blueprintAcquiredTime + BUILD_DELAY; }
 
+bool Structure::IsComplete() const {
+  return Buildable() && blueprint && blueprint->Count() > 0 && static_cast<int>(bricks.size()) >= blueprint->Count();
+}
+
 std::vector<Brick*> Structure::GetWantedBricks() const {
   return blueprint ? blueprint->GetWantedBricks() : std::vector<Brick*>{};
 }

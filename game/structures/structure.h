@@ -67,6 +67,9 @@ class Structure : public engine::Behaviour {
   void PayForBlueprint(engine::Component& coin);
   // Strictly more than 1.2 s since the blueprint was shown; false before it ever was.
   bool CanBeBuild() const;
+  // A buildable structure whose every blueprint slot holds a landed brick. Mineable structures
+  // and a blueprint without slots are never complete.
+  bool IsComplete() const;
   // One blueprint brick per type still wanted, in slot order.
   std::vector<Brick*> GetWantedBricks() const;
   bool TryGetNextBuildabeBrick(const Brick& incomingBrick, Brick*& brick) const;

@@ -1,5 +1,6 @@
 // The main object and the level mode: the saved level picks the template, death offers a retry
-// that rebuilds the level once per click, Q toggles the near and the far camera.
+// that rebuilds the level once per click, a fully built level offers the next one, Q toggles the
+// near and the far camera.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -211,18 +212,81 @@ TEST(LevelModeTest, QTogglesBetweenTheNearAndTheFarCamera) {
   EXPECT_EQ(scene.cameras->GetCurrentCameraName(), "IngameCam");
 }
 
-TEST(LevelModeTest, ADoneLevelCountsUpAndNextBuildsTheFollowingOne) {
+// Test level 1 holds two one-brick sheds (free of charge) and two spare bricks that fit them;
+// level 2 holds no buildable structure.
+struct Sheds {
+  std::vector<Structure*> sheds;
+  std::vector<Brick*> spares;
+  explicit Sheds(Level& level) {
+    for (Structure* s : level.GetComponentsInChildren<Structure>(false)) sheds.push_back(s);
+    for (Brick* b : level.GetComponentsInChildren<Brick>(false))
+      if (b->sceneObject().name().starts_with("Spare")) spares.push_back(b);
+  }
+};
+
+void BuildShed(MainScene& scene, Structure& shed, Brick& brick) {
+  shed.Build(brick);
+  scene.w.Frames(30);  // the flight takes a fraction of a second
+}
+
+TEST(LevelModeTest, BuildingEveryStructureShowsTheDonePanelOnceAndNextCountsUpOnce) {
   MainScene scene(1);
   scene.w.Frame();
-  scene.mode->LevelDone();
-  EXPECT_EQ(scene.save->Level(), 2);
+  Sheds level(*scene.mode->level());
+  ASSERT_EQ(level.sheds.size(), 2u);
+  ASSERT_EQ(level.spares.size(), 2u);
+  for (Structure* shed : level.sheds) shed->BlueprintBought();
+  scene.w.Frames(150);
+  ASSERT_TRUE(level.sheds[0]->CanBeBuild());
+
+  BuildShed(scene, *level.sheds[0], *level.spares[0]);
+  EXPECT_TRUE(level.sheds[0]->IsComplete());
+  EXPECT_FALSE(scene.mode->IsLevelDone());  // one of two is not enough
+  EXPECT_NE(scene.ui->GetCurrentPanelAs<IngamePanel>(), nullptr);
+
+  BuildShed(scene, *level.sheds[1], *level.spares[1]);
+  EXPECT_TRUE(scene.mode->IsLevelDone());
   auto* done = scene.ui->GetCurrentPanelAs<GameDonePanel>();
   ASSERT_NE(done, nullptr);
+  EXPECT_EQ(scene.save->Level(), 1);  // the panel shows the level just finished
+  EXPECT_EQ(scene.mode->autoEventHandlers().size(), 1u);
+  scene.mode->LevelDone();  // already done: no second showing, no second binding
+  scene.w.Frames(5);
+  EXPECT_EQ(scene.mode->autoEventHandlers().size(), 1u);
+  CentralBus::Raise(PlayerKilled{});  // a fall after winning keeps the done panel up
+  EXPECT_EQ(scene.ui->GetCurrentPanelAs<GameDonePanel>(), done);
+
   done->nextButton->Click();
+  EXPECT_EQ(scene.save->Level(), 2);
   scene.w.Frame();
   ASSERT_EQ(scene.Levels().size(), 1u);
   EXPECT_EQ(scene.mode->level()->sceneObject().name(), "Level2");
   EXPECT_NE(scene.ui->GetCurrentPanelAs<IngamePanel>(), nullptr);
+  EXPECT_FALSE(scene.mode->IsLevelDone());
+
+  done->nextButton->Click();  // the hidden panel's button, clicked while playing, does nothing
+  scene.w.Frames(60);
+  EXPECT_EQ(scene.save->Level(), 2);
+  EXPECT_EQ(scene.mode->level()->sceneObject().name(), "Level2");
+  EXPECT_FALSE(scene.mode->IsLevelDone());  // no buildable structure: level 2 never completes
+  EXPECT_TRUE(scene.w.log.Errors().empty()) << scene.w.log.Errors().front();
+}
+
+TEST(LevelModeTest, RetryAfterAHalfBuiltLevelRebuildsTheSameLevelFromScratch) {
+  MainScene scene(1);
+  scene.w.Frame();
+  Sheds level(*scene.mode->level());
+  for (Structure* shed : level.sheds) shed->BlueprintBought();
+  scene.w.Frames(150);
+  BuildShed(scene, *level.sheds[0], *level.spares[0]);
+  CentralBus::Raise(PlayerKilled{});
+  scene.ui->GetCurrentPanelAs<GameOverPanel>()->retryButton->Click();
+  scene.w.Frame();
+  EXPECT_EQ(scene.save->Level(), 1);
+  EXPECT_EQ(scene.mode->level()->sceneObject().name(), "Level1");
+  Sheds fresh(*scene.mode->level());
+  for (Structure* shed : fresh.sheds) EXPECT_FALSE(shed->IsComplete());
+  EXPECT_FALSE(scene.mode->IsLevelDone());
 }
 
 // The shipped content: the loading scene hands over to "Main", whose first frame builds the

@@ -104,5 +104,33 @@ TEST_F(GoldenTest, ParticleBurst) {
   ExpectGolden("particle_burst");
 }
 
+// World sprites blend without depth writes: the nearer one must cover the farther one whichever
+// was made first, and after a removal has reordered the renderers.
+TEST_F(GoldenTest, NearerWorldSpritesCoverFartherOnesWhateverTheirOrder) {
+  auto sprite = [&](const char* name, float z, Color color) {
+    auto* o = world.Object(name);
+    o->transform().SetPosition({0, 0, z});
+    auto* s = o->AddComponent<SpriteRenderer>();
+    s->color = color;
+    s->size = {2, 2};
+    return o;
+  };
+  const Color nearColor{0.1f, 0.2f, 0.95f, 1};
+  auto* filler = sprite("Filler", 3, {0, 1, 0, 1});
+  sprite("Near", -0.05f, nearColor);
+  sprite("Far", 0.05f, {0.95f, 0.1f, 0.1f, 1});
+  AddCamera({0, 0, -5}, {0, 0, 0});
+  for (int pass = 0; pass < 2; ++pass) {
+    Image picture = Draw();
+    Color c = picture.GetPixel(picture.width / 2, picture.height / 2);
+    EXPECT_NEAR(c.b, nearColor.b, 0.1f) << "pass " << pass;
+    EXPECT_NEAR(c.r, nearColor.r, 0.1f) << "pass " << pass;
+    if (pass == 0) {
+      Destroy(filler);  // the last renderer moves into the freed first slot
+      world.Frame();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace engine::testing

@@ -1,0 +1,284 @@
+#!/usr/bin/env python3
+"""Writes the level content: the chest, the buildable structures beyond the hut, the mineable
+piles that feed them, the five levels and the stress level. Run from the repository root after
+changing a layout here; the JSON files it writes are the content the game loads.
+
+  python3 scripts/make_levels.py
+"""
+import copy
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+BRICK_SIZE = {  # width (x), height (y) of each brick mesh; all are 0.5 deep
+    "long": (1.0, 0.5), "plank": (1.0, 0.25), "cube": (0.5, 0.5)}
+
+
+def brick_path(kind):
+    return "templates/bricks/%s.template.json" % kind
+
+
+def size_of(kind):
+    return BRICK_SIZE[kind.split("_")[1]]
+
+
+def r(v):
+    return round(v, 4)
+
+
+def write(rel, obj):
+    path = os.path.join(ROOT, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write(dump(obj))
+
+
+def dump(obj):
+    # One template instance per line keeps a structure of 40 bricks at 40 short lines.
+    return compact(obj, 0) + "\n"
+
+
+def compact(o, depth):
+    pad = " " * depth
+    if isinstance(o, dict):
+        flat = json.dumps(o, separators=(", ", ": "))
+        if len(flat) + depth <= 110:
+            return flat
+        items = ["%s \"%s\": %s" % (pad, k, compact(v, depth + 1).lstrip()) for k, v in o.items()]
+        return "{\n" + ",\n".join(items) + "\n" + pad + "}"
+    if isinstance(o, list):
+        flat = json.dumps(o, separators=(", ", ": "))
+        if len(flat) + depth <= 110:
+            return flat
+        items = [pad + " " + compact(v, depth + 1).lstrip() for v in o]
+        return "[\n" + ",\n".join(items) + "\n" + pad + "]"
+    return json.dumps(o)
+
+
+def instance(template, pos, **extra):
+    o = {"template": template, "position": [r(p) for p in pos]}
+    o.update(extra)
+    return o
+
+
+# ---- Buildable structures -------------------------------------------------------------------
+
+def hut_parts():
+    with open(os.path.join(ROOT, "templates/structures/hut.template.json")) as f:
+        hut = json.load(f)
+    parts = {c["name"]: c for c in hut["children"] if "name" in c}
+    return hut, parts
+
+
+def wall(rows):
+    """rows: bottom to top, each a list of (kind, x); returns (kind, x, y) with y the centre."""
+    out, y = [], 0.0
+    for row in rows:
+        h = max(size_of(k)[1] for k, _ in row)
+        for kind, x in row:
+            out.append((kind, x, y + size_of(kind)[1] / 2))
+        y += h
+    return out
+
+
+def buildable(name, price, bricks, select_scale, board_x, tag_y):
+    hut, parts = hut_parts()
+    s = copy.deepcopy(hut)
+    s["name"] = name
+    s["components"][0]["price"] = price
+    children = [instance(brick_path(k), (x, y, 0)) for k, x, y in bricks]
+    select = copy.deepcopy(parts["Select"])
+    select["scale"] = select_scale
+    board = copy.deepcopy(parts["Instructions"])
+    board["position"] = [board_x, 1.3, 0]
+    tag = copy.deepcopy(parts["PriceTag"])
+    tag["position"] = [0, tag_y, 0]
+    s["children"] = children + [copy.deepcopy(parts["Blueprint"]), select, board, tag]
+    return s
+
+
+TOWER = wall([[("blue_long", -0.5), ("blue_long", 0.5)]] * 6 +
+             [[("crystal_cube", -0.75), ("yellow_long", 0), ("crystal_cube", 0.75)],
+              [("yellow_long", 0)]])
+HALL = wall(([[("red_long", -1.5), ("red_long", -0.5), ("red_long", 0.5), ("red_long", 1.5)],
+              [("red_cube", -1.75), ("red_long", -1), ("red_long", 0), ("red_long", 1), ("red_cube", 1.75)]] * 4)[:7] +
+            [[("blue_plank", -1.5), ("blue_plank", -0.5), ("blue_plank", 0.5), ("blue_plank", 1.5)],
+             [("blue_plank", -1), ("blue_plank", 0), ("blue_plank", 1)],
+             [("blue_plank", -0.5), ("blue_plank", 0.5)], [("blue_plank", 0)]])
+HUT = [("red_long", -0.5, 0.25), ("red_long", 0.5, 0.25), ("red_long", -0.5, 0.75), ("red_long", 0.5, 0.75),
+       ("yellow_cube", -0.75, 1.25), ("yellow_cube", 0.75, 1.25), ("red_long", 0, 1.25),
+       ("blue_plank", -0.5, 1.625), ("blue_plank", 0.5, 1.625)]
+PRICES = {"hut": 12, "tower": 20, "hall": 40}
+
+
+# ---- Mineable piles -------------------------------------------------------------------------
+
+def pile(name, kinds, width):
+    """A mineable block of bricks on a grid `width` cells of 1 unit wide and two rows deep. The
+    tallest and widest bricks go first; each brick goes onto the lowest cell (cubes two to a cell),
+    so every brick rests on the one below it. Chopping frees the last placed brick, always on top of its cell."""
+    kinds = sorted(kinds, key=lambda k: (-size_of(k)[1], -size_of(k)[0], k))
+    cells = [((c % width) - (width - 1) / 2, 0.3 if c < width else -0.3) for c in range(width * 2)]
+    tops = [0.0] * len(cells)
+    children = []
+    pending = None  # a cell holding one cube on its left half, waiting for a second on the right
+    for kind in kinds:
+        w, h = size_of(kind)
+        if w < 1 and pending is not None:
+            c, y = pending
+            children.append(instance(brick_path(kind), (cells[c][0] + 0.25, y, cells[c][1])))
+            pending = None
+            continue
+        c = min(range(len(cells)), key=lambda i: (tops[i], i))
+        x = cells[c][0] - 0.25 if w < 1 else cells[c][0]
+        children.append(instance(brick_path(kind), (x, tops[c] + h / 2, cells[c][1])))
+        if w < 1:
+            pending = (c, tops[c] + h / 2)
+        tops[c] += h
+    return {
+        "name": name, "layer": 11,
+        "components": [
+            {"component": "Structure", "type": "Mineable"},
+            {"component": "TweenAnimation", "kind": "PunchScale", "amount": [0.08, 0.08, 0.08], "duration": 0.2,
+             "vibrato": 8, "elasticity": 0.6, "playOnStart": False},
+            {"component": "Outline", "color": [1, 1, 1, 1], "width": 5}],
+        "children": children}
+
+
+def kinds_of(bricks, spare=0):
+    ks = [b[0] for b in bricks]
+    for k in sorted(set(ks)):
+        ks += [k] * spare
+    return ks
+
+
+# ---- Chest ----------------------------------------------------------------------------------
+
+CHEST = {
+    "name": "Chest", "id": "chest", "layer": 9,
+    "components": [
+        {"component": "BoxCollider", "id": "box", "center": [0, 0.35, 0], "size": [0.9, 0.7, 0.6]},
+        {"component": "AnimationController", "graph": "animations/chest.asset.json"},
+        {"component": "Chest", "collider": {"ref": "chest", "component": "BoxCollider"},
+         "chestCam": {"ref": "chestCam", "component": "VirtualCamera"}}],
+    "children": [
+        {"name": "Base", "position": [0, 0.25, 0], "scale": [0.9, 0.5, 0.6],
+         "components": [{"component": "MeshFilter", "primitive": "Box"},
+                        {"component": "MeshRenderer", "sharedMaterial": "materials/wood.asset.json"}]},
+        {"name": "Band", "position": [0, 0.42, 0], "scale": [0.94, 0.08, 0.64],
+         "components": [{"component": "MeshFilter", "primitive": "Box"},
+                        {"component": "MeshRenderer", "sharedMaterial": "materials/gold.asset.json"}]},
+        {"name": "Hinge", "position": [0, 0.5, 0.3], "children": [
+            {"name": "Lid", "position": [0, 0.1, -0.31], "scale": [0.92, 0.2, 0.62],
+             "components": [{"component": "MeshFilter", "primitive": "Box"},
+                            {"component": "MeshRenderer", "sharedMaterial": "materials/wood.asset.json"}]},
+            {"name": "Lock", "position": [0, 0.02, -0.63], "scale": [0.16, 0.2, 0.06],
+             "components": [{"component": "MeshFilter", "primitive": "Box"},
+                            {"component": "MeshRenderer", "sharedMaterial": "materials/gold.asset.json"}]}]},
+        {"name": "ChestCam", "id": "chestCam", "position": [0, 2.6, -3.2], "rotation": [35, 0, 0],
+         "components": [{"component": "VirtualCamera", "priority": 20, "lens": {"fieldOfView": 40}}]}]}
+
+CHEST_ANIMATION = {
+    "asset": "AnimationGraph",
+    "parameters": [{"name": "Open", "type": "Trigger"}],
+    "layers": [{"name": "Base", "defaultState": "Closed",
+                "states": [
+                    {"name": "Closed", "clip": {"length": 1, "tracks": []}},
+                    {"name": "Open", "clip": {"length": 0.4, "loop": False, "tracks": [
+                        {"path": "Hinge", "property": "Rotation", "x": [[0, 0], [0.25, -120], [0.4, -105]]}]}}],
+                "transitions": [{"from": "Closed", "to": "Open", "duration": 0,
+                                 "conditions": [{"parameter": "Open", "mode": "If"}]}]}]}
+
+
+# ---- Levels ---------------------------------------------------------------------------------
+
+STRUCT = "templates/structures/%s.template.json"
+
+
+def ground(width, depth, centre_z):
+    return {"name": "Ground", "position": [0, -0.5, centre_z],
+            "components": [{"component": "BoxCollider", "size": [width, 1, depth]}],
+            "children": [{"name": "Surface", "position": [0, 0.5, 0], "scale": [width, 1, depth],
+                          "components": [{"component": "MeshFilter", "primitive": "Plane"},
+                                         {"component": "MeshRenderer", "sharedMaterial": "materials/ground.asset.json"}]}]}
+
+
+def level(name, size, player, items):
+    children = [ground(*size), instance("templates/player.template.json", player)]
+    for template, pos in items:
+        children.append(instance(template, pos))
+    return {"name": name, "components": [{"component": "Level"}], "children": children}
+
+
+def C():
+    return "templates/chest.template.json"
+
+
+def S(n):
+    return STRUCT % n
+
+
+LEVELS = [
+    # (ground width, depth, centre z), player, [(template, position)]
+    ("Level1", (12, 14, 2), (0, 0, -1), [
+        (S("hut_pile"), (-3, 0, 3)), (C(), (2.5, 0, -1)), (S("hut"), (2.5, 0, 5))]),
+    ("Level2", (16, 16, 2), (0, 0, -2), [
+        (S("hut_pile"), (-4.5, 0, 1)), (S("tower_pile"), (-4.5, 0, 5)),
+        (C(), (1, 0, -3)), (C(), (5, 0, -3)),
+        (S("hut"), (0, 0, 6)), (S("tower"), (4.5, 0, 6))]),
+    ("Level3", (20, 18, 2), (0, 0, -3), [
+        (S("hut_pile_double"), (-6, 0, 0)), (S("tower_pile"), (6, 0, 0)),
+        (C(), (-2, 0, -4)), (C(), (2, 0, -4)),
+        (S("hut"), (-6, 0, 7)), (S("tower"), (0, 0, 7)), (S("hut"), (6, 0, 7))]),
+    ("Level4", (22, 22, 3), (0, 0, -4), [
+        (S("hall_pile"), (-6.5, 0, -1)), (S("hut_pile"), (6.5, 0, -1)), (S("quarry"), (0, 0, 1)),
+        (C(), (-3, 0, -6)), (C(), (0, 0, -6)), (C(), (3, 0, -6)),
+        (S("hall"), (-4, 0, 9)), (S("hut"), (5, 0, 9))]),
+    ("Level5", (28, 26, 4), (0, 0, -4), [
+        (S("hall_pile"), (-9, 0, -2)), (S("tower_pile"), (9, 0, -2)), (S("hut_pile_double"), (0, 0, 1)),
+        (S("quarry"), (-4, 0, -6)), (S("quarry"), (4, 0, -6)),
+        (C(), (-9, 0, -7)), (C(), (-3, 0, -8)), (C(), (3, 0, -8)), (C(), (9, 0, -7)),
+        (S("hall"), (-7, 0, 11)), (S("tower"), (1, 0, 11)), (S("hut"), (6, 0, 11)), (S("hut"), (11, 0, 5))]),
+]
+
+
+def stress():
+    """2,000 loose bricks, 500 coins and 20 structures on one large ground, for benchmarks."""
+    children = [ground(70, 70, 0), instance("templates/player.template.json", (0, 0, -30))]
+    kinds = ["red_cube", "red_long", "yellow_cube", "yellow_long", "blue_long", "blue_plank", "crystal_cube"]
+    for i in range(2000):
+        gx, gz = i % 50, i // 50  # 50 x 40 grid, 1.2 apart
+        kind = kinds[i % len(kinds)]
+        children.append(instance(brick_path(kind), (-29.4 + gx * 1.2, size_of(kind)[1] / 2, -24 + gz * 1.2),
+                                 layer=10, overrides={"RigidBody": {"isKinematic": False}}))
+    for i in range(500):
+        gx, gz = i % 25, i // 25  # 25 x 20 grid in front of the bricks
+        children.append(instance("templates/coin.template.json", (-12 + gx, 0.25, 26 + gz * 0.4)))
+    for i in range(20):
+        x = -27 + (i % 10) * 6
+        z = -30 if i < 10 else 31
+        children.append(instance(S("quarry") if i % 2 == 0 else S("hut"), (x, 0, z)))
+    return {"name": "StressLevel", "components": [{"component": "Level"}], "children": children}
+
+
+def main():
+    write("templates/chest.template.json", CHEST)
+    write("animations/chest.asset.json", CHEST_ANIMATION)
+    write("templates/structures/tower.template.json",
+          buildable("Tower", PRICES["tower"], TOWER, [2.6, 1, 1.6], 2.2, 1.3))
+    write("templates/structures/hall.template.json",
+          buildable("Hall", PRICES["hall"], HALL, [4.6, 1, 1.6], 3.3, 1.3))
+    write("templates/structures/hut_pile.template.json", pile("HutPile", kinds_of(HUT), 3))
+    write("templates/structures/hut_pile_double.template.json", pile("HutPileDouble", kinds_of(HUT) * 2, 3))
+    write("templates/structures/tower_pile.template.json", pile("TowerPile", kinds_of(TOWER), 3))
+    write("templates/structures/hall_pile.template.json", pile("HallPile", kinds_of(HALL), 4))
+    for i, (name, size, player, items) in enumerate(LEVELS):
+        write("templates/levels/level%d.template.json" % (i + 1), level(name, size, player, items))
+    write("templates/levels/stress.template.json", stress())
+    write("assets/levels.asset.json", {"asset": "LevelGenerator",
+                                       "levels": ["templates/levels/level%d.template.json" % (i + 1)
+                                                  for i in range(len(LEVELS))]})
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,126 @@
+// Headless runs of the shipped game with the autoplay bot, as the command line starts them:
+// the summary line, the save file left behind, exit statuses and the bot's flags.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "apps/bricktown/options.h"
+#include "apps/bricktown/run.h"
+#include "engine/storage/json_file_store.h"
+#include "game/flow/save_game_manager.h"
+
+namespace bricktown {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+// A headless run in a fresh data folder of the test's own.
+class BotRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("bricktown-botrun-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  Outcome Start(std::vector<std::string> args) {
+    args.insert(args.end(), {"--data-dir", dir.string()});
+    auto parsed = ParseOptions(args);
+    EXPECT_EQ(parsed.error, "");
+    std::ostringstream out, err;
+    Outcome r;
+    r.status = RunHeadless(parsed.options, out, err);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+  }
+  SaveData100 Saved() const {
+    return engine::JsonFileStore(dir / SaveGameManager::FILE_NAME).Get("SaveData100", SaveData100{});
+  }
+
+  fs::path dir;
+};
+
+TEST_F(BotRunTest, APlainRunEndsWithTheSummaryLine) {
+  Outcome r = Start({"--headless", "--frames", "60", "--seed", "1"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "level=1 coins=0 frames=60 time=1.00\n");
+}
+
+TEST_F(BotRunTest, TheBotPlaysTheFirstLevelAndTheSaveHoldsTheSecond) {
+  Outcome r = Start({"--headless", "--bot", "--until-level", "2", "--seed", "1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  SaveData100 saved = Saved();
+  EXPECT_EQ(saved.level, 2);
+  EXPECT_EQ(r.out.rfind("level=2 coins=" + std::to_string(saved.coins) + " frames=", 0), 0u) << r.out;
+}
+
+TEST_F(BotRunTest, TheFallScenarioRetriesOnceAndEnds) {
+  Outcome r = Start({"--headless", "--bot=fall", "--seed", "1"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("level=1 coins=0 frames=", 0), 0u) << r.out;
+}
+
+TEST_F(BotRunTest, AGoalMissedWithinTheBudgetFailsWithTheReason) {
+  Outcome r = Start({"--headless", "--bot", "--until-level", "3", "--max-frames", "300", "--seed", "1"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.err.find("level 3 was not reached within 300 frames"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.rfind("level=1 ", 0), 0u) << r.out;  // the summary still ends the run
+}
+
+// Levels 1 to 5 of the shipped content and the wrap to the first. Off until the second level can
+// be finished: its tower wants crystal cubes, and the crystal brick template breaks apart when
+// chopped (destroyOnChop), so the tower pile never yields one.
+TEST_F(BotRunTest, DISABLED_TheShippedLevelsOneToFiveThenTheSixthStarts) {
+  Outcome first = Start({"--headless", "--bot", "--until-level", "6", "--seed", "1", "--max-frames", "60000"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  SaveData100 saved = Saved();
+  EXPECT_EQ(saved.level, 6);
+  Outcome second = Start({"--headless", "--bot", "--until-level", "6", "--seed", "1"});
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(second.out.rfind("level=6 coins=" + std::to_string(saved.coins) + " frames=", 0), 0u) << second.out;
+}
+
+TEST(BotOptionsTest, BotFlagsAndTheirErrors) {
+  auto ok = ParseOptions({"--headless", "--bot", "--until-level", "6", "--max-frames=900"});
+  ASSERT_EQ(ok.error, "");
+  EXPECT_EQ(ok.options.bot, BotKind::Play);
+  EXPECT_EQ(ok.options.untilLevel, 6);
+  EXPECT_EQ(ok.options.maxFrames, 900);
+  EXPECT_EQ(ParseOptions({"--headless", "--bot=fall"}).options.bot, BotKind::Fall);
+  EXPECT_EQ(ParseOptions({"--headless", "--bot=play"}).options.bot, BotKind::Play);
+  EXPECT_TRUE(ParseOptions({"--headless", "--bench"}).options.bench);
+
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;
+  } cases[] = {
+      {{"--headless", "--bot=walk"}, "--bot takes play or fall"},
+      {{"--headless", "--bot="}, "--bot takes play or fall"},
+      {{"--bot"}, "--bot needs --headless"},
+      {{"--headless", "--until-level", "3"}, "--until-level needs --bot"},
+      {{"--headless", "--bot=fall", "--until-level", "3"}, "--until-level does not go with --bot=fall"},
+      {{"--headless", "--bot", "--until-level", "0"}, "--until-level takes a whole number from 1"},
+      {{"--headless", "--bot", "--until-level"}, "--until-level needs a level number"},
+      {{"--headless", "--bot", "--until-level", "2", "--max-frames", "-5"}, "--max-frames takes a whole number from 1"},
+      {{"--headless", "--max-frames", "10"}, "--max-frames needs a goal"},
+      {{"--headless", "--bot", "--max-frames", "10"}, "--max-frames needs a goal"},
+      {{"--bench"}, "--bench needs --headless"},
+      {{"--headless", "--bench", "--bot"}, "--bench does not go with --bot"},
+      {{"--headless", "--bench=1"}, "unknown option"},
+  };
+  for (auto& c : cases) {
+    std::string error = ParseOptions(c.args).error;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.args.back() << ": " << error;
+  }
+}
+
+}  // namespace
+}  // namespace bricktown

@@ -1,0 +1,66 @@
+// The shipped levels can be won: each holds the player and at least one building, enough chest
+// coins for every price tag and, per brick type, at least as many mineable bricks as the
+// buildings want; and they grow from the first to the last.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <utility>
+
+#include "engine/core/world.h"
+#include "engine/render/renderer.h"
+#include "game/economy/chest.h"
+#include "game/flow/level_generator.h"
+#include "game/player/player.h"
+#include "game/structures/structure.h"
+#include "tests/game/structures_fixture.h"
+
+namespace {
+
+using BrickType = std::pair<const engine::Mesh*, const engine::Material*>;
+
+BrickType TypeOf(Brick& brick) {
+  auto* filter = brick.GetComponentInChildren<engine::MeshFilter>(true);
+  auto* renderer = brick.GetComponentInChildren<engine::MeshRenderer>(true);
+  return {filter ? filter->sharedMesh() : nullptr, renderer ? renderer->sharedMaterial.Get() : nullptr};
+}
+
+struct LevelCount {
+  std::map<BrickType, int> mineable, wanted;
+  int coins = 0, price = 0, buildables = 0, players = 0, bricks = 0;
+};
+
+LevelCount Count(Level& level) {
+  LevelCount c;
+  for (Structure* s : level.GetComponentsInChildren<Structure>(true)) {
+    auto& into = s->Buildable() ? c.wanted : c.mineable;
+    for (Brick* b : s->GetComponentsInChildren<Brick>(true)) ++into[TypeOf(*b)], ++c.bricks;
+    if (s->Buildable()) c.price += s->price, ++c.buildables;
+  }
+  c.coins = static_cast<int>(level.GetComponentsInChildren<Chest>(true).size()) * Chest::COIN_COUNT;
+  c.players = static_cast<int>(level.GetComponentsInChildren<Player>(true).size());
+  return c;
+}
+
+TEST(LevelContentTest, EveryShippedLevelCanBeWonAndTheyGrow) {
+  engine::WorldSettings s = structures_test::FixtureSettings();
+  s.contentRoot = GAME_CONTENT_DIR;
+  engine::testing::TestWorld w(s);
+  auto* generator = w.world.content().LoadAsset<LevelGenerator>("assets/levels.asset.json");
+  ASSERT_EQ(generator->levels.size(), 5u);
+  int previous = 0;
+  for (size_t i = 0; i < generator->levels.size(); ++i) {
+    SCOPED_TRACE("level " + std::to_string(i + 1));
+    Level* level = generator->levels[i].Get();
+    ASSERT_NE(level, nullptr);
+    LevelCount c = Count(*level);
+    EXPECT_EQ(c.players, 1);
+    EXPECT_GE(c.buildables, 1);  // a level without one could never be completed
+    EXPECT_GE(c.coins, c.price);
+    for (auto& [type, count] : c.wanted) EXPECT_GE(c.mineable[type], count);
+    EXPECT_GT(c.bricks, previous);
+    previous = c.bricks;
+  }
+  EXPECT_TRUE(w.log.Errors().empty()) << w.log.Errors().front();
+}
+
+}  // namespace
