@@ -1,12 +1,13 @@
 // The shipped levels can be won: each holds the player and at least one building, enough chest
 // coins for every price tag and, per brick type, at least as many mineable bricks as the
-// buildings want; and they grow from the first to the last.
+// buildings want, everything standing on the ground; and they grow from the first to the last.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <utility>
 
 #include "engine/core/world.h"
+#include "engine/physics/collider.h"
 #include "engine/render/renderer.h"
 #include "game/economy/chest.h"
 #include "game/flow/level_generator.h"
@@ -58,6 +59,24 @@ TEST(LevelContentTest, EveryShippedLevelCanBeWonAndTheyGrow) {
     EXPECT_GE(c.coins, c.price);
     for (auto& [type, count] : c.wanted) EXPECT_GE(c.mineable[type], count);
     EXPECT_GT(c.bricks, previous);
+    // The ground is one box with open edges; the player, the structures and the chests stand
+    // on it, clear of its rim.
+    engine::SceneObject* ground = level->sceneObject().Find("Ground");
+    ASSERT_NE(ground, nullptr);
+    auto* box = ground->GetComponent<engine::BoxCollider>();
+    ASSERT_NE(box, nullptr);
+    engine::Vector3 centre = box->WorldCenter(), half = box->size() * 0.5f;
+    EXPECT_NEAR(centre.y + half.y, 0.0f, 1e-4f);  // its top is the floor at height 0
+    std::vector<engine::Component*> placed;
+    for (auto* p : level->GetComponentsInChildren<Player>(true)) placed.push_back(p);
+    for (auto* s : level->GetComponentsInChildren<Structure>(true)) placed.push_back(s);
+    for (auto* ch : level->GetComponentsInChildren<Chest>(true)) placed.push_back(ch);
+    for (engine::Component* p : placed) {
+      engine::Vector3 at = p->transform().position();
+      EXPECT_LT(std::abs(at.x - centre.x), half.x - 1.0f) << p->sceneObject().name();
+      EXPECT_LT(std::abs(at.z - centre.z), half.z - 1.0f) << p->sceneObject().name();
+      EXPECT_NEAR(at.y, 0.0f, 1e-4f) << p->sceneObject().name();
+    }
     previous = c.bricks;
   }
   EXPECT_TRUE(w.log.Errors().empty()) << w.log.Errors().front();
