@@ -220,8 +220,10 @@ def S(n):
     return STRUCT % n
 
 
-# Chests and piles stand at least 5 units from the ground's rim: coins roll and freed bricks
-# scatter a few units before they settle, and the edges are open.
+# Chests and piles stand at least 5 units from the ground's rim: coins slide and freed bricks
+# scatter a few units before they settle, and the edges are open. Every pile holds what its
+# buildings want plus one spare brick per type (one may be lost over the rim); no pile holds
+# bricks nobody wants, because the stack takes every loose brick and cannot drop any.
 LEVELS = [
     # (ground width, depth, centre z), player, [(template, position)]
     ("Level1", (16, 16, 2), (0, 0, -1), [
@@ -235,12 +237,12 @@ LEVELS = [
         (C(), (-2, 0, -4)), (C(), (2, 0, -4)),
         (S("hut"), (-6, 0, 7)), (S("tower"), (0, 0, 7)), (S("hut"), (6, 0, 7))]),
     ("Level4", (26, 26, 2), (0, 0, -4), [
-        (S("hall_pile"), (-6.5, 0, -1)), (S("hut_pile"), (6.5, 0, -1)), (S("quarry"), (0, 0, 1)),
+        (S("hall_pile"), (-6.5, 0, -1)), (S("hut_pile"), (6.5, 0, -1)),
         (C(), (-3, 0, -6)), (C(), (0, 0, -6)), (C(), (3, 0, -6)),
         (S("hall"), (-4, 0, 9)), (S("hut"), (5, 0, 9))]),
     ("Level5", (32, 32, 3), (0, 0, -4), [
-        (S("hall_pile"), (-9, 0, -2)), (S("tower_pile"), (9, 0, -2)), (S("hut_pile_double"), (0, 0, 1)),
-        (S("quarry"), (-4, 0, -6)), (S("quarry"), (4, 0, -6)),
+        (S("hall_pile"), (-9, 0, -2)), (S("tower_pile"), (9, 0, -2)),
+        (S("hut_pile"), (-3.5, 0, 1)), (S("hut_pile"), (3.5, 0, 1)),
         (C(), (-9, 0, -7)), (C(), (-3, 0, -8)), (C(), (3, 0, -8)), (C(), (9, 0, -7)),
         (S("hall"), (-7, 0, 11)), (S("tower"), (1, 0, 11)), (S("hut"), (6, 0, 11)), (S("hut"), (11, 0, 5))]),
 ]
@@ -273,7 +275,7 @@ def main():
     write("templates/structures/hall.template.json",
           buildable("Hall", PRICES["hall"], HALL, [4.6, 1, 1.6], 3.3, 1.3))
     write("templates/structures/hut_pile.template.json", pile("HutPile", kinds_of(HUT, spare=1), 3))
-    write("templates/structures/hut_pile_double.template.json", pile("HutPileDouble", kinds_of(HUT, spare=1) * 2, 3))
+    write("templates/structures/hut_pile_double.template.json", pile("HutPileDouble", kinds_of(HUT + HUT, spare=1), 3))
     write("templates/structures/tower_pile.template.json", pile("TowerPile", kinds_of(TOWER, spare=1), 3))
     write("templates/structures/hall_pile.template.json", pile("HallPile", kinds_of(HALL, spare=1), 4))
     for i, (name, size, player, items) in enumerate(LEVELS):

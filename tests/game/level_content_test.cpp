@@ -1,6 +1,7 @@
 // The shipped levels can be won: each holds the player and at least one building, enough chest
 // coins for every price tag and, per brick type, at least as many mineable bricks as the
-// buildings want, everything standing on the ground; and they grow from the first to the last.
+// buildings want, no more spare bricks than the stack can bear, everything standing on the
+// ground; and they grow from the first to the last.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -11,6 +12,7 @@
 #include "engine/render/renderer.h"
 #include "game/economy/chest.h"
 #include "game/flow/level_generator.h"
+#include "game/inventory/inventory.h"
 #include "game/player/player.h"
 #include "game/structures/structure.h"
 #include "tests/game/structures_fixture.h"
@@ -27,7 +29,7 @@ BrickType TypeOf(Brick& brick) {
 
 struct LevelCount {
   std::map<BrickType, int> mineable, wanted;
-  int coins = 0, price = 0, buildables = 0, players = 0, bricks = 0;
+  int coins = 0, price = 0, buildables = 0, players = 0, bricks = 0, capacity = 0;
 };
 
 LevelCount Count(Level& level) {
@@ -39,6 +41,7 @@ LevelCount Count(Level& level) {
   }
   c.coins = static_cast<int>(level.GetComponentsInChildren<Chest>(true).size()) * Chest::COIN_COUNT;
   c.players = static_cast<int>(level.GetComponentsInChildren<Player>(true).size());
+  if (auto* stack = level.GetComponentInChildren<Inventory>(true)) c.capacity = stack->MaxCount();
   return c;
 }
 
@@ -58,6 +61,11 @@ TEST(LevelContentTest, EveryShippedLevelCanBeWonAndTheyGrow) {
     EXPECT_GE(c.buildables, 1);  // a level without one could never be completed
     EXPECT_GE(c.coins, c.price);
     for (auto& [type, count] : c.wanted) EXPECT_GE(c.mineable[type], count);
+    // The stack takes every loose brick and never drops one: the bricks no building wants must
+    // leave room on it for those that are wanted.
+    int unwanted = 0;
+    for (auto& [type, count] : c.mineable) unwanted += std::max(0, count - c.wanted[type]);
+    EXPECT_LE(unwanted, c.capacity / 2);
     EXPECT_GT(c.bricks, previous);
     // The ground is one box with open edges; the player, the structures and the chests stand
     // on it, clear of its rim.
