@@ -98,7 +98,7 @@ def buildable(name, price, bricks, select_scale, board_x, tag_y):
 
 
 TOWER = wall([[("blue_long", -0.5), ("blue_long", 0.5)]] * 6 +
-             [[("crystal_cube", -0.75), ("yellow_long", 0), ("crystal_cube", 0.75)],
+             [[("red_cube", -0.75), ("yellow_long", 0), ("red_cube", 0.75)],
               [("yellow_long", 0)]])
 HALL = wall(([[("red_long", -1.5), ("red_long", -0.5), ("red_long", 0.5), ("red_long", 1.5)],
               [("red_cube", -1.75), ("red_long", -1), ("red_long", 0), ("red_long", 1), ("red_cube", 1.75)]] * 4)[:7] +

@@ -36,7 +36,10 @@ LevelCount Count(Level& level) {
   LevelCount c;
   for (Structure* s : level.GetComponentsInChildren<Structure>(true)) {
     auto& into = s->Buildable() ? c.wanted : c.mineable;
-    for (Brick* b : s->GetComponentsInChildren<Brick>(true)) ++into[TypeOf(*b)], ++c.bricks;
+    for (Brick* b : s->GetComponentsInChildren<Brick>(true)) {
+      ++c.bricks;
+      if (s->Buildable() || !b->destroyOnChop) ++into[TypeOf(*b)];  // a shattering brick is never mined
+    }
     if (s->Buildable()) c.price += s->price, ++c.buildables;
   }
   c.coins = static_cast<int>(level.GetComponentsInChildren<Chest>(true).size()) * Chest::COIN_COUNT;

@@ -1,6 +1,6 @@
-// Level 1 of the shipped main scene played through with the real player: chop the pile, collect
-// its bricks, open the chest, pay the hut, build it; the done panel comes up and its next button
-// counts the level up and builds level 2. The player is put in place rather than steered.
+// The shipped levels played through with the real player: chop the piles, collect the bricks,
+// open the chests, pay and build every building; the done panel comes up and its next button
+// counts the level up and builds the next level. The player is put in place rather than steered.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,6 +19,7 @@
 #include "game/flow/panels.h"
 #include "game/flow/save_game_manager.h"
 #include "game/game.h"
+#include "game/economy/chest.h"
 #include "game/economy/coin.h"
 #include "game/inventory/inventory.h"
 #include "game/player/player.h"
@@ -125,6 +126,73 @@ TEST(LevelPlaythroughTest, TheFirstLevelCanBeBuiltAndLeadsToTheSecond) {
   p.w->Frame();
   EXPECT_EQ(p.save->Level(), 2);
   EXPECT_EQ(p.mode->level()->sceneObject().name(), "Level2");
+  EXPECT_TRUE(p.w->log.Errors().empty()) << p.w->log.Errors().front();
+}
+
+// Plays the live level to its end the way a patient player would: every chest first, then every
+// price, then build, mining whenever the stack holds nothing a building still wants.
+void PlayLevel(Playthrough& p) {
+  Level* level = p.mode->level();
+  auto* stack = p.player->GetComponentInChildren<Inventory>();
+  for (Chest* chest : level->GetComponentsInChildren<Chest>(false)) {
+    p.PutPlayer(chest->transform().position() + engine::Vector3{0, 0, -1.0f});
+    p.w->Seconds(4);
+    p.Gather<Coin>([](Coin&) { return true; }, [] { return false; });
+  }
+  std::vector<Structure*> buildings, piles;
+  for (Structure* s : level->GetComponentsInChildren<Structure>(false)) (s->Buildable() ? buildings : piles).push_back(s);
+  for (Structure* b : buildings) {
+    p.PutPlayer(b->transform().position() + engine::Vector3{0, 0, -2.1f});
+    EXPECT_TRUE(p.Until(20, [&] { return b->CanBeBuild(); })) << b->sceneObject().name() << " not paid";
+  }
+  auto wants = [&](Structure& b) {
+    for (Brick* w : b.GetWantedBricks())
+      for (InventoryItem* item : stack->Items())
+        if (auto* brick = dynamic_cast<Brick*>(item); brick && brick->CompareBrick(*w)) return true;
+    return false;
+  };
+  for (int round = 0; round < 60 && !p.mode->IsLevelDone(); ++round) {
+    bool built = false;
+    for (Structure* b : buildings)
+      if (!b->IsComplete() && wants(*b)) {
+        p.PutPlayer(b->transform().position() + engine::Vector3{0, 0, -1.0f});
+        p.Until(30, [&] { return b->IsComplete() || !wants(*b); });
+        p.w->Seconds(1);  // the last brick lands
+        built = true;
+      }
+    if (built) continue;
+    Brick* next = nullptr;
+    for (Structure* pile : piles)
+      for (auto& brick : pile->FindBricks())
+        if (!next) next = brick.Get();
+    if (!next) break;
+    engine::Vector3 at = next->transform().position();
+    Structure* pile = next->BelongsTo();
+    p.PutPlayer({at.x, 0, pile->transform().position().z - 1.0f});
+    int before = static_cast<int>(pile->FindBricks().size());
+    p.Until(20, [&] { return pile->FindBricks().size() + 8 <= static_cast<size_t>(before) || pile->FindBricks().empty(); });
+    p.w->Seconds(1.5f);
+    p.Gather<Brick>([](Brick& b) { return b.CanBePickedUp(); }, [&] { return stack->StackCount() >= stack->MaxCount(); });
+  }
+}
+
+TEST(LevelPlaythroughTest, EveryLevelCanBeWonOneAfterAnother) {
+  Playthrough p;
+  ASSERT_NE(p.mode, nullptr);
+  for (int n = 1; n <= 5; ++n) {
+    SCOPED_TRACE("level " + std::to_string(n));
+    p.player = p.mode->level()->GetComponentInChildren<Player>(false);
+    ASSERT_NE(p.player, nullptr);
+    ASSERT_EQ(p.mode->level()->sceneObject().name(), "Level" + std::to_string(n));
+    PlayLevel(p);
+    ASSERT_TRUE(p.mode->IsLevelDone());
+    auto* done = Kavel::Base::UiManager::Instance()->GetCurrentPanelAs<GameDonePanel>();
+    ASSERT_NE(done, nullptr);
+    done->nextButton->Click();
+    p.w->Frame();
+    EXPECT_EQ(p.save->Level(), n + 1);
+  }
+  EXPECT_EQ(p.mode->level()->sceneObject().name(), "Level1");  // level 6 wraps round to the first
   EXPECT_TRUE(p.w->log.Errors().empty()) << p.w->log.Errors().front();
 }
 
