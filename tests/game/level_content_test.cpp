@@ -11,6 +11,7 @@
 #include "engine/physics/collider.h"
 #include "engine/render/renderer.h"
 #include "game/economy/chest.h"
+#include "game/economy/coin.h"
 #include "game/flow/level_generator.h"
 #include "game/inventory/inventory.h"
 #include "game/player/player.h"
@@ -91,6 +92,23 @@ TEST(LevelContentTest, EveryShippedLevelCanBeWonAndTheyGrow) {
       EXPECT_NEAR(at.y, 0.0f, 1e-4f) << p->sceneObject().name();
     }
   }
+  EXPECT_TRUE(w.log.Errors().empty()) << w.log.Errors().front();
+}
+
+// The stress level, for benchmarks: 2,000 loose bricks, 500 coins and 20 structures.
+TEST(LevelContentTest, TheStressLevelHoldsWhatTheBenchmarksCountOn) {
+  engine::WorldSettings s = structures_test::FixtureSettings();
+  s.contentRoot = GAME_CONTENT_DIR;
+  engine::testing::TestWorld w(s);
+  auto* level = w.world.content().LoadTemplate("templates/levels/stress.template.json")->GetComponent<Level>();
+  ASSERT_NE(level, nullptr);
+  int loose = 0;
+  for (auto& child : level->sceneObject().children())
+    if (child->GetComponent<Brick>()) ++loose;
+  EXPECT_EQ(loose, 2000);
+  EXPECT_EQ(level->GetComponentsInChildren<Coin>(true).size(), 500u);
+  EXPECT_EQ(level->GetComponentsInChildren<Structure>(true).size(), 20u);
+  EXPECT_EQ(level->GetComponentsInChildren<Player>(true).size(), 1u);
   EXPECT_TRUE(w.log.Errors().empty()) << w.log.Errors().front();
 }
 
