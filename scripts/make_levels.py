@@ -98,7 +98,7 @@ def buildable(name, price, bricks, select_scale, board_x, tag_y):
 
 
 TOWER = wall([[("blue_long", -0.5), ("blue_long", 0.5)]] * 6 +
-             [[("crystal_cube", -0.75), ("yellow_long", 0), ("crystal_cube", 0.75)],
+             [[("red_cube", -0.75), ("yellow_long", 0), ("red_cube", 0.75)],
               [("yellow_long", 0)]])
 HALL = wall(([[("red_long", -1.5), ("red_long", -0.5), ("red_long", 0.5), ("red_long", 1.5)],
               [("red_cube", -1.75), ("red_long", -1), ("red_long", 0), ("red_long", 1), ("red_cube", 1.75)]] * 4)[:7] +
@@ -118,7 +118,9 @@ def pile(name, kinds, width):
     tallest and widest bricks go first; each brick goes onto the lowest cell (cubes two to a cell),
     so every brick rests on the one below it. Chopping frees the last placed brick, always on top of its cell."""
     kinds = sorted(kinds, key=lambda k: (-size_of(k)[1], -size_of(k)[0], k))
-    cells = [((c % width) - (width - 1) / 2, 0.3 if c < width else -0.3) for c in range(width * 2)]
+    # Cells 1.1 apart and layers 0.02 apart: a freed brick starts clear of its neighbours instead
+    # of being pushed out of them sideways.
+    cells = [(((c % width) - (width - 1) / 2) * 1.1, 0.31 if c < width else -0.31) for c in range(width * 2)]
     tops = [0.0] * len(cells)
     children = []
     pending = None  # a cell holding one cube on its left half, waiting for a second on the right
@@ -134,7 +136,7 @@ def pile(name, kinds, width):
         children.append(instance(brick_path(kind), (x, tops[c] + h / 2, cells[c][1])))
         if w < 1:
             pending = (c, tops[c] + h / 2)
-        tops[c] += h
+        tops[c] += h + 0.02
     return {
         "name": name, "layer": 11,
         "components": [
@@ -218,25 +220,29 @@ def S(n):
     return STRUCT % n
 
 
+# Chests and piles stand at least 5 units from the ground's rim: coins slide and freed bricks
+# scatter a few units before they settle, and the edges are open. Every pile holds what its
+# buildings want plus one spare brick per type (one may be lost over the rim); no pile holds
+# bricks nobody wants, because the stack takes every loose brick and cannot drop any.
 LEVELS = [
     # (ground width, depth, centre z), player, [(template, position)]
-    ("Level1", (12, 14, 2), (0, 0, -1), [
-        (S("hut_pile"), (-3, 0, 3)), (C(), (2.5, 0, -1)), (S("hut"), (2.5, 0, 5))]),
-    ("Level2", (16, 16, 2), (0, 0, -2), [
+    ("Level1", (16, 16, 2), (0, 0, -1), [
+        (S("hut_pile"), (-3, 0, 3)), (C(), (3, 0, -1)), (S("hut"), (3, 0, 5))]),
+    ("Level2", (20, 20, 1), (0, 0, -2), [
         (S("hut_pile"), (-4.5, 0, 1)), (S("tower_pile"), (-4.5, 0, 5)),
         (C(), (1, 0, -3)), (C(), (5, 0, -3)),
         (S("hut"), (0, 0, 6)), (S("tower"), (4.5, 0, 6))]),
-    ("Level3", (20, 18, 2), (0, 0, -3), [
+    ("Level3", (24, 22, 1), (0, 0, -3), [
         (S("hut_pile_double"), (-6, 0, 0)), (S("tower_pile"), (6, 0, 0)),
         (C(), (-2, 0, -4)), (C(), (2, 0, -4)),
         (S("hut"), (-6, 0, 7)), (S("tower"), (0, 0, 7)), (S("hut"), (6, 0, 7))]),
-    ("Level4", (22, 22, 3), (0, 0, -4), [
-        (S("hall_pile"), (-6.5, 0, -1)), (S("hut_pile"), (6.5, 0, -1)), (S("quarry"), (0, 0, 1)),
+    ("Level4", (26, 26, 2), (0, 0, -4), [
+        (S("hall_pile"), (-6.5, 0, -1)), (S("hut_pile"), (6.5, 0, -1)),
         (C(), (-3, 0, -6)), (C(), (0, 0, -6)), (C(), (3, 0, -6)),
         (S("hall"), (-4, 0, 9)), (S("hut"), (5, 0, 9))]),
-    ("Level5", (28, 26, 4), (0, 0, -4), [
-        (S("hall_pile"), (-9, 0, -2)), (S("tower_pile"), (9, 0, -2)), (S("hut_pile_double"), (0, 0, 1)),
-        (S("quarry"), (-4, 0, -6)), (S("quarry"), (4, 0, -6)),
+    ("Level5", (32, 32, 3), (0, 0, -4), [
+        (S("hall_pile"), (-9, 0, -2)), (S("tower_pile"), (9, 0, -2)),
+        (S("hut_pile"), (-3.5, 0, 1)), (S("hut_pile"), (3.5, 0, 1)),
         (C(), (-9, 0, -7)), (C(), (-3, 0, -8)), (C(), (3, 0, -8)), (C(), (9, 0, -7)),
         (S("hall"), (-7, 0, 11)), (S("tower"), (1, 0, 11)), (S("hut"), (6, 0, 11)), (S("hut"), (11, 0, 5))]),
 ]
@@ -268,10 +274,10 @@ def main():
           buildable("Tower", PRICES["tower"], TOWER, [2.6, 1, 1.6], 2.2, 1.3))
     write("templates/structures/hall.template.json",
           buildable("Hall", PRICES["hall"], HALL, [4.6, 1, 1.6], 3.3, 1.3))
-    write("templates/structures/hut_pile.template.json", pile("HutPile", kinds_of(HUT), 3))
-    write("templates/structures/hut_pile_double.template.json", pile("HutPileDouble", kinds_of(HUT) * 2, 3))
-    write("templates/structures/tower_pile.template.json", pile("TowerPile", kinds_of(TOWER), 3))
-    write("templates/structures/hall_pile.template.json", pile("HallPile", kinds_of(HALL), 4))
+    write("templates/structures/hut_pile.template.json", pile("HutPile", kinds_of(HUT, spare=1), 3))
+    write("templates/structures/hut_pile_double.template.json", pile("HutPileDouble", kinds_of(HUT + HUT, spare=1), 3))
+    write("templates/structures/tower_pile.template.json", pile("TowerPile", kinds_of(TOWER, spare=1), 3))
+    write("templates/structures/hall_pile.template.json", pile("HallPile", kinds_of(HALL, spare=1), 4))
     for i, (name, size, player, items) in enumerate(LEVELS):
         write("templates/levels/level%d.template.json" % (i + 1), level(name, size, player, items))
     write("templates/levels/stress.template.json", stress())
