@@ -75,10 +75,9 @@ TEST_F(BotRunTest, AGoalMissedWithinTheBudgetFailsWithTheReason) {
   EXPECT_EQ(r.out.rfind("level=1 ", 0), 0u) << r.out;  // the summary still ends the run
 }
 
-// Levels 1 to 5 of the shipped content and the wrap to the first. Off until the second level can
-// be finished: its tower wants crystal cubes, and the crystal brick template breaks apart when
-// chopped (destroyOnChop), so the tower pile never yields one.
-TEST_F(BotRunTest, DISABLED_TheShippedLevelsOneToFiveThenTheSixthStarts) {
+// Levels 1 to 5 of the shipped content from a fresh data folder, played by the bot alone; the
+// save then holds level 6, and a second run starts there (the sixth wraps to the first template).
+TEST_F(BotRunTest, TheShippedLevelsOneToFiveThenTheSixthStarts) {
   Outcome first = Start({"--headless", "--bot", "--until-level", "6", "--seed", "1", "--max-frames", "60000"});
   ASSERT_EQ(first.status, 0) << first.err;
   SaveData100 saved = Saved();
