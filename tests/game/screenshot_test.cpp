@@ -1,6 +1,7 @@
 // Store screenshots: which files are written, under which names and at which sizes, drawn
 // off-screen through a headless GL context.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <regex>
@@ -25,8 +26,10 @@ class ScreenshotTest : public ::testing::Test {
   void SetUp() override {
     if (!engine::HeadlessGraphics::Shared().running() && !engine::HeadlessGraphics::Shared().Start())
       GTEST_SKIP() << "no headless GL: " << engine::HeadlessGraphics::Shared().error();
+    // The process id keeps two runs of the suite at the same time (two checkouts) apart.
     root = fs::temp_directory_path() /
-           ("bricktown-screenshot-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("bricktown-screenshot-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+            "-" + std::to_string(::getpid()));
     fs::remove_all(root);
     engine::Application::SetPersistentDataPath((root / "data").string());
     w.Object("Camera")->AddComponent<engine::Camera>()->background = {0.2f, 0.6f, 0.3f, 1};
