@@ -12,6 +12,8 @@
 //                  they are the moments the program saves.
 // Tasks (StartTask) belong to the behaviour: they stop when its object is deactivated or destroyed.
 
+#include <cstdint>
+
 #include "engine/core/component.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/task.h"
@@ -35,9 +37,11 @@ class Behaviour : public Component {
   void StopTask(TaskHandle handle);
   void StopAllTasks();
 
-  virtual void PhysicsUpdate() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
+  // The base versions do nothing and tell the frame loop that this class does not use the hook,
+  // so it stops calling it. An override therefore never calls the base version.
+  virtual void PhysicsUpdate() { unusedHooks_ |= PHYSICS_UPDATE; }
+  virtual void Update() { unusedHooks_ |= UPDATE; }
+  virtual void LateUpdate() { unusedHooks_ |= LATE_UPDATE; }
   virtual void OnTriggerEnter(Collider& other) {}
   virtual void OnTriggerStay(Collider& other) {}
   virtual void OnTriggerExit(Collider& other) {}
@@ -45,7 +49,10 @@ class Behaviour : public Component {
   virtual void OnApplicationQuit() {}
 
  private:
+  friend class World;
+  static constexpr uint8_t PHYSICS_UPDATE = 1, UPDATE = 2, LATE_UPDATE = 4;
   bool enabled_ = true;
+  uint8_t unusedHooks_ = 0;  // hooks found not overridden on their first call
 };
 
 }  // namespace engine

@@ -171,14 +171,21 @@ void World::QueueStart(Component& c) {
 }
 
 void World::CollectFrameList() {
-  frameList_.clear();
+  physicsList_.clear();
+  updateList_.clear();
+  lateList_.clear();
   for (Scene* s : liveScenes())
     for (auto& root : s->roots_)
       root->ForEachInHierarchy(
           [&](SceneObject& o) {
             for (auto& c : o.components_)
               if (c->started_ && c->enableCalled_)
-                if (c->IsBehaviour()) frameList_.push_back(static_cast<Behaviour*>(c.get()));
+                if (c->IsBehaviour()) {
+                  auto* b = static_cast<Behaviour*>(c.get());
+                  if (!(b->unusedHooks_ & Behaviour::PHYSICS_UPDATE)) physicsList_.push_back(b);
+                  if (!(b->unusedHooks_ & Behaviour::UPDATE)) updateList_.push_back(b);
+                  if (!(b->unusedHooks_ & Behaviour::LATE_UPDATE)) lateList_.push_back(b);
+                }
           },
           false);
 }
@@ -232,7 +239,7 @@ void World::Step(float elapsedRealTime) {
   while (clock_.physicsTime + step <= clock_.gameTime + 1e-9) {
     clock_.physicsTime += step;
     clock_.inPhysicsStep = true;
-    for (auto* b : frameList_)
+    for (auto* b : physicsList_)
       if (b->enableCalled_) Lifecycle::Call(*b, "PhysicsUpdate", [](Component& x) {
           static_cast<Behaviour&>(x).PhysicsUpdate();
         });
@@ -244,7 +251,7 @@ void World::Step(float elapsedRealTime) {
   timings.scripts += SecondsSince(mark);
 
   // 5. update
-  for (auto* b : frameList_)
+  for (auto* b : updateList_)
     if (b->enableCalled_)
       Lifecycle::Call(*b, "Update", [](Component& x) { static_cast<Behaviour&>(x).Update(); });
 
@@ -255,7 +262,7 @@ void World::Step(float elapsedRealTime) {
   timings.tweens = SecondsSince(mark);
 
   // 8. late update
-  for (auto* b : frameList_)
+  for (auto* b : lateList_)
     if (b->enableCalled_)
       Lifecycle::Call(*b, "LateUpdate", [](Component& x) { static_cast<Behaviour&>(x).LateUpdate(); });
 
@@ -266,7 +273,9 @@ void World::Step(float elapsedRealTime) {
   timings.render = SecondsSince(mark);
 
   // 10. destruction, then scene loads asked for during the frame
-  frameList_.clear();
+  physicsList_.clear();
+  updateList_.clear();
+  lateList_.clear();
   FlushDestroyed();
   AdvanceSceneLoads();
   if (!pendingSceneLoad_.empty()) {

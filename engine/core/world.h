@@ -153,7 +153,8 @@ class World {
 
   std::vector<ObjectHandle> destroyQueue_;
   std::vector<ObjectHandle> startQueue_;
-  std::vector<Behaviour*> frameList_;
+  // This frame's live, started behaviours, per hook (those that override it), in hierarchy order.
+  std::vector<Behaviour*> physicsList_, updateList_, lateList_;
   std::string pendingSceneLoad_;
   struct AsyncLoad {
     std::string name;
