@@ -30,11 +30,11 @@
 #include "game/structures/structure.h"
 #include "game/structures/structure_blueprint.h"
 #include "tests/game/player_fixture.h"
+#include "tests/game/screens_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Kavel::Base::BasePanel;
 
 // Coins banked and paid over a run, from the events the pickup and the player raise.
 struct CoinTally {
@@ -74,14 +74,7 @@ struct BotGame {
     w.world.input().SetScreenSize({720, 1280});
     save = w.Object("SaveGame")->AddComponent<SaveGameManager>();
 
-    auto* collection = w.world.content().CreateAsset<Kavel::Base::UiElementsCollection>("screens");
-    collection->panels = {Screen<IngamePanel>("Ingame"), GameOver(), Done(), Stick(), Coins()};
-    auto* canvas = w.Object("Canvas");
-    canvas->SetActive(false);
-    canvas->AddComponent<engine::Canvas>();
-    ui = canvas->AddComponent<Kavel::Base::UiManager>();
-    ui->uiElements = collection;
-    canvas->SetActive(true);
+    ui = screens_test::Screens(w).MakeUi();
 
     auto* camObject = w.Object("Camera");
     camObject->AddComponent<engine::Camera>();
@@ -146,47 +139,6 @@ struct BotGame {
     return level;
   }
 
-  template <class T>
-  engine::Ref<BasePanel> Screen(const char* name, engine::SceneObject** out = nullptr) {
-    auto* o = w.Template(name);
-    if (out) *out = o;
-    return o->AddComponent<T>();
-  }
-  engine::Ref<BasePanel> GameOver() {
-    engine::SceneObject* o;
-    auto panel = Screen<GameOverPanel>("GameOver", &o);
-    auto* button = w.Object("Retry", o);
-    button->transform().SetLocalScale({0.4f, 0.1f, 1});
-    static_cast<GameOverPanel*>(panel.Get())->retryButton = button->AddComponent<engine::Button>();
-    return panel;
-  }
-  engine::Ref<BasePanel> Done() {
-    engine::SceneObject* o;
-    auto panel = Screen<GameDonePanel>("Done", &o);
-    auto* button = w.Object("Next", o);
-    button->transform().SetLocalScale({0.4f, 0.1f, 1});
-    button->transform().SetLocalPosition({0, -300, 0});
-    static_cast<GameDonePanel*>(panel.Get())->nextButton = button->AddComponent<engine::Button>();
-    return panel;
-  }
-  engine::Ref<BasePanel> Stick() {
-    engine::SceneObject* o;
-    auto panel = Screen<JoystickOverlay>("Stick", &o);
-    auto* stick = static_cast<JoystickOverlay*>(panel.Get());
-    auto* rim = w.Object("Rim", o);
-    stick->rim = rim->AddComponent<engine::Disc>();
-    stick->finger = w.Object("Knob", rim)->AddComponent<engine::Disc>();
-    return panel;
-  }
-  engine::Ref<BasePanel> Coins() {
-    engine::SceneObject* o;
-    auto panel = Screen<CurrencyCounterOverlay>("Coins", &o);
-    auto* counterObject = w.Object("Counter", o);
-    auto* counter = counterObject->AddComponent<CurrencyCounter>();
-    counter->text = w.Object("Text", counterObject)->AddComponent<engine::Label>();
-    static_cast<CurrencyCounterOverlay*>(panel.Get())->counter = counter;
-    return panel;
-  }
 
   // Steps frame by frame, the bot after each, until it is finished or the budget is spent.
   int Run(AutoplayBot& bot, int budget) {

@@ -25,6 +25,7 @@
 #include "engine/ui/ui_types.h"
 #include "foundation/foundation.h"
 #include "game/flow/load_scene.h"
+#include "tests/game/screens_fixture.h"
 #include "tests/testing/test_world.h"
 
 namespace {
@@ -62,14 +63,7 @@ struct MainScene {
     save = w.Object("SaveGame")->AddComponent<SaveGameManager>();
     save->saveData.level = savedLevel;
 
-    auto* collection = w.world.content().CreateAsset<Kavel::Base::UiElementsCollection>("screens");
-    collection->panels = {Screen<IngamePanel>("Ingame"), GameOver(), Done(), Stick(), Coins()};
-    auto* canvas = w.Object("Canvas");
-    canvas->SetActive(false);
-    canvas->AddComponent<engine::Canvas>();
-    ui = canvas->AddComponent<UiManager>();
-    ui->uiElements = collection;
-    canvas->SetActive(true);
+    ui = screens_test::Screens(w).MakeUi();
 
     auto* camObject = w.Object("Camera");
     camObject->AddComponent<engine::Camera>();
@@ -93,42 +87,6 @@ struct MainScene {
   }
   ~MainScene() { fs::remove_all(dir); }
 
-  template <class T>
-  engine::Ref<BasePanel> Screen(const char* name, engine::SceneObject** out = nullptr) {
-    auto* o = w.Template(name);
-    if (out) *out = o;
-    return o->AddComponent<T>();
-  }
-  engine::Ref<BasePanel> GameOver() {
-    engine::SceneObject* o;
-    auto panel = Screen<GameOverPanel>("GameOver", &o);
-    static_cast<GameOverPanel*>(panel.Get())->retryButton = w.Object("Retry", o)->AddComponent<engine::Button>();
-    return panel;
-  }
-  engine::Ref<BasePanel> Done() {
-    engine::SceneObject* o;
-    auto panel = Screen<GameDonePanel>("Done", &o);
-    static_cast<GameDonePanel*>(panel.Get())->nextButton = w.Object("Next", o)->AddComponent<engine::Button>();
-    return panel;
-  }
-  engine::Ref<BasePanel> Stick() {
-    engine::SceneObject* o;
-    auto panel = Screen<JoystickOverlay>("Stick", &o);
-    auto* stick = static_cast<JoystickOverlay*>(panel.Get());
-    auto* rim = w.Object("Rim", o);
-    stick->rim = rim->AddComponent<engine::Disc>();
-    stick->finger = w.Object("Knob", rim)->AddComponent<engine::Disc>();
-    return panel;
-  }
-  engine::Ref<BasePanel> Coins() {
-    engine::SceneObject* o;
-    auto panel = Screen<CurrencyCounterOverlay>("Coins", &o);
-    auto* counterObject = w.Object("Counter", o);
-    auto* counter = counterObject->AddComponent<CurrencyCounter>();
-    counter->text = w.Object("Text", counterObject)->AddComponent<engine::Label>();
-    static_cast<CurrencyCounterOverlay*>(panel.Get())->counter = counter;
-    return panel;
-  }
   std::vector<Level*> Levels() const {
     std::vector<Level*> out;
     for (auto& child : mode->sceneObject().children())
