@@ -729,43 +729,32 @@ ObjectHandle TweenEngine::TargetOf(Object* target) const {
   return target ? target->handle() : ObjectHandle{};
 }
 
-int TweenEngine::KillAllOf(Object* target, bool complete) {
+template <class F>
+int TweenEngine::ForEachTweenOf(Object* target, F&& visit) {
   if (!target) return 0;
   ObjectHandle h = TargetOf(target), own = target->handle();
   int n = 0;
   for (uint32_t i = 1; i < count_; ++i) {
     TweenRecord& r = RecordAt(i);
     if ((r.flags & (f::Killed | Free)) || !(r.flags & f::HasTarget) || !(r.target == h || r.target == own)) continue;
-    Kill(i, complete, false);
+    visit(i, r);
     ++n;
   }
   return n;
+}
+
+int TweenEngine::KillAllOf(Object* target, bool complete) {
+  return ForEachTweenOf(target, [&](uint32_t i, TweenRecord&) { Kill(i, complete, false); });
 }
 
 int TweenEngine::PauseAllOf(Object* target) {
-  if (!target) return 0;
-  ObjectHandle h = TargetOf(target), own = target->handle();
-  int n = 0;
-  for (uint32_t i = 1; i < count_; ++i) {
-    TweenRecord& r = RecordAt(i);
-    if ((r.flags & (f::Killed | Free)) || !(r.flags & f::HasTarget) || !(r.target == h || r.target == own)) continue;
-    r.flags &= static_cast<uint16_t>(~f::Playing);
-    ++n;
-  }
-  return n;
+  return ForEachTweenOf(target, [](uint32_t, TweenRecord& r) { r.flags &= static_cast<uint16_t>(~f::Playing); });
 }
 
 int TweenEngine::PlayAllOf(Object* target) {
-  if (!target) return 0;
-  ObjectHandle h = TargetOf(target), own = target->handle();
-  int n = 0;
-  for (uint32_t i = 1; i < count_; ++i) {
-    TweenRecord& r = RecordAt(i);
-    if ((r.flags & (f::Killed | Free)) || !(r.flags & f::HasTarget) || !(r.target == h || r.target == own)) continue;
+  return ForEachTweenOf(target, [](uint32_t, TweenRecord& r) {
     if (!(r.flags & f::Completed)) r.flags |= f::Playing;
-    ++n;
-  }
-  return n;
+  });
 }
 
 void TweenEngine::KillAll() {

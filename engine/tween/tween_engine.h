@@ -94,6 +94,9 @@ class TweenEngine : public WorldSystem {
   bool TargetAlive(const TweenRecord& r) const;
   bool Fire(uint32_t index, std::function<void()> TweenExtras::*which);
   ObjectHandle TargetOf(Object* target) const;
+  // Calls visit(index, record) for every live tween of `target`; returns how many there were.
+  template <class F>
+  int ForEachTweenOf(Object* target, F&& visit);
 
   std::vector<std::unique_ptr<TweenRecord[]>> chunks_;
   std::vector<std::unique_ptr<TweenExtras[]>> extras_;
