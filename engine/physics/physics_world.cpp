@@ -386,6 +386,18 @@ std::unique_ptr<btCollisionShape> PhysicsWorldState::MakeShape(const ShapeDescri
   return std::make_unique<btSphereShape>(0.5f);
 }
 
+void PhysicsWorldState::LimitSpin(btDynamicsWorld* world, btScalar) {
+  auto& bodies = static_cast<btDiscreteDynamicsWorld*>(world)->getNonStaticRigidBodies();
+  for (int i = 0; i < bodies.size(); ++i) {
+    btRigidBody* bt = bodies[i];
+    if (!bt->isActive() || bt->getUserIndex() != TAG_BODY) continue;
+    float limit = static_cast<BodyRecord*>(bt->getUserPointer())->body->maxAngularSpeed();
+    btVector3 w = bt->getAngularVelocity();
+    btScalar speed2 = w.length2();
+    if (speed2 > limit * limit) bt->setAngularVelocity(w * (limit / std::sqrt(speed2)));
+  }
+}
+
 // ---- the step -----------------------------------------------------------------------------------
 
 void PhysicsWorld::OnPhysicsStep(float step) {

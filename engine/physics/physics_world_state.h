@@ -24,6 +24,10 @@ struct PhysicsWorldState {
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
+  PhysicsWorldState() { world.setInternalTickCallback(&LimitSpin, this, false); }
+  // After every step: dynamic bodies spinning faster than their limit are slowed to it.
+  static void LimitSpin(btDynamicsWorld* world, btScalar step);
+
   std::vector<std::unique_ptr<ColliderRecord>> colliders;
   std::vector<std::unique_ptr<BodyRecord>> bodies;
   uint32_t nextSerial = 1;

@@ -10,6 +10,8 @@
 // Velocities, forces and moves given while the body is not in the world (its object inactive)
 // are kept and apply once it joins.
 
+#include <algorithm>
+
 #include "engine/core/component.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
@@ -30,7 +32,8 @@ class RigidBody : public Component {
         .Field("drag", &RigidBody::drag_)
         .Field("angularDrag", &RigidBody::angularDrag_)
         .Field("detectCollisions", &RigidBody::detectCollisions_)
-        .Field("freezeRotation", &RigidBody::freezeRotation_);
+        .Field("freezeRotation", &RigidBody::freezeRotation_)
+        .Field("maxAngularSpeed", &RigidBody::maxAngularSpeed_);
   }
   ~RigidBody() override;
 
@@ -51,6 +54,10 @@ class RigidBody : public Component {
   void SetDetectCollisions(bool detect);
   bool freezeRotation() const { return freezeRotation_; }  // collisions never turn the body
   void SetFreezeRotation(bool freeze);
+  // The fastest the body may spin, in radians per second (default 7): every physics step ends
+  // with a faster spin slowed to it, so a hard spin cannot turn into a long slide on landing.
+  float maxAngularSpeed() const { return maxAngularSpeed_; }
+  void SetMaxAngularSpeed(float speed) { maxAngularSpeed_ = std::max(speed, 0.0f); }
 
   Vector3 velocity() const;  // world units per second
   void SetVelocity(Vector3 velocity);
@@ -85,6 +92,7 @@ class RigidBody : public Component {
   float angularDrag_ = 0.05f;
   bool detectCollisions_ = true;
   bool freezeRotation_ = false;
+  float maxAngularSpeed_ = 7.0f;
 
   // Kept while out of the world, handed over on joining.
   Vector3 velocity_, angularVelocity_;

@@ -101,7 +101,9 @@ TEST(LevelPlaythroughTest, TheFirstLevelCanBeBuiltAndLeadsToTheSecond) {
   const int wanted = static_cast<int>(hut->GetComponentInChildren<StructureBlueprint>(true)->Count());
   p.Until(40, [&] { return pile->FindBricks().empty(); });
   EXPECT_TRUE(pile->FindBricks().empty());
-  p.Gather<Brick>([](Brick& b) { return b.CanBePickedUp(); }, [&] { return stack->StackCount() >= wanted; });
+  // The pile holds a spare of every type: gathering only as many as the hut wants could leave
+  // a wanted type behind.
+  p.Gather<Brick>([](Brick& b) { return b.CanBePickedUp(); }, [] { return false; });
   EXPECT_GE(stack->StackCount(), wanted);
 
   p.PutPlayer(chestAt + engine::Vector3{0, 0, -1.0f});

@@ -91,6 +91,23 @@ TEST(RigidBodies, TorqueVelocityChangeAndFreezeRotation) {
   EXPECT_EQ(frozen->angularVelocity(), Vector3::Zero());
 }
 
+TEST(RigidBodies, SpinIsLimitedAfterEveryStep) {
+  PhysicsScene s;
+  RigidBody* capped = s.DynamicBox({0, 0, 0});
+  RigidBody* free = s.DynamicBox({5, 0, 0});
+  free->SetMaxAngularSpeed(100);
+  for (RigidBody* b : {capped, free}) {
+    b->SetUseGravity(false);
+    b->SetAngularDrag(0);
+    b->AddTorque({30, 0, 40}, ForceMode::VelocityChange);  // 50 rad/s
+  }
+  s.world.Step(0.02f);
+  // Slowed to the default limit, about the same axis.
+  EXPECT_NEAR(capped->angularVelocity().Magnitude(), 7, 1e-3f);
+  EXPECT_NEAR(capped->angularVelocity().x / capped->angularVelocity().z, 0.75f, 1e-3f);
+  EXPECT_NEAR(free->angularVelocity().Magnitude(), 50, 1e-2f);
+}
+
 TEST(RigidBodies, DragAndGravityOffAndTeleport) {
   PhysicsScene s;
   RigidBody* b = s.DynamicBox({0, 10, 0});
