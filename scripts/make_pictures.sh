@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Draws the pictures in docs/levels/ with the game itself, headless: every shipped level as it
 # starts and as the autoplay bot finishes it (the finished building flashing its outline), and the
-# game-over and done cards.
+# game-over and done cards, and the first level on an upright phone screen.
 # Usage: scripts/make_pictures.sh [path/to/bricktown]   (default build/apps/bricktown/bricktown)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,6 +37,10 @@ for n in 1 2 3 4 5; do
       --screenshot docs/level-done.png --size "$size" > /dev/null
   fi
 done
+# A phone held upright.
+fresh 1
+"$game" --headless --data-dir "$work/data" --scene Main --frames 30 \
+  --screenshot docs/main-portrait.png --size 270x585 > /dev/null
 # Stopped while the game-over card shows, before the retry: the bot's goal is not met, so the
 # run ends with status 3 (and says so); the picture is written all the same.
 fresh 1

@@ -1,5 +1,6 @@
 #include "engine/camera/camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/world.h"
@@ -10,6 +11,7 @@ void Camera::Describe(TypeBuilder<Camera>& t) {
   t.Field("isMain", &Camera::isMain)
       .Field("orthographic", &Camera::orthographic)
       .Field("fieldOfView", &Camera::fieldOfView)
+      .Field("minHorizontalFieldOfView", &Camera::minHorizontalFieldOfView)
       .Field("orthographicSize", &Camera::orthographicSize)
       .Field("nearClip", &Camera::nearClip)
       .Field("farClip", &Camera::farClip)
@@ -54,7 +56,15 @@ Matrix4x4 Camera::ProjectionMatrix() const {
     float h = orthographicSize, w = orthographicSize * aspect;
     return Matrix4x4::Ortho(-w, w, -h, h, nearClip, farClip);
   }
-  return Matrix4x4::Perspective(fieldOfView, aspect, nearClip, farClip);
+  return Matrix4x4::Perspective(VerticalFieldOfView(), aspect, nearClip, farClip);
+}
+
+float Camera::VerticalFieldOfView() const {
+  if (minHorizontalFieldOfView <= 0) return fieldOfView;
+  float aspect = Aspect();
+  float tanHalfAcross = std::tan(std::min(minHorizontalFieldOfView, 179.0f) * 0.5f * math::DEG_TO_RAD);
+  float needed = 2 * std::atan(tanHalfAcross / aspect) * math::RAD_TO_DEG;
+  return std::min(std::max(fieldOfView, needed), 179.0f);
 }
 
 Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
@@ -79,7 +89,7 @@ Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
     float h = orthographicSize, w = orthographicSize * Aspect();
     view = {nx * w, ny * h, -screen.z};
   } else {
-    float tanHalf = std::tan(fieldOfView * 0.5f * math::DEG_TO_RAD);
+    float tanHalf = std::tan(VerticalFieldOfView() * 0.5f * math::DEG_TO_RAD);
     view = {nx * tanHalf * Aspect() * screen.z, ny * tanHalf * screen.z, -screen.z};
   }
   return ViewMatrix().Inverse().MultiplyPoint3x4(view);

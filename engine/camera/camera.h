@@ -23,6 +23,9 @@ class Camera : public Behaviour {
   bool isMain = true;
   bool orthographic = false;
   float fieldOfView = 60;       // vertical, degrees (perspective)
+  // Degrees (0: none). A view too narrow to show this much across (a phone held upright)
+  // widens its vertical field of view until it does.
+  float minHorizontalFieldOfView = 0;
   float orthographicSize = 5;   // half the view's height in world units (orthographic)
   float nearClip = 0.1f;
   float farClip = 500;
@@ -36,6 +39,8 @@ class Camera : public Behaviour {
   Rect PixelRect() const;
   Rect PixelRect(Vector2 screenSize) const;
   float Aspect() const;
+  // The vertical field of view drawn with, in degrees: fieldOfView, widened for narrow views.
+  float VerticalFieldOfView() const;
 
   Matrix4x4 ViewMatrix() const;        // world → view (looks down view -z)
   Matrix4x4 ProjectionMatrix() const;  // view → clip, for this camera's aspect

@@ -1,6 +1,8 @@
 // Cameras: projection between world and screen, and the main camera.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/camera/camera.h"
 #include "tests/testing/test_world.h"
 
@@ -31,6 +33,24 @@ TEST(CameraTest, WorldAndScreenPointsRoundTrip) {
   EXPECT_NEAR(again.z, 9, 1e-3);
   Ray r = cam->ScreenPointToRay({400, 300});
   EXPECT_NEAR(Vector3::Dot(r.direction, o->transform().forward()), 1, 1e-5);
+}
+
+TEST(CameraTest, AnUprightScreenWidensTheViewToItsLeastWidth) {
+  TestWorld w;
+  auto* o = w.Object("cam");
+  auto* cam = o->AddComponent<Camera>();
+  cam->fieldOfView = 50;
+  cam->minHorizontalFieldOfView = 36;
+  // A point 18 degrees right of straight ahead sits on the right edge of an upright screen.
+  Vector3 edge = Quaternion::Euler(0, 18, 0) * Vector3{0, 0, 10};
+  w.world.input().SetScreenSize({540, 1170});
+  EXPECT_GT(cam->VerticalFieldOfView(), 50);
+  EXPECT_NEAR(cam->WorldToScreenPoint(edge).x, 540, 0.5f);
+  Vector3 back = cam->ScreenToWorldPoint({540, 585, 10});
+  EXPECT_NEAR(back.x / back.z, std::tan(18 * math::DEG_TO_RAD), 1e-4f);
+  // A wide screen already shows that much: the authored field of view holds.
+  w.world.input().SetScreenSize({1280, 720});
+  EXPECT_FLOAT_EQ(cam->VerticalFieldOfView(), 50);
 }
 
 TEST(CameraTest, OrthographicAndMainCamera) {
