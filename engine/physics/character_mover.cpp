@@ -18,6 +18,12 @@ void CharacterMover::OnCreate() {
     c->SetCenter({0, c->height() * 0.5f, 0});
   }
   capsule_ = c;
+  // Triggers pair with a mover's colliders even while it stands still.
+  PhysicsWorld::Of(World::Get()).MoversChanged();
+}
+
+void CharacterMover::OnDestroy() {
+  if (auto* physics = World::Get().GetSystem<PhysicsWorld>()) physics->MoversChanged();
 }
 
 void CharacterMover::OnDisable() {

@@ -55,6 +55,7 @@ class CharacterMover : public Behaviour {
  protected:
   void OnCreate() override;
   void OnDisable() override;
+  void OnDestroy() override;
   void PhysicsUpdate() override;
 
  private:

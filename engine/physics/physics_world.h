@@ -25,6 +25,13 @@
 //
 // Queries see the world as of the last step plus every collider that joined since; a layer
 // mask selects the layers (bit n = layer n) and QueryTriggers whether triggers count.
+//
+// Sleeping: a dynamic body that has barely moved for two seconds falls asleep, and a kinematic
+// body sleeps in every step it is not moved; a sleeper costs almost nothing per step, so a
+// settled pile of thousands of bricks is cheap. A sleeper wakes when its transform is written,
+// when it is given a force, torque or velocity, when an awake body or a moved collider touches
+// it, and when a collider or body it touches joins, leaves or is rebuilt (what rested on it
+// falls). Queries, range sensors and triggers see sleepers exactly like awake bodies.
 
 #include <cstdint>
 #include <memory>
@@ -121,6 +128,8 @@ class PhysicsWorld final : public WorldSystem {
   void Add(RigidBody& b);
   void Remove(RigidBody& b);
   void BodyChanged(RigidBody& b);
+  friend class CharacterMover;
+  void MoversChanged();  // a mover makes its colliders count as moving ones for triggers
 
   std::unique_ptr<PhysicsWorldState> s_;
   uint32_t matrix_[32];
