@@ -16,6 +16,12 @@ namespace engine {
 
 // ---- set-up -----------------------------------------------------------------------------------
 
+bool DynamicsWorld::AnyBodyAwake() const {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+    if (m_nonStaticRigidBodies[i]->isActive()) return true;
+  return false;
+}
+
 void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
     btRigidBody* body = m_nonStaticRigidBodies[i];
@@ -458,16 +464,18 @@ void PhysicsWorld::MoversChanged() { ++s_->changes; }
 void PhysicsWorld::OnPhysicsStep(float step) {
   ++steps_;
   s_->step = steps_;
-  s_->SyncIn(matrix_);
-  s_->world.stepSimulation(step, 0);
+  bool kinematicMoving = s_->SyncIn(matrix_);
+  // Everything asleep and nothing moved into anything: the step would change nothing.
+  if (kinematicMoving || s_->world.AnyBodyAwake()) s_->world.stepSimulation(step, 0);
   s_->SyncOut();
   std::vector<TriggerEvent> events;
   s_->GatherTriggers(matrix_, events);
   s_->Deliver(events, nullptr);
 }
 
-void PhysicsWorldState::SyncIn(const uint32_t* matrix) {
+bool PhysicsWorldState::SyncIn(const uint32_t* matrix) {
   int group = 0, mask = 0;
+  bool kinematicMoving = false;
   for (auto& rp : bodies) {
     BodyRecord& b = *rp;
     Transform& t = b.body->transform();
@@ -484,11 +492,13 @@ void PhysicsWorldState::SyncIn(const uint32_t* matrix) {
         // Moving there during the step gives the body the velocity that pushes others.
         bt.setWorldTransform(ToBt(b.movePos, b.moveRot));
         bt.activate(true);
+        kinematicMoving = true;
       } else if (t.localPosition() != b.writtenPos || t.localRotation() != b.writtenRot) {
         btTransform pose = ToBt(t.position(), t.rotation());
         bt.setWorldTransform(pose);
         bt.setInterpolationWorldTransform(pose);
         bt.activate(true);
+        kinematicMoving = true;
         b.writtenPos = t.localPosition();
         b.writtenRot = t.localRotation();
       } else if (bt.getActivationState() != ISLAND_SLEEPING) {
@@ -522,6 +532,7 @@ void PhysicsWorldState::SyncIn(const uint32_t* matrix) {
     }
     if (c.object) SyncObject(c);
   }
+  return kinematicMoving;
 }
 
 bool PhysicsWorldState::SyncObject(ColliderRecord& c) {
@@ -714,8 +725,12 @@ void PhysicsWorldState::TakePairsOf(uint32_t serial, std::vector<TriggerEvent>& 
 namespace {
 
 void CallTrigger(SceneObject& receiver, TriggerEvent::Kind kind, Collider& other) {
-  for (Behaviour* b : receiver.GetComponents<Behaviour>()) {
-    if (!b->IsLive()) continue;
+  // The components there were when the call began (a hook may add more, always at the end).
+  const auto& components = receiver.components();
+  for (size_t i = 0, n = components.size(); i < n && i < components.size(); ++i) {
+    Component* c = components[i].get();
+    if (!c->IsBehaviour() || !c->IsLive()) continue;
+    auto* b = static_cast<Behaviour*>(c);
     const char* hook = kind == TriggerEvent::Enter ? "OnTriggerEnter"
                        : kind == TriggerEvent::Stay ? "OnTriggerStay"
                                                     : "OnTriggerExit";
@@ -734,6 +749,10 @@ void CallTrigger(SceneObject& receiver, TriggerEvent::Kind kind, Collider& other
 void Receivers(Collider& c, SceneObject* out[2]) {
   out[0] = &c.sceneObject();
   out[1] = nullptr;
+  if (RigidBody* body = c.attachedBody()) {  // in the world: its record knows the body
+    if (&body->sceneObject() != out[0]) out[1] = &body->sceneObject();
+    return;
+  }
   for (SceneObject* p = &c.sceneObject(); p; p = p->parent())
     if (auto* body = p->GetComponent<RigidBody>(); body && body->IsInWorld()) {
       if (p != out[0]) out[1] = p;

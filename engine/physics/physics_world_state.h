@@ -23,6 +23,7 @@ struct TriggerEvent {
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  bool AnyBodyAwake() const;  // dynamic bodies; kinematic ones are awake only while moved
 
  protected:
   void predictUnconstraintMotion(btScalar timeStep) override;
@@ -64,7 +65,7 @@ struct PhysicsWorldState {
   static void FilterOf(const BodyRecord& b, const uint32_t* matrix, int& group, int& mask);
   static void FilterOf(const ColliderRecord& c, const uint32_t* matrix, int& group, int& mask);
   void RefreshAllFilters(const uint32_t* matrix);
-  void SyncIn(const uint32_t* matrix);
+  bool SyncIn(const uint32_t* matrix);  // whether a kinematic body moves in this step
   bool SyncObject(ColliderRecord& c);  // whether it moved
   bool TriggerMayHaveChanged(ColliderRecord& t, std::span<const Pair> previous);
   void SyncOut();
