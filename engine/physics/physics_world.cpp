@@ -70,6 +70,7 @@ Vector3 PhysicsWorld::gravity() const { return FromBt(s_->world.getGravity()); }
 
 void PhysicsWorld::SetGravity(Vector3 g) {
   s_->world.setGravity(ToBt(g));
+  ++s_->changes;
   // Bodies copy the world's gravity when they join; those already in take the new one.
   for (auto& b : s_->bodies)
     if (b->bt && b->body->useGravity()) {
@@ -461,13 +462,69 @@ std::unique_ptr<btCollisionShape> PhysicsWorldState::MakeShape(const ShapeDescri
 
 void PhysicsWorld::MoversChanged() { ++s_->changes; }
 
+namespace {
+
+// The objects in a box, and whether any of them is awake or moved after `since`.
+struct QuietProbe : btBroadphaseAabbCallback {
+  uint64_t since;
+  const btCollisionObject* ignore;
+  std::vector<const void*>* objects;  // filled when given
+  bool moving = false;
+  QuietProbe(uint64_t since, const btCollisionObject* ignore, std::vector<const void*>* objects)
+      : since(since), ignore(ignore), objects(objects) {}
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o == ignore) return true;
+    if (o->getUserIndex() == TAG_BODY) moving = moving || o->isActive();
+    else if (o->getUserIndex() == TAG_COLLIDER)
+      moving = moving || static_cast<const ColliderRecord*>(o->getUserPointer())->movedStep > since;
+    else return true;
+    if (objects) objects->push_back(o);
+    return true;
+  }
+};
+
+}  // namespace
+
+const void* PhysicsWorld::ObjectOf(const Collider* c) {
+  return c && c->record_ && c->record_->object ? c->record_->object.get() : nullptr;
+}
+
+bool PhysicsWorld::TakeQuietMark(Vector3 center, Vector3 halfExtents, const Collider* ignore, QuietMark& mark) {
+  mark.changes = s_->changes;
+  mark.step = steps_;
+  mark.objects.clear();
+  // Moved in the last step counts: what moved then may still be settling against the box.
+  QuietProbe probe(steps_ == 0 ? 0 : steps_ - 1, static_cast<const btCollisionObject*>(ObjectOf(ignore)), &mark.objects);
+  s_->broadphase.aabbTest(ToBt(center - halfExtents), ToBt(center + halfExtents), probe);
+  return !probe.moving;
+}
+
+bool PhysicsWorld::StillQuiet(Vector3 center, Vector3 halfExtents, const Collider* ignore, const QuietMark& mark) {
+  // Any collider or body that joined, left or was rebuilt changes the count: the recorded
+  // objects are all still there.
+  if (mark.changes != s_->changes) return false;
+  for (const void* p : mark.objects) {
+    auto* o = static_cast<const btCollisionObject*>(p);
+    if (o->getUserIndex() == TAG_BODY ? o->isActive()
+                                      : static_cast<const ColliderRecord*>(o->getUserPointer())->movedStep > mark.step)
+      return false;
+  }
+  QuietProbe probe(mark.step, static_cast<const btCollisionObject*>(ObjectOf(ignore)), nullptr);
+  s_->broadphase.aabbTest(ToBt(center - halfExtents), ToBt(center + halfExtents), probe);
+  return !probe.moving;
+}
+
 void PhysicsWorld::OnPhysicsStep(float step) {
   ++steps_;
   s_->step = steps_;
   bool kinematicMoving = s_->SyncIn(matrix_);
-  // Everything asleep and nothing moved into anything: the step would change nothing.
-  if (kinematicMoving || s_->world.AnyBodyAwake()) s_->world.stepSimulation(step, 0);
-  s_->SyncOut();
+  // Everything asleep and nothing moved into anything (a move or teleport wakes its body): the
+  // step would change nothing, and there is nothing to write back.
+  if (kinematicMoving || s_->world.AnyBodyAwake()) {
+    s_->world.stepSimulation(step, 0);
+    s_->SyncOut();
+  }
   std::vector<TriggerEvent> events;
   s_->GatherTriggers(matrix_, events);
   s_->Deliver(events, nullptr);

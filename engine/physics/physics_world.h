@@ -111,6 +111,19 @@ class PhysicsWorld final : public WorldSystem {
   Vector3 ResolveCapsuleOverlap(Vector3 center, float radius, float height, int layer,
                                 const Collider* ignore);
 
+  // ---- quiet regions ----
+  // For work that may be skipped while nothing near it changes (an idle character mover): what
+  // lies in a box, as of the last step. TakeQuietMark fills `mark` and says whether the box is
+  // quiet now (nothing in it awake, no collider in it moved in the last step); StillQuiet says
+  // whether it stayed so since the mark: nothing joined, left or changed anywhere, nothing that
+  // was in the box woke or moved, nothing awake or moved is in it now. `ignore` never counts.
+  struct QuietMark {
+    uint64_t changes = 0, step = 0;
+    std::vector<const void*> objects;  // what was in the box (internal records)
+  };
+  bool TakeQuietMark(Vector3 center, Vector3 halfExtents, const Collider* ignore, QuietMark& mark);
+  bool StillQuiet(Vector3 center, Vector3 halfExtents, const Collider* ignore, const QuietMark& mark);
+
   // ---- statistics ----
   size_t bodyCount() const;
   size_t colliderCount() const;
@@ -130,6 +143,7 @@ class PhysicsWorld final : public WorldSystem {
   void BodyChanged(RigidBody& b);
   friend class CharacterMover;
   void MoversChanged();  // a mover makes its colliders count as moving ones for triggers
+  static const void* ObjectOf(const Collider* c);  // the collider's own Bullet object, if any
 
   std::unique_ptr<PhysicsWorldState> s_;
   uint32_t matrix_[32];
