@@ -8,9 +8,10 @@
 //   1. colliders and bodies that joined, left or changed since the last step are (re)built;
 //   2. kinematic bodies and static colliders take their transforms' poses (MovePosition moves
 //      win over the transform); dynamic bodies whose transform code has set are teleported;
-//   3. the simulation advances one step;
+//   3. the simulation advances one step (not when every body sleeps: nothing would move);
 //   4. dynamic bodies write their poses into their transforms, kinematic moves land;
-//   5. trigger contacts are gathered, then delivered: OnTriggerExit for pairs that ended,
+//   5. trigger contacts are gathered (a trigger with nothing awake or moved in or around it
+//      keeps the last step's), then delivered: OnTriggerExit for pairs that ended,
 //      OnTriggerEnter for new pairs, OnTriggerStay for pairs that go on (every step, the step of
 //      entering excluded), each pair once, in a stable order.
 //
