@@ -5,6 +5,22 @@
 
 namespace engine {
 
+// A behaviour never outlives its place in the frame loop's lists (they are made anew first).
+Behaviour::~Behaviour() { Lifecycle::HierarchyChanged(); }
+
+void Behaviour::PhysicsUpdate() {
+  unusedHooks_ |= PHYSICS_UPDATE;
+  Lifecycle::HierarchyChanged();
+}
+void Behaviour::Update() {
+  unusedHooks_ |= UPDATE;
+  Lifecycle::HierarchyChanged();
+}
+void Behaviour::LateUpdate() {
+  unusedHooks_ |= LATE_UPDATE;
+  Lifecycle::HierarchyChanged();
+}
+
 void Behaviour::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;

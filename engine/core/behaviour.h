@@ -25,6 +25,7 @@ class Behaviour : public Component {
  public:
   static void Describe(TypeBuilder<Behaviour>& t) { t.Field("enabled", &Behaviour::enabled_); }
   Behaviour() { isBehaviour_ = true; }
+  ~Behaviour() override;
 
   bool enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
@@ -39,9 +40,9 @@ class Behaviour : public Component {
 
   // The base versions do nothing and tell the frame loop that this class does not use the hook,
   // so it stops calling it. An override therefore never calls the base version.
-  virtual void PhysicsUpdate() { unusedHooks_ |= PHYSICS_UPDATE; }
-  virtual void Update() { unusedHooks_ |= UPDATE; }
-  virtual void LateUpdate() { unusedHooks_ |= LATE_UPDATE; }
+  virtual void PhysicsUpdate();
+  virtual void Update();
+  virtual void LateUpdate();
   virtual void OnTriggerEnter(Collider& other) {}
   virtual void OnTriggerStay(Collider& other) {}
   virtual void OnTriggerExit(Collider& other) {}

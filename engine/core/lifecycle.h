@@ -2,6 +2,7 @@
 // Internal: the rules that decide when a component's hooks run. Used by scene objects,
 // behaviours and the world; not for game code.
 
+#include <cstdint>
 #include <span>
 
 namespace engine {
@@ -23,6 +24,15 @@ class Lifecycle {
   static void TearDown(SceneObject& root);
   static void TearDown(Component& c);
   static void Call(Component& c, const char* hook, void (*call)(Component&));
+  // The frame loop keeps its lists of behaviours to call from frame to frame and makes them
+  // anew only after something that decides who is called, or in what order, changed: a
+  // behaviour starting, becoming live or stopping being live, finding a hook unused, going away;
+  // objects moving in the hierarchy or between scenes. Every such change reports here.
+  static void HierarchyChanged() { ++generation_; }
+  static uint64_t HierarchyGeneration() { return generation_; }
+
+ private:
+  static inline uint64_t generation_ = 1;
 };
 
 }  // namespace engine

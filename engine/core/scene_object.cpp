@@ -83,6 +83,7 @@ void SceneObject::SetScene(Scene* scene) {
 }
 
 std::unique_ptr<SceneObject> SceneObject::TakeFromOwner() {
+  Lifecycle::HierarchyChanged();
   std::unique_ptr<SceneObject> self;
   auto take = [&](std::vector<std::unique_ptr<SceneObject>>& list) {
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == this; });
@@ -111,6 +112,7 @@ void SceneObject::AdoptChild(std::unique_ptr<SceneObject> child) {
   raw->parent_ = this;
   raw->SetScene(scene_);
   children_.push_back(std::move(child));
+  Lifecycle::HierarchyChanged();
   raw->transform_->MarkDirty();
   Lifecycle::UpdateActivation(*raw);
 }
@@ -167,6 +169,7 @@ void SceneObject::SetSiblingIndex(int index) {
   auto self = std::move((*list)[current]);
   list->erase(list->begin() + current);
   list->insert(list->begin() + target, std::move(self));
+  Lifecycle::HierarchyChanged();
 }
 
 SceneObject* SceneObject::Find(std::string_view path) const {
@@ -230,6 +233,7 @@ void Scene::AdoptRoot(std::unique_ptr<SceneObject> root) {
   raw->parent_ = nullptr;
   raw->SetScene(this);
   roots_.push_back(std::move(root));
+  Lifecycle::HierarchyChanged();
   raw->transform_->MarkDirty();
   Lifecycle::UpdateActivation(*raw);
 }

@@ -43,6 +43,7 @@ void Lifecycle::Refresh(Component& c) {
   bool shouldLive = c.created_ && o.activeInHierarchy() && c.IsEnabledSelf();
   if (shouldLive && !c.enableCalled_) {
     c.enableCalled_ = true;
+    HierarchyChanged();
     if (!c.started_ && World::Current()) World::Current()->QueueStart(c);
     Call(c, "OnEnable", [](Component& x) { x.OnEnable(); });
   } else if (!shouldLive && c.enableCalled_) {
@@ -53,6 +54,7 @@ void Lifecycle::Refresh(Component& c) {
 void Lifecycle::Disable(Component& c) {
   if (!c.enableCalled_) return;
   c.enableCalled_ = false;
+  HierarchyChanged();
   if (c.IsBehaviour()) static_cast<Behaviour&>(c).StopAllTasks();
   Call(c, "OnDisable", [](Component& x) { x.OnDisable(); });
 }
@@ -171,6 +173,7 @@ void World::QueueStart(Component& c) {
 }
 
 void World::CollectFrameList() {
+  frameListGeneration_ = Lifecycle::HierarchyGeneration();
   physicsList_.clear();
   updateList_.clear();
   lateList_.clear();
@@ -229,9 +232,10 @@ void World::Step(float elapsedRealTime) {
     c->startQueued_ = false;
     if (c->started_ || !c->enableCalled_) continue;
     c->started_ = true;
+    Lifecycle::HierarchyChanged();
     Lifecycle::Call(*c, "Start", [](Component& x) { x.Start(); });
   }
-  CollectFrameList();
+  if (frameListGeneration_ != Lifecycle::HierarchyGeneration()) CollectFrameList();
   timings.scripts += SecondsSince(mark);
 
   // 4. physics steps
@@ -273,9 +277,6 @@ void World::Step(float elapsedRealTime) {
   timings.render = SecondsSince(mark);
 
   // 10. destruction, then scene loads asked for during the frame
-  physicsList_.clear();
-  updateList_.clear();
-  lateList_.clear();
   FlushDestroyed();
   AdvanceSceneLoads();
   if (!pendingSceneLoad_.empty()) {

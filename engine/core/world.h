@@ -153,8 +153,11 @@ class World {
 
   std::vector<ObjectHandle> destroyQueue_;
   std::vector<ObjectHandle> startQueue_;
-  // This frame's live, started behaviours, per hook (those that override it), in hierarchy order.
+  // The live, started behaviours, per hook (those that override it), in hierarchy order, as of
+  // the start of this frame's physics steps. Kept across frames and made anew when the
+  // hierarchy generation (Lifecycle::HierarchyChanged) moved on.
   std::vector<Behaviour*> physicsList_, updateList_, lateList_;
+  uint64_t frameListGeneration_ = 0;
   std::string pendingSceneLoad_;
   struct AsyncLoad {
     std::string name;

@@ -117,6 +117,7 @@ void World::LoadScene(const std::string& name) {
 }
 
 void World::UnloadLoadedScenes() {
+  Lifecycle::HierarchyChanged();
   for (auto& s : scenes_)
     for (auto& r : s->roots_) Lifecycle::TearDown(*r);
   scenes_.clear();

@@ -18,11 +18,25 @@ void CharacterMover::OnCreate() {
     c->SetCenter({0, c->height() * 0.5f, 0});
   }
   capsule_ = c;
+  // Triggers pair with a mover's colliders even while it stands still.
+  PhysicsWorld::Of(World::Get()).MoversChanged();
+}
+
+void CharacterMover::OnDestroy() {
+  if (auto* physics = World::Get().GetSystem<PhysicsWorld>()) physics->MoversChanged();
 }
 
 void CharacterMover::OnDisable() {
   velocity_ = Vector3::Zero();
   currentSpeed_ = 0;
+  idle_.valid = false;
+}
+
+// The box the steps of a character standing still look into: the capsule, the step height up
+// and down, and the skin.
+Vector3 CharacterMover::QuietExtents(const Capsule& c) const {
+  float margin = std::max(stepOffset, 0.0f) + std::max(skinWidth, 0.0f) + 0.05f;
+  return {c.radius + margin, c.height * 0.5f + margin, c.radius + margin};
 }
 
 CharacterMover::Capsule CharacterMover::Dimensions() const {
@@ -92,6 +106,11 @@ void CharacterMover::PhysicsUpdate() {
   Capsule c = Dimensions();
   Transform& t = transform();
   Vector3 start = t.position();
+  bool wantsToMove = direction_.x != 0 || direction_.z != 0;
+  if (!wantsToMove && idle_.Matches(*this, start, t.rotation()) &&
+      physics.StillQuiet(start + c.offset, QuietExtents(c), capsule_.Get(), idle_.mark))
+    return;  // speed, velocity and grounding are what the step that found it still left them
+  idle_.valid = false;
   Vector3 position = start + physics.ResolveCapsuleOverlap(start + c.offset, c.radius, c.height,
                                                            sceneObject().layer(), capsule_.Get());
 
@@ -142,6 +161,16 @@ void CharacterMover::PhysicsUpdate() {
   if (turnSpeed > 0 && wanted.SqrMagnitude() > 1e-8f) {
     Quaternion target = Quaternion::LookRotation(wanted.Normalized(), Vector3::Up());
     t.SetRotation(Quaternion::RotateTowards(t.rotation(), target, turnSpeed * dt));
+  }
+  if (!wantsToMove && grounded_ && position == start && velocity_ == Vector3::Zero()) {
+    idle_.position = start;
+    idle_.rotation = t.rotation();
+    idle_.layer = sceneObject().layer();
+    idle_.stepOffset = stepOffset;
+    idle_.skinWidth = skinWidth;
+    idle_.slopeLimit = slopeLimit;
+    idle_.gravityScale = gravityScale;
+    idle_.valid = physics.TakeQuietMark(start + c.offset, QuietExtents(c), capsule_.Get(), idle_.mark);
   }
 }
 

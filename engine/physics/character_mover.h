@@ -9,11 +9,14 @@
 // object's origin, when there is none); the mover moves the object's transform. It collides
 // with solid colliders on layers that collide with its own object's layer, and ignores
 // triggers (its capsule still reports them: the mover counts as a moving body for triggers).
-// A disabled mover does not move at all.
+// A disabled mover does not move at all. Standing still with nothing changing around it, a
+// mover costs one bounds query per step.
 
 #include "engine/core/behaviour.h"
+#include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
 #include "engine/physics/physics_types.h"
+#include "engine/physics/physics_world.h"
 
 namespace engine {
 
@@ -55,6 +58,7 @@ class CharacterMover : public Behaviour {
  protected:
   void OnCreate() override;
   void OnDisable() override;
+  void OnDestroy() override;
   void PhysicsUpdate() override;
 
  private:
@@ -66,6 +70,24 @@ class CharacterMover : public Behaviour {
   Vector3 Slide(Vector3 position, Vector3 motion, bool horizontalOnly, const Capsule& c, bool* touchedGround);
   bool IsGround(Vector3 normal) const;
   bool IsStepEdge(const PhysicsHit& hit, float feetY) const;
+  Vector3 QuietExtents(const Capsule& c) const;
+
+  // Where it stood still after a step that moved it nowhere: while nothing near it and nothing
+  // of its own settings changes, the next step would find the same answer, and is skipped.
+  struct Idle {
+    bool valid = false;
+    Vector3 position;
+    Quaternion rotation;
+    int layer = 0;
+    float stepOffset = 0, skinWidth = 0, slopeLimit = 0, gravityScale = 0;
+    PhysicsWorld::QuietMark mark;
+    bool Matches(const CharacterMover& m, Vector3 p, Quaternion r) const {
+      return valid && p == position && r == rotation && m.sceneObject().layer() == layer &&
+             m.stepOffset == stepOffset && m.skinWidth == skinWidth && m.slopeLimit == slopeLimit &&
+             m.gravityScale == gravityScale;
+    }
+  };
+  Idle idle_;
 
   Vector3 direction_;
   Vector3 velocity_;

@@ -4,6 +4,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,8 @@ struct ColliderRecord {
   Quaternion rot;
   int layer = 0;
   bool trigger = false;
+  uint64_t movedStep = 0;     // the last step in which the own object was moved
+  uint64_t testedAt = 0;      // triggers: the world's change count when last tested
   bool movesWithBody() const { return body != nullptr; }
 };
 

@@ -16,9 +16,28 @@ namespace engine {
 
 // ---- set-up -----------------------------------------------------------------------------------
 
+bool DynamicsWorld::AnyBodyAwake() const {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+    if (m_nonStaticRigidBodies[i]->isActive()) return true;
+  return false;
+}
+
+void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->isStaticOrKinematicObject() || body->getActivationState() == ISLAND_SLEEPING) continue;
+    body->applyDamping(timeStep);
+    body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+  }
+}
+
 PhysicsWorld::PhysicsWorld() : s_(std::make_unique<PhysicsWorldState>()) {
   for (auto& row : matrix_) row = ALL_LAYERS;
   s_->world.setGravity(btVector3(0, -9.81f, 0));
+  // A settled pile must cost next to nothing: only awake bodies get new bounds each step.
+  // Everything that moves a sleeping or static object refreshes its bounds itself (SyncIn,
+  // SyncObject, RefreshFilter) and wakes it or what it touches.
+  s_->world.setForceUpdateAllAabbs(false);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -51,6 +70,7 @@ Vector3 PhysicsWorld::gravity() const { return FromBt(s_->world.getGravity()); }
 
 void PhysicsWorld::SetGravity(Vector3 g) {
   s_->world.setGravity(ToBt(g));
+  ++s_->changes;
   // Bodies copy the world's gravity when they join; those already in take the new one.
   for (auto& b : s_->bodies)
     if (b->bt && b->body->useGravity()) {
@@ -76,6 +96,7 @@ void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) {
     matrix_[a] &= ~(1u << b);
     matrix_[b] &= ~(1u << a);
   }
+  ++s_->changes;
   s_->RefreshAllFilters(matrix_);
 }
 
@@ -84,6 +105,7 @@ void PhysicsWorld::ApplySettings(const PhysicsSettings& settings) {
   for (int i = 0; i < 32; ++i) matrix_[i] = rows[static_cast<size_t>(i)];
   queriesHitTriggers_ = settings.queriesHitTriggers;
   SetGravity(settings.gravity);
+  ++s_->changes;
   s_->RefreshAllFilters(matrix_);
 }
 
@@ -119,6 +141,41 @@ void PhysicsWorldState::RefreshFilter(btCollisionObject& o, int group, int mask)
   proxy->m_collisionFilterGroup = group;
   proxy->m_collisionFilterMask = mask;
   world.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(proxy, world.getDispatcher());
+  ++changes;
+  // The broadphase looks for new pairs only around objects whose bounds were set: set them, so
+  // a sleeping or static object finds what it touches under its new filter.
+  world.updateSingleAabb(&o);
+  if (o.getUserIndex() == TAG_BODY) o.activate(true);
+  else WakeBodiesAround(o);
+}
+
+namespace {
+
+// Wakes the sleeping bodies (dynamic ones: a kinematic body moves only when told) whose bounds
+// touch a box.
+struct Waker : btBroadphaseAabbCallback {
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (o->getUserIndex() == TAG_BODY && !o->isStaticOrKinematicObject() && !o->isActive()) o->activate(true);
+    return true;
+  }
+};
+
+// Bodies at rest sit a contact margin away from what holds them.
+constexpr float WAKE_SLACK = 0.05f;
+
+}  // namespace
+
+void PhysicsWorldState::WakeBodiesIn(const btVector3& min, const btVector3& max) {
+  Waker waker;
+  btVector3 slack(WAKE_SLACK, WAKE_SLACK, WAKE_SLACK);
+  broadphase.aabbTest(min - slack, max + slack, waker);
+}
+
+void PhysicsWorldState::WakeBodiesAround(btCollisionObject& o) {
+  btVector3 min, max;
+  o.getCollisionShape()->getAabb(o.getWorldTransform(), min, max);
+  WakeBodiesIn(min, max);
 }
 
 void PhysicsWorldState::FilterOf(const BodyRecord& b, const uint32_t* matrix, int& group, int& mask) {
@@ -180,7 +237,9 @@ void PhysicsWorld::Remove(RigidBody& b) {
     b.velocity_ = FromBt(rec->bt->getLinearVelocity());
     b.angularVelocity_ = FromBt(rec->bt->getAngularVelocity());
     s_->world.removeRigidBody(rec->bt.get());
+    s_->WakeBodiesAround(*rec->bt);  // what rested on it falls
   }
+  ++s_->changes;
   std::vector<Collider*> members;
   for (auto* c : rec->solids) members.push_back(c->collider);
   for (auto* c : rec->triggers) members.push_back(c->collider);
@@ -204,6 +263,7 @@ void PhysicsWorld::BodyChanged(RigidBody& b) {
 
 // (Re)makes the Bullet body from the record's colliders, keeping its motion.
 void PhysicsWorldState::BuildBody(BodyRecord& rec, const uint32_t* matrix, const void*) {
+  ++changes;
   RigidBody& b = *rec.body;
   Vector3 v = b.velocity_, w = b.angularVelocity_;
   btVector3 force = ToBt(b.pendingForce_), torque = ToBt(b.pendingTorque_);
@@ -216,6 +276,7 @@ void PhysicsWorldState::BuildBody(BodyRecord& rec, const uint32_t* matrix, const
     torque += rec.bt->getTotalTorque();
     pose = rec.bt->getWorldTransform();
     world.removeRigidBody(rec.bt.get());
+    WakeBodiesAround(*rec.bt);  // the old shape may have held others up
     rec.bt.reset();
   } else {
     rec.writtenPos = b.transform().localPosition();
@@ -256,10 +317,7 @@ void PhysicsWorldState::BuildBody(BodyRecord& rec, const uint32_t* matrix, const
   float step = World::Current() ? World::Current()->clock().physicsStep : 0.02f;
   bt.setDamping(DampingFor(b.drag(), step), DampingFor(b.angularDrag(), step));
   if (b.freezeRotation()) bt.setAngularFactor(0);
-  if (rec.kinematic) {
-    bt.setCollisionFlags(bt.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-    bt.setActivationState(DISABLE_DEACTIVATION);
-  }
+  if (rec.kinematic) bt.setCollisionFlags(bt.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
   if (!rec.detect) bt.setCollisionFlags(bt.getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
   int group = 0, mask = 0;
   FilterOf(rec, matrix, group, mask);
@@ -274,7 +332,11 @@ void PhysicsWorldState::BuildBody(BodyRecord& rec, const uint32_t* matrix, const
     if (!b.freezeRotation()) bt.setAngularVelocity(ToBt(w));
     bt.applyCentralForce(force);
     bt.applyTorque(torque);
+  } else {
+    // A kinematic body sleeps until it is moved (SyncIn wakes it for the steps it moves in).
+    bt.forceActivationState(ISLAND_SLEEPING);
   }
+  WakeBodiesAround(bt);
   b.velocity_ = b.angularVelocity_ = Vector3::Zero();
 }
 
@@ -295,6 +357,7 @@ void PhysicsWorld::Add(Collider& c) {
 // now, with a fresh shape. Trigger pairs survive (the collider never left).
 void PhysicsWorld::Rebuild(Collider& c) {
   ColliderRecord& rec = *c.record_;
+  ++s_->changes;
   BodyRecord* oldBody = rec.body;
   if (oldBody) {
     auto& list = rec.trigger ? oldBody->triggers : oldBody->solids;
@@ -302,6 +365,7 @@ void PhysicsWorld::Rebuild(Collider& c) {
   }
   if (rec.object) {
     s_->world.removeCollisionObject(rec.object.get());
+    if (!rec.trigger) s_->WakeBodiesAround(*rec.object);
     rec.object.reset();
   }
   if (oldBody && !rec.trigger) s_->BuildBody(*oldBody, matrix_, nullptr);  // before the shape goes
@@ -335,6 +399,10 @@ void PhysicsWorld::Rebuild(Collider& c) {
     int group = 0, mask = 0;
     PhysicsWorldState::FilterOf(rec, matrix_, group, mask);
     s_->world.addCollisionObject(rec.object.get(), group, mask);
+    // Static objects never need simulating: marked asleep, a resting body against them costs
+    // nothing. Moving one wakes what it touches (SyncObject).
+    rec.object->forceActivationState(ISLAND_SLEEPING);
+    if (!rec.trigger) s_->WakeBodiesAround(*rec.object);
     if (body) rec.body->triggers.push_back(&rec);
   } else {
     rec.body->solids.push_back(&rec);
@@ -345,6 +413,7 @@ void PhysicsWorld::Rebuild(Collider& c) {
 void PhysicsWorld::Remove(Collider& c) {
   ColliderRecord* rec = c.record_;
   if (!rec) return;
+  ++s_->changes;
   // Its trigger pairs end now; the exits go out once the collider is gone from the world.
   std::vector<TriggerEvent> exits;
   s_->TakePairsOf(rec->serial, exits);
@@ -353,7 +422,10 @@ void PhysicsWorld::Remove(Collider& c) {
     list.erase(std::remove(list.begin(), list.end(), rec), list.end());
     if (!rec->trigger) s_->BuildBody(*rec->body, matrix_, nullptr);
   }
-  if (rec->object) s_->world.removeCollisionObject(rec->object.get());
+  if (rec->object) {
+    s_->world.removeCollisionObject(rec->object.get());
+    if (!rec->trigger) s_->WakeBodiesAround(*rec->object);
+  }
   c.record_ = nullptr;
   size_t slot = rec->slot;
   std::swap(s_->colliders[slot], s_->colliders.back());
@@ -400,37 +472,110 @@ void PhysicsWorldState::LimitSpin(btDynamicsWorld* world, btScalar) {
 
 // ---- the step -----------------------------------------------------------------------------------
 
+void PhysicsWorld::MoversChanged() { ++s_->changes; }
+
+namespace {
+
+// The objects in a box, and whether any of them is awake or moved after `since`.
+struct QuietProbe : btBroadphaseAabbCallback {
+  uint64_t since;
+  const btCollisionObject* ignore;
+  std::vector<const void*>* objects;  // filled when given
+  bool moving = false;
+  QuietProbe(uint64_t since, const btCollisionObject* ignore, std::vector<const void*>* objects)
+      : since(since), ignore(ignore), objects(objects) {}
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o == ignore) return true;
+    if (o->getUserIndex() == TAG_BODY) moving = moving || o->isActive();
+    else if (o->getUserIndex() == TAG_COLLIDER)
+      moving = moving || static_cast<const ColliderRecord*>(o->getUserPointer())->movedStep > since;
+    else return true;
+    if (objects) objects->push_back(o);
+    return true;
+  }
+};
+
+}  // namespace
+
+const void* PhysicsWorld::ObjectOf(const Collider* c) {
+  return c && c->record_ && c->record_->object ? c->record_->object.get() : nullptr;
+}
+
+bool PhysicsWorld::TakeQuietMark(Vector3 center, Vector3 halfExtents, const Collider* ignore, QuietMark& mark) {
+  mark.changes = s_->changes;
+  mark.step = steps_;
+  mark.objects.clear();
+  // Moved in the last step counts: what moved then may still be settling against the box.
+  QuietProbe probe(steps_ == 0 ? 0 : steps_ - 1, static_cast<const btCollisionObject*>(ObjectOf(ignore)), &mark.objects);
+  s_->broadphase.aabbTest(ToBt(center - halfExtents), ToBt(center + halfExtents), probe);
+  return !probe.moving;
+}
+
+bool PhysicsWorld::StillQuiet(Vector3 center, Vector3 halfExtents, const Collider* ignore, const QuietMark& mark) {
+  // Any collider or body that joined, left or was rebuilt changes the count: the recorded
+  // objects are all still there.
+  if (mark.changes != s_->changes) return false;
+  for (const void* p : mark.objects) {
+    auto* o = static_cast<const btCollisionObject*>(p);
+    if (o->getUserIndex() == TAG_BODY ? o->isActive()
+                                      : static_cast<const ColliderRecord*>(o->getUserPointer())->movedStep > mark.step)
+      return false;
+  }
+  QuietProbe probe(mark.step, static_cast<const btCollisionObject*>(ObjectOf(ignore)), nullptr);
+  s_->broadphase.aabbTest(ToBt(center - halfExtents), ToBt(center + halfExtents), probe);
+  return !probe.moving;
+}
+
 void PhysicsWorld::OnPhysicsStep(float step) {
   ++steps_;
-  s_->SyncIn(matrix_);
-  s_->world.stepSimulation(step, 0);
-  s_->SyncOut();
+  s_->step = steps_;
+  bool kinematicMoving = s_->SyncIn(matrix_);
+  // Everything asleep and nothing moved into anything (a move or teleport wakes its body): the
+  // step would change nothing, and there is nothing to write back.
+  if (kinematicMoving || s_->world.AnyBodyAwake()) {
+    s_->world.stepSimulation(step, 0);
+    s_->SyncOut();
+  }
   std::vector<TriggerEvent> events;
   s_->GatherTriggers(matrix_, events);
   s_->Deliver(events, nullptr);
 }
 
-void PhysicsWorldState::SyncIn(const uint32_t* matrix) {
+bool PhysicsWorldState::SyncIn(const uint32_t* matrix) {
   int group = 0, mask = 0;
+  bool kinematicMoving = false;
   for (auto& rp : bodies) {
     BodyRecord& b = *rp;
     Transform& t = b.body->transform();
     int layer = b.body->sceneObject().layer();
     if (layer != b.layer) {
       b.layer = layer;
+      ++changes;
       FilterOf(b, matrix, group, mask);
       RefreshFilter(*b.bt, group, mask);
     }
     if (b.kinematic) {
+      btRigidBody& bt = *b.bt;
       if (b.movePending) {
         // Moving there during the step gives the body the velocity that pushes others.
-        b.bt->setWorldTransform(ToBt(b.movePos, b.moveRot));
+        bt.setWorldTransform(ToBt(b.movePos, b.moveRot));
+        bt.activate(true);
+        kinematicMoving = true;
       } else if (t.localPosition() != b.writtenPos || t.localRotation() != b.writtenRot) {
         btTransform pose = ToBt(t.position(), t.rotation());
-        b.bt->setWorldTransform(pose);
-        b.bt->setInterpolationWorldTransform(pose);
+        bt.setWorldTransform(pose);
+        bt.setInterpolationWorldTransform(pose);
+        bt.activate(true);
+        kinematicMoving = true;
         b.writtenPos = t.localPosition();
         b.writtenRot = t.localRotation();
+      } else if (bt.getActivationState() != ISLAND_SLEEPING) {
+        // Still this step: at rest it pushes nothing and wakes nothing, like a static object.
+        bt.setLinearVelocity(btVector3(0, 0, 0));
+        bt.setAngularVelocity(btVector3(0, 0, 0));
+        bt.setInterpolationWorldTransform(bt.getWorldTransform());
+        bt.forceActivationState(ISLAND_SLEEPING);
       }
     } else if (b.movePending || t.localPosition() != b.writtenPos || t.localRotation() != b.writtenRot) {
       btTransform pose = b.movePending ? ToBt(b.movePos, b.moveRot) : ToBt(t.position(), t.rotation());
@@ -448,6 +593,7 @@ void PhysicsWorldState::SyncIn(const uint32_t* matrix) {
     int layer = c.collider->sceneObject().layer();
     if (layer != c.layer) {
       c.layer = layer;
+      ++changes;
       if (c.object) {
         FilterOf(c, matrix, group, mask);
         RefreshFilter(*c.object, group, mask);
@@ -455,17 +601,33 @@ void PhysicsWorldState::SyncIn(const uint32_t* matrix) {
     }
     if (c.object) SyncObject(c);
   }
+  return kinematicMoving;
 }
 
-void PhysicsWorldState::SyncObject(ColliderRecord& c) {
+bool PhysicsWorldState::SyncObject(ColliderRecord& c) {
   Transform& t = c.collider->transform();
   Vector3 p = c.collider->WorldCenter();
   Quaternion r = t.rotation();
-  if (p == c.pos && r == c.rot) return;
+  if (p == c.pos && r == c.rot) return false;
   c.pos = p;
   c.rot = r;
-  c.object->setWorldTransform(ToBt(p, r));
-  world.updateSingleAabb(c.object.get());
+  c.movedStep = step;
+  btCollisionObject& o = *c.object;
+  if (c.trigger) {
+    o.setWorldTransform(ToBt(p, r));
+    world.updateSingleAabb(&o);
+    return true;
+  }
+  // A moved solid wakes what it leaves and what it meets.
+  btVector3 oldMin, oldMax, newMin, newMax;
+  o.getCollisionShape()->getAabb(o.getWorldTransform(), oldMin, oldMax);
+  o.setWorldTransform(ToBt(p, r));
+  world.updateSingleAabb(&o);
+  o.getCollisionShape()->getAabb(o.getWorldTransform(), newMin, newMax);
+  oldMin.setMin(newMin);
+  oldMax.setMax(newMax);
+  WakeBodiesIn(oldMin, oldMax);
+  return true;
 }
 
 void PhysicsWorldState::SyncOut() {
@@ -542,7 +704,39 @@ struct TriggerContacts : btCollisionWorld::ContactResultCallback {
   }
 };
 
+// Whether anything awake or moved touches a box.
+struct AnythingMoving : btBroadphaseAabbCallback {
+  uint64_t step;
+  const btCollisionObject* self;
+  bool found = false;
+  AnythingMoving(uint64_t step, const btCollisionObject* self) : step(step), self(self) {}
+  // (The broadphase walks on whatever this returns.)
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (found || o == self) return true;
+    if (o->getUserIndex() == TAG_BODY) found = o->isActive();
+    else if (o->getUserIndex() == TAG_COLLIDER) found = static_cast<const ColliderRecord*>(o->getUserPointer())->movedStep == step;
+    return true;
+  }
+};
+
 }  // namespace
+
+// A trigger's contacts can only differ from the last step's when the trigger moved, something
+// in or near it is awake or moved, one of its partners moved away, or the world changed in a way
+// that needs no motion (see `changes`). A settled pile around a trigger costs one bounds query.
+bool PhysicsWorldState::TriggerMayHaveChanged(ColliderRecord& t, std::span<const Pair> previous) {
+  if (t.testedAt != changes || t.movedStep == step) return true;
+  for (const Pair& p : previous) {
+    const ColliderRecord& o = *p.otherRecord;
+    if (o.body ? o.body->bt->isActive() : o.movedStep == step) return true;
+  }
+  btVector3 min, max;
+  t.object->getCollisionShape()->getAabb(t.object->getWorldTransform(), min, max);
+  AnythingMoving probe(step, t.object.get());
+  broadphase.aabbTest(min, max, probe);
+  return probe.found;
+}
 
 void PhysicsWorldState::GatherTriggers(const uint32_t* matrix, std::vector<TriggerEvent>& events) {
   std::vector<Pair> now;
@@ -551,10 +745,17 @@ void PhysicsWorldState::GatherTriggers(const uint32_t* matrix, std::vector<Trigg
     ColliderRecord& t = *rp;
     if (!t.trigger) continue;
     if (t.body) SyncObject(t);  // it rode along with its body during the step
+    auto previous = std::equal_range(pairs.begin(), pairs.end(), Pair{t.serial, 0, {}, {}, nullptr},
+                                     [](const Pair& a, const Pair& b) { return a.triggerSerial < b.triggerSerial; });
+    if (!TriggerMayHaveChanged(t, {previous.first, previous.second})) {
+      now.insert(now.end(), previous.first, previous.second);
+      continue;
+    }
+    t.testedAt = changes;
     found.clear();
     TriggerContacts cb(*this, t, matrix, found);
     world.contactTest(t.object.get(), cb);
-    for (ColliderRecord* o : found) now.push_back({t.serial, o->serial, t.collider, o->collider});
+    for (ColliderRecord* o : found) now.push_back({t.serial, o->serial, t.collider, o->collider, o});
   }
   std::sort(now.begin(), now.end());
   // Merge the sorted lists: ended pairs exit, new ones enter, the rest stay.
@@ -593,8 +794,12 @@ void PhysicsWorldState::TakePairsOf(uint32_t serial, std::vector<TriggerEvent>& 
 namespace {
 
 void CallTrigger(SceneObject& receiver, TriggerEvent::Kind kind, Collider& other) {
-  for (Behaviour* b : receiver.GetComponents<Behaviour>()) {
-    if (!b->IsLive()) continue;
+  // The components there were when the call began (a hook may add more, always at the end).
+  const auto& components = receiver.components();
+  for (size_t i = 0, n = components.size(); i < n && i < components.size(); ++i) {
+    Component* c = components[i].get();
+    if (!c->IsBehaviour() || !c->IsLive()) continue;
+    auto* b = static_cast<Behaviour*>(c);
     const char* hook = kind == TriggerEvent::Enter ? "OnTriggerEnter"
                        : kind == TriggerEvent::Stay ? "OnTriggerStay"
                                                     : "OnTriggerExit";
@@ -613,6 +818,10 @@ void CallTrigger(SceneObject& receiver, TriggerEvent::Kind kind, Collider& other
 void Receivers(Collider& c, SceneObject* out[2]) {
   out[0] = &c.sceneObject();
   out[1] = nullptr;
+  if (RigidBody* body = c.attachedBody()) {  // in the world: its record knows the body
+    if (&body->sceneObject() != out[0]) out[1] = &body->sceneObject();
+    return;
+  }
   for (SceneObject* p = &c.sceneObject(); p; p = p->parent())
     if (auto* body = p->GetComponent<RigidBody>(); body && body->IsInWorld()) {
       if (p != out[0]) out[1] = p;

@@ -8,9 +8,10 @@
 //   1. colliders and bodies that joined, left or changed since the last step are (re)built;
 //   2. kinematic bodies and static colliders take their transforms' poses (MovePosition moves
 //      win over the transform); dynamic bodies whose transform code has set are teleported;
-//   3. the simulation advances one step;
+//   3. the simulation advances one step (not when every body sleeps: nothing would move);
 //   4. dynamic bodies write their poses into their transforms, kinematic moves land;
-//   5. trigger contacts are gathered, then delivered: OnTriggerExit for pairs that ended,
+//   5. trigger contacts are gathered (a trigger with nothing awake or moved in or around it
+//      keeps the last step's), then delivered: OnTriggerExit for pairs that ended,
 //      OnTriggerEnter for new pairs, OnTriggerStay for pairs that go on (every step, the step of
 //      entering excluded), each pair once, in a stable order.
 //
@@ -25,6 +26,13 @@
 //
 // Queries see the world as of the last step plus every collider that joined since; a layer
 // mask selects the layers (bit n = layer n) and QueryTriggers whether triggers count.
+//
+// Sleeping: a dynamic body that has barely moved for two seconds falls asleep, and a kinematic
+// body sleeps in every step it is not moved; a sleeper costs almost nothing per step, so a
+// settled pile of thousands of bricks is cheap. A sleeper wakes when its transform is written,
+// when it is given a force, torque or velocity, when an awake body or a moved collider touches
+// it, and when a collider or body it touches joins, leaves or is rebuilt (what rested on it
+// falls). Queries, range sensors and triggers see sleepers exactly like awake bodies.
 
 #include <cstdint>
 #include <memory>
@@ -104,6 +112,19 @@ class PhysicsWorld final : public WorldSystem {
   Vector3 ResolveCapsuleOverlap(Vector3 center, float radius, float height, int layer,
                                 const Collider* ignore);
 
+  // ---- quiet regions ----
+  // For work that may be skipped while nothing near it changes (an idle character mover): what
+  // lies in a box, as of the last step. TakeQuietMark fills `mark` and says whether the box is
+  // quiet now (nothing in it awake, no collider in it moved in the last step); StillQuiet says
+  // whether it stayed so since the mark: nothing joined, left or changed anywhere, nothing that
+  // was in the box woke or moved, nothing awake or moved is in it now. `ignore` never counts.
+  struct QuietMark {
+    uint64_t changes = 0, step = 0;
+    std::vector<const void*> objects;  // what was in the box (internal records)
+  };
+  bool TakeQuietMark(Vector3 center, Vector3 halfExtents, const Collider* ignore, QuietMark& mark);
+  bool StillQuiet(Vector3 center, Vector3 halfExtents, const Collider* ignore, const QuietMark& mark);
+
   // ---- statistics ----
   size_t bodyCount() const;
   size_t colliderCount() const;
@@ -121,6 +142,9 @@ class PhysicsWorld final : public WorldSystem {
   void Add(RigidBody& b);
   void Remove(RigidBody& b);
   void BodyChanged(RigidBody& b);
+  friend class CharacterMover;
+  void MoversChanged();  // a mover makes its colliders count as moving ones for triggers
+  static const void* ObjectOf(const Collider* c);  // the collider's own Bullet object, if any
 
   std::unique_ptr<PhysicsWorldState> s_;
   uint32_t matrix_[32];

@@ -2,6 +2,7 @@
 // Internal to engine/physics: the Bullet world and the records behind the public PhysicsWorld.
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -16,13 +17,25 @@ struct TriggerEvent {
   Ref<Collider> other;
 };
 
+// Bullet's world, minus the per-step work on sleeping bodies: a sleeping body has no velocity
+// (it was zeroed when it fell asleep) and stays where it is, so damping it and predicting its
+// next pose each step would only cost time for every body of a settled pile.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  bool AnyBodyAwake() const;  // dynamic bodies; kinematic ones are awake only while moved
+
+ protected:
+  void predictUnconstraintMotion(btScalar timeStep) override;
+};
+
 struct PhysicsWorldState {
   // The records go last, after the Bullet world that refers to their objects.
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
   PhysicsWorldState() { world.setInternalTickCallback(&LimitSpin, this, false); }
   // After every step: dynamic bodies spinning faster than their limit are slowed to it.
@@ -31,10 +44,15 @@ struct PhysicsWorldState {
   std::vector<std::unique_ptr<ColliderRecord>> colliders;
   std::vector<std::unique_ptr<BodyRecord>> bodies;
   uint32_t nextSerial = 1;
+  uint64_t step = 0;
+  // Counts what can change a trigger's contacts without anything moving: colliders and bodies
+  // joining, leaving or being rebuilt, layers, the layer matrix, movers coming and going.
+  uint64_t changes = 1;
 
   struct Pair {
     uint32_t triggerSerial, otherSerial;
     Ref<Collider> trigger, other;
+    ColliderRecord* otherRecord;  // pairs end (TakePairsOf) before a record goes
     bool operator<(const Pair& o) const {
       return triggerSerial != o.triggerSerial ? triggerSerial < o.triggerSerial : otherSerial < o.otherSerial;
     }
@@ -42,13 +60,18 @@ struct PhysicsWorldState {
   std::vector<Pair> pairs;  // trigger contacts as of the last step, sorted
 
   void BuildBody(BodyRecord& rec, const uint32_t* matrix, const void* unused);
+  // Wakes the sleeping bodies whose bounds touch the box: what rested on or against something
+  // that moved, joined or left must notice it.
+  void WakeBodiesIn(const btVector3& min, const btVector3& max);
+  void WakeBodiesAround(btCollisionObject& o);
   std::unique_ptr<btCollisionShape> MakeShape(const ShapeDescription& d);
   void RefreshFilter(btCollisionObject& o, int group, int mask);
   static void FilterOf(const BodyRecord& b, const uint32_t* matrix, int& group, int& mask);
   static void FilterOf(const ColliderRecord& c, const uint32_t* matrix, int& group, int& mask);
   void RefreshAllFilters(const uint32_t* matrix);
-  void SyncIn(const uint32_t* matrix);
-  void SyncObject(ColliderRecord& c);
+  bool SyncIn(const uint32_t* matrix);  // whether a kinematic body moves in this step
+  bool SyncObject(ColliderRecord& c);  // whether it moved
+  bool TriggerMayHaveChanged(ColliderRecord& t, std::span<const Pair> previous);
   void SyncOut();
   ColliderRecord* Resolve(const btCollisionObject* o, int childIndex);
   void GatherTriggers(const uint32_t* matrix, std::vector<TriggerEvent>& events);

@@ -74,6 +74,7 @@ class RigidBody : public Component {
   void MovePosition(Vector3 position);
   void MoveRotation(Quaternion rotation);
 
+  // Asleep: at rest and skipped by the simulation until disturbed (physics_world.h).
   bool IsSleeping() const;
   void WakeUp();
   bool IsInWorld() const { return record_ != nullptr; }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/engine/physics/physics_scene.h"
 
 namespace engine::testing {
@@ -128,6 +130,46 @@ TEST(CharacterMover, ItsCapsuleReportsTriggers) {
   s.mover->SetMoveDirection({});
   s.Seconds(0.3f);
   EXPECT_GT(counter->stays, 5);
+}
+
+// A mover standing still costs next to nothing, but whatever could move it still does.
+TEST(CharacterMover, StandingStillItStillReactsToWhatChangesAroundIt) {
+  struct Case {
+    const char* what;
+    std::function<void(MoverScene&, SceneObject* platform)> disturb;
+    float expectedY;  // after two seconds
+  } cases[] = {
+      {"nothing", [](MoverScene&, SceneObject*) {}, 1},
+      {"its platform is switched off", [](MoverScene&, SceneObject* p) { p->GetComponent<BoxCollider>()->SetEnabled(false); }, 0},
+      {"its platform is moved away", [](MoverScene&, SceneObject* p) { p->transform().SetPosition({20, 0.5f, 0}); }, 0},
+      {"its platform is lowered", [](MoverScene&, SceneObject* p) { p->transform().SetPosition({0, 0.2f, 0}); }, 0.7f},
+      {"its layer stops colliding with the platform", [](MoverScene& s, SceneObject*) { s.mover->sceneObject().SetLayer(5); }, 0},
+      {"the layer matrix changes", [](MoverScene& s, SceneObject*) { s.physics().SetLayersCollide(0, 3, false); }, 0},
+      {"it is put somewhere else", [](MoverScene& s, SceneObject*) { s.mover->transform().SetPosition({0, 4, 0}); }, 1},
+      {"gravity turns upwards", [](MoverScene& s, SceneObject*) { s.physics().SetGravity({0, 1, 0}); }, 1},  // stays grounded
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MoverScene s({0, 1, 0});
+    s.physics().SetLayersCollide(3, 5, false);  // the platform's layer and the mover's layer 5
+    s.Ground(0);
+    auto* platform = s.StaticBox({0, 0.5f, 0}, {4, 1, 4}, "Platform");
+    platform->SetLayer(3);
+    s.Seconds(1);
+    ASSERT_NEAR(s.position().y, 1, 0.02f);
+    ASSERT_TRUE(s.mover->isGrounded());
+    c.disturb(s, platform);
+    s.Seconds(2);
+    EXPECT_NEAR(s.position().y, c.expectedY, 0.03f);
+    EXPECT_TRUE(s.mover->isGrounded());
+  }
+  // It walks off again when asked.
+  MoverScene s;
+  s.Ground(0);
+  s.Seconds(1);
+  s.mover->SetMoveDirection({1, 0, 0});
+  s.Seconds(0.5f);
+  EXPECT_GT(s.position().x, 1);
 }
 
 }  // namespace
