@@ -23,9 +23,10 @@ for n in 1 2 3 4 5; do
     --screenshot "$out/level$n.png" --size "$size" > /dev/null
   # The frame at which the next level stands tells when this one was finished: the bot taps
   # next as soon as the done card shows, a few frames after the last brick lands; 14 frames
-  # before the next level stands the last building flashes its outline.
+  # before the next level stands the last building flashes its outline. The screen's size
+  # changes where the bot's finger goes, so that run has the pictures' size too.
   fresh "$n"
-  frames=$("$game" --headless --bot --seed 1 --until-level $((n + 1)) --data-dir "$work/data" |
+  frames=$("$game" --headless --bot --seed 1 --until-level $((n + 1)) --data-dir "$work/data" --size "$size" |
     sed -n 's/.* frames=\([0-9]*\) .*/\1/p')
   fresh "$n"
   "$game" --headless --bot --seed 1 --data-dir "$work/data" --frames $((frames - 14)) \
