@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "engine/core/input.h"
-#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/platform/window_coordinates.h"
 #include "engine/render/graphics.h"

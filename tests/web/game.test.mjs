@@ -94,7 +94,7 @@ const canvasSummary = (page) => page.evaluate(() => new Promise((done) => reques
   done({ colours: colours.size, width: canvas.width, height: canvas.height });
 })));
 
-test('the page loads the game, which reaches the main scene and draws it in portrait', { timeout: 240_000 }, async () => {
+test('the page loads the game, which reaches the main scene and draws it in portrait, then in landscape', { timeout: 240_000 }, async () => {
   const context = await browser.newContext(PHONE);
   try {
     const { page, errors } = await openGame(context, '?seed=3');
@@ -106,6 +106,15 @@ test('the page loads the game, which reaches the main scene and draws it in port
     assert.deepEqual([picture.width, picture.height], [780, 1688]);
     assert.ok(picture.colours >= 8, `the canvas shows ${picture.colours} colours: nothing was drawn`);
     await page.screenshot({ path: SCREENSHOT });
+
+    // Turned to landscape, the framebuffer follows the canvas and the game goes on drawing.
+    await page.setViewportSize({ width: 844, height: 390 });
+    const frames = (await gameState(page)).frames;
+    await page.waitForFunction((f) => JSON.parse(Module.ccall('bricktown_state', 'string', [], [])).frames > f + 3, frames);
+    const turned = await canvasSummary(page);
+    assert.deepEqual([turned.width, turned.height], [1688, 780]);
+    assert.ok(turned.colours >= 8, `the turned canvas shows ${turned.colours} colours`);
+    await page.screenshot({ path: SCREENSHOT.replace('portrait', 'landscape') });
     assert.deepEqual(errors, []);
   } finally {
     await context.close();
