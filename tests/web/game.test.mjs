@@ -232,12 +232,21 @@ test('a page that cannot run the game says why instead of staying blank', { time
     },
     { what: 'an address that sets the save folder', query: '?data-dir=/tmp', message: /data-dir/ },
     { what: 'an address with a bad seed', query: '?seed=x', message: /--seed takes a whole number/ },
+    {
+      what: 'a running game whose graphics the browser takes away',
+      act: async (page) => {
+        await page.waitForFunction(() => document.body.dataset.state === 'running', null, { timeout: LOAD_TIMEOUT });
+        await page.evaluate(() => Module.canvas.getContext('webgl2').getExtension('WEBGL_lose_context').loseContext());
+      },
+      message: /Reload the page/,
+    },
   ];
   for (const c of cases) {
     const context = await browser.newContext(PHONE);
     try {
       if (c.setUp) await c.setUp(context);
       const { page } = await openPage(context, c.query || '');
+      if (c.act) await c.act(page);
       assert.equal(await page.evaluate(() => document.body.dataset.state), 'error', c.what);
       assert.ok(await page.locator('#message').isVisible(), c.what);
       assert.match(await page.locator('#message-text').textContent(), c.message, c.what);
