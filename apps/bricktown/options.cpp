@@ -27,6 +27,31 @@ bool ParseFloat(const std::string& text, float& out) {
   return true;
 }
 
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Decodes %XX and '+' (a space); false for a broken escape or a control character.
+bool DecodeQueryPart(const std::string& text, std::string& out) {
+  out.clear();
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '+') {
+      c = ' ';
+    } else if (c == '%') {
+      if (i + 2 >= text.size() || HexDigit(text[i + 1]) < 0 || HexDigit(text[i + 2]) < 0) return false;
+      c = static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
+      i += 2;
+    }
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+    out += c;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string Usage() {
@@ -187,6 +212,36 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     return r;
   }
   return r;
+}
+
+ParseResult ParseQuery(const std::string& query) {
+  std::vector<std::string> args;
+  size_t start = !query.empty() && query[0] == '?' ? 1 : 0;
+  while (start < query.size()) {
+    size_t end = query.find('&', start);
+    if (end == std::string::npos) end = query.size();
+    std::string part = query.substr(start, end - start);
+    start = end + 1;
+    if (part.empty()) continue;
+    size_t eq = part.find('=');
+    std::string name, value;
+    if (!DecodeQueryPart(part.substr(0, eq), name) ||
+        (eq != std::string::npos && !DecodeQueryPart(part.substr(eq + 1), value))) {
+      ParseResult r;
+      r.error = "the page address has a broken setting \"" + part + "\"";
+      return r;
+    }
+    bool known = false;
+    for (const char* flag : PAGE_QUERY_FLAGS) known = known || name == flag;
+    if (!known) {
+      ParseResult r;
+      r.error = "the page address sets \"" + name + "\", which the game does not take there; it takes";
+      for (const char* flag : PAGE_QUERY_FLAGS) r.error += std::string(" ") + flag;
+      return r;
+    }
+    args.push_back(eq == std::string::npos ? "--" + name : "--" + name + "=" + value);
+  }
+  return ParseOptions(args);
 }
 
 std::string DefaultDataDir() {

@@ -35,6 +35,12 @@ struct ParseResult {
 };
 
 ParseResult ParseOptions(const std::vector<std::string>& args);
+// The web page's settings from its address's query ("?seed=3&scene=Main"), which anyone can
+// write into a link: only the names in PAGE_QUERY_FLAGS are taken, as their flags
+// (--seed=3 --scene=Main) through ParseOptions, so every value is checked as on the command
+// line. Folders (--data-dir, --content) are never set from a page address.
+ParseResult ParseQuery(const std::string& query);
+inline constexpr const char* PAGE_QUERY_FLAGS[] = {"seed", "scene"};
 std::string Usage();
 // The folder saves go to when --data-dir is not given: $XDG_DATA_HOME/bricktown, else
 // ~/.local/share/bricktown, else ./bricktown-data.

@@ -1,73 +1,19 @@
 #include "apps/bricktown/run.h"
 
 #include <chrono>
-#include <csignal>
-#include <filesystem>
-#include <iomanip>
 #include <optional>
 #include <ostream>
+#include <string>
 
 #include "apps/bricktown/bench.h"
-#include "engine/core/application.h"
+#include "apps/bricktown/game_setup.h"
 #include "engine/core/log.h"
-#include "engine/core/world.h"
 #include "engine/platform/desktop_window.h"
 #include "engine/platform/headless_graphics.h"
 #include "engine/render/render_system.h"
-#include "engine/storage/json_file_store.h"
 #include "game/bot/autoplay_bot.h"
-#include "game/flow/save_game_manager.h"
-#include "game/game.h"
 
 namespace bricktown {
-namespace {
-
-extern "C" void OnQuitSignal(int) { engine::Application::Quit(); }
-
-engine::WorldSettings MakeSettings(const Options& options) {
-  engine::WorldSettings settings;
-  settings.fixedFrameTime = 1.0f / 60.0f;
-  if (!options.contentDir.empty()) settings.contentRoot = options.contentDir;
-  if (options.seed) {
-    settings.seedRandom = true;
-    settings.seed = *options.seed;
-  }
-  return settings;
-}
-
-void Prepare(const Options& options) {
-  RegisterTypes();
-  engine::Application::SetPersistentDataPath(options.dataDir.empty() ? DefaultDataDir() : options.dataDir);
-  engine::Application::ClearQuitRequest();
-  std::signal(SIGINT, OnQuitSignal);
-  std::signal(SIGTERM, OnQuitSignal);
-}
-
-bool Done(const Options& options, engine::World& world) {
-  if (engine::Application::QuitRequested()) return true;
-  if (options.frames && world.clock().frameCount >= static_cast<uint64_t>(*options.frames)) return true;
-  if (options.seconds && world.clock().gameTime + 1e-9 >= *options.seconds) return true;
-  return false;
-}
-
-// The progress the save game holds after the run: the live record while the save game exists
-// (it has just been written on quit), else the save file, else a fresh record.
-SaveData100 SavedProgress(engine::World& world) {
-  if (auto* save = world.FindFirst<SaveGameManager>()) return save->saveData;
-  std::filesystem::path file = std::filesystem::path(engine::Application::PersistentDataPath()) / SaveGameManager::FILE_NAME;
-  if (!std::filesystem::exists(file)) return {};
-  return engine::JsonFileStore(file).Get("SaveData100", SaveData100{});
-}
-
-void Summary(engine::World& world, std::ostream& out) {
-  SaveData100 saved = SavedProgress(world);
-  out << "level=" << saved.level << " coins=" << saved.coins << " frames=" << world.clock().frameCount
-      << " time=" << std::fixed << std::setprecision(2) << world.clock().gameTime << "\n";
-}
-
-}  // namespace
-
-void RegisterTypes() { RegisterGameTypes(); }
 
 int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
   Prepare(options);
@@ -86,12 +32,7 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
     engine::World world(MakeSettings(run));
     world.input().SetScreenSize({static_cast<float>(run.width), static_cast<float>(run.height)});
     engine::RenderSystem::Of(world).autoRender = false;  // drawn once, at the end, when asked
-    try {
-      world.LoadScene(run.scene);
-    } catch (const engine::ContentError& e) {
-      err << "bricktown: cannot start: " << e.what() << "\n";
-      return 1;
-    }
+    if (!LoadFirstScene(world, run, err)) return 1;
     std::optional<AutoplayBot> bot;
     if (run.bot != BotKind::None)
       bot.emplace(AutoplayBot::Settings{run.bot == BotKind::Fall ? BotMode::Fall : BotMode::Play, run.untilLevel.value_or(0)});
@@ -154,12 +95,7 @@ int RunWindowed(const Options& options, std::ostream& out, std::ostream& err) {
     engine::World world(MakeSettings(options));
     world.input().SetScreenSize(window.framebufferSize());
     engine::RenderSystem::Of(world);
-    try {
-      world.LoadScene(options.scene);
-    } catch (const engine::ContentError& e) {
-      err << "bricktown: cannot start: " << e.what() << "\n";
-      return 1;
-    }
+    if (!LoadFirstScene(world, options, err)) return 1;
     auto previous = std::chrono::steady_clock::now();
     while (!Done(options, world)) {
       window.PollEvents(world);

@@ -3,6 +3,7 @@
 
 #include <iosfwd>
 
+#include "apps/bricktown/game_setup.h"
 #include "apps/bricktown/options.h"
 
 namespace bricktown {
@@ -16,8 +17,5 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err);
 // The game in a desktop window (GLFW) until it is closed, SIGINT/SIGTERM, or --frames / --seconds.
 // Returns 1 with a message when no window can be opened (no display).
 int RunWindowed(const Options& options, std::ostream& out, std::ostream& err);
-
-// Makes every reflected type of the program known to content files.
-void RegisterTypes();
 
 }  // namespace bricktown

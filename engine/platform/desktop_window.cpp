@@ -8,6 +8,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/world.h"
+#include "engine/platform/window_coordinates.h"
 #include "engine/render/graphics.h"
 
 namespace engine {
@@ -129,9 +130,7 @@ void DesktopWindow::PollEvents(World& world) {
   if (p.pointerMoved || p.pointerChanged) {
     int ww = 1, wh = 1;
     glfwGetWindowSize(w, &ww, &wh);
-    // Window coordinates run down from the top; screen pixels run up from the bottom.
-    float sx = ww > 0 ? size.x / ww : 1, sy = wh > 0 ? size.y / wh : 1;
-    Vector2 at{static_cast<float>(p.x) * sx, size.y - static_cast<float>(p.y) * sy};
+    Vector2 at = WindowToScreen(p.x, p.y, {static_cast<float>(ww), static_cast<float>(wh)}, size);
     bool held = glfwGetMouseButton(w, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
     input.QueuePointer(at, p.pointerChanged ? p.button : held);
     p.pointerMoved = p.pointerChanged = false;

@@ -55,7 +55,7 @@ StackSlot Inventory::SlotAbove(float height, const InventoryItem& item) {
   Vector3 c = box.center, e = box.extents;
   StackSlot slot;
   // The box's bottom rests on `height`; a box longer along z than x is turned a quarter.
-  slot.position = Vector3(-c.x, height + e.y - c.y, -c.z);
+  slot.position = Vector3{-c.x, height + e.y - c.y, -c.z};
   slot.rotation = 2 * e.x >= 2 * e.z ? engine::Quaternion::Identity() : engine::Quaternion::Euler(0, 90, 0);
   return slot;
 }

@@ -73,7 +73,7 @@ void InventoryTransitionArc::Update() {
       float peak = std::max(from.y, endPosition.y) + PEAK_HEIGHT;
       float g = 0;
       if (Kavel::Base::ArcSolver::solve_ballistic_arc_lateral(from, LATERAL_SPEED, endPosition, peak, velocity, g))
-        gravity = Vector3(0, -g, 0);
+        gravity = Vector3{0, -g, 0};
       else
         engine::Log::Warning("Buuuuuh");
       ParkUnderLevel(*it);

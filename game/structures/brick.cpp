@@ -53,10 +53,10 @@ void Brick::SetChoppedFree(Vector3 structurePosition) {
   if (!body) return;
   body->SetKinematic(false);
   Vector3 centre = body->worldCenterOfMass() - structurePosition;
-  Vector3 d = Vector3(centre.x, 0, centre.z).Normalized();
+  Vector3 d = Vector3{centre.x, 0, centre.z}.Normalized();
   if (d.SqrMagnitude() < 0.2f) {
     Vector3 r = engine::Random::InsideUnitSphere();
-    d = Vector3(r.x, 0, r.z).Normalized();
+    d = Vector3{r.x, 0, r.z}.Normalized();
   }
   // A horizontal direction turned 90 degrees towards up is up itself: every freed brick leaves
   // straight upwards, wherever it sat.

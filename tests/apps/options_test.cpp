@@ -1,4 +1,4 @@
-// The picture flags of the game's command line.
+// The picture flags of the game's command line, and the web page's settings from its address.
 #include <gtest/gtest.h>
 
 #include "apps/bricktown/options.h"
@@ -27,6 +27,42 @@ TEST(OptionsTest, BadPictureFlagsAreRefused) {
       {{"--screenshot", "a.png"}, "--screenshot needs --headless"},
   };
   for (auto& c : cases) EXPECT_NE(ParseOptions(c.args).error.find(c.error), std::string::npos) << c.args.back();
+}
+
+TEST(OptionsTest, PageQueryTakesSeedAndScene) {
+  auto r = ParseQuery("?seed=3&scene=Main");
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.options.seed, 3u);
+  EXPECT_EQ(r.options.scene, "Main");
+  EXPECT_EQ(ParseQuery("").options.scene, "Loading");
+  EXPECT_EQ(ParseQuery("?").error, "");
+  EXPECT_EQ(ParseQuery("scene=M%61in&&").options.scene, "Main");  // escapes decode; empty parts are skipped
+}
+
+// A page address is anyone's link: only the two names pass, and their values are checked as
+// the command line's are.
+TEST(OptionsTest, PageQueryRefusesWhatALinkMustNotSet) {
+  struct Case {
+    const char* query;
+    const char* error;
+  } cases[] = {
+      {"?data-dir=/tmp", "sets \"data-dir\""},
+      {"?content=/etc", "sets \"content\""},
+      {"?seed=1&headless", "sets \"headless\""},
+      {"?--seed=3", "sets \"--seed\""},
+      {"?seed=3%26data-dir%3D%2Ftmp", "--seed takes a whole number"},  // an encoded & stays in the value
+      {"?seed=-1", "--seed takes a whole number"},
+      {"?seed=3%00", "broken setting"},
+      {"?seed=%4", "broken setting"},
+      {"?scene=..%2Fsecret", "--scene takes a scene name"},
+      {"?scene", "--scene needs a scene name"},
+  };
+  for (auto& c : cases) {
+    auto r = ParseQuery(c.query);
+    EXPECT_NE(r.error.find(c.error), std::string::npos) << c.query << " -> " << r.error;
+    EXPECT_EQ(r.options.dataDir, "") << c.query;
+    EXPECT_EQ(r.options.contentDir, "") << c.query;
+  }
 }
 
 }  // namespace

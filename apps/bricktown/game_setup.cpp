@@ -1,0 +1,70 @@
+#include "apps/bricktown/game_setup.h"
+
+#include <csignal>
+#include <filesystem>
+#include <iomanip>
+#include <ostream>
+
+#include "engine/core/application.h"
+#include "engine/storage/json_file_store.h"
+#include "game/game.h"
+
+namespace bricktown {
+namespace {
+
+extern "C" void OnQuitSignal(int) { engine::Application::Quit(); }
+
+}  // namespace
+
+void RegisterTypes() { RegisterGameTypes(); }
+
+void Prepare(const Options& options) {
+  RegisterTypes();
+  engine::Application::SetPersistentDataPath(options.dataDir.empty() ? DefaultDataDir() : options.dataDir);
+  engine::Application::ClearQuitRequest();
+  std::signal(SIGINT, OnQuitSignal);
+  std::signal(SIGTERM, OnQuitSignal);
+}
+
+engine::WorldSettings MakeSettings(const Options& options) {
+  engine::WorldSettings settings;
+  settings.fixedFrameTime = 1.0f / 60.0f;
+  if (!options.contentDir.empty()) settings.contentRoot = options.contentDir;
+  if (options.seed) {
+    settings.seedRandom = true;
+    settings.seed = *options.seed;
+  }
+  return settings;
+}
+
+bool LoadFirstScene(engine::World& world, const Options& options, std::ostream& err) {
+  try {
+    world.LoadScene(options.scene);
+  } catch (const engine::ContentError& e) {
+    err << "bricktown: cannot start: " << e.what() << "\n";
+    return false;
+  }
+  return true;
+}
+
+bool Done(const Options& options, engine::World& world) {
+  if (engine::Application::QuitRequested()) return true;
+  if (options.frames && world.clock().frameCount >= static_cast<uint64_t>(*options.frames)) return true;
+  if (options.seconds && world.clock().gameTime + 1e-9 >= *options.seconds) return true;
+  return false;
+}
+
+SaveData100 SavedProgress(engine::World& world) {
+  if (auto* save = world.FindFirst<SaveGameManager>()) return save->saveData;
+  std::filesystem::path file = std::filesystem::path(engine::Application::PersistentDataPath()) / SaveGameManager::FILE_NAME;
+  if (!std::filesystem::exists(file)) return {};
+  return engine::JsonFileStore(file).Get("SaveData100", SaveData100{});
+}
+
+void Summary(engine::World& world, std::ostream& out) {
+  SaveData100 saved = SavedProgress(world);
+  out << "level=" << saved.level << " coins=" << saved.coins << " frames=" << world.clock().frameCount
+      << " time=" << std::fixed << std::setprecision(2) << world.clock().gameTime << "\n";
+}
+
+}  // namespace bricktown

@@ -1,0 +1,32 @@
+#pragma once
+// What every way of running the game shares, headless, in a window or in a web page: the types
+// content needs, the world's settings from the options, where saves go, the first scene, and
+// the end-of-run summary.
+
+#include <iosfwd>
+
+#include "apps/bricktown/options.h"
+#include "engine/core/world.h"
+#include "game/flow/save_game_manager.h"
+
+namespace bricktown {
+
+// Makes every reflected type of the program known to content files.
+void RegisterTypes();
+
+// Registers the types, sets the save folder (--data-dir, else DefaultDataDir()) and turns
+// SIGINT/SIGTERM into a quit request. Call once before the world is made.
+void Prepare(const Options& options);
+engine::WorldSettings MakeSettings(const Options& options);
+// Loads the options' first scene; false with the content error written to `err`.
+bool LoadFirstScene(engine::World& world, const Options& options, std::ostream& err);
+// A quit was asked for, or --frames / --seconds is reached.
+bool Done(const Options& options, engine::World& world);
+
+// The progress the save game holds: the live record while the save game exists, else the save
+// file, else a fresh record.
+SaveData100 SavedProgress(engine::World& world);
+// "level=… coins=… frames=… time=…", the line a finished run prints.
+void Summary(engine::World& world, std::ostream& out);
+
+}  // namespace bricktown

@@ -1,0 +1,111 @@
+// bricktown in a web page: the same game as in the desktop window, its frames driven by the
+// browser. Settings come from the page address's query (?seed=3&scene=Main); saves go to the
+// browser's storage. The page (index.html) shows a loading line until the game reports that it
+// started, and any message the game reports in place of the game.
+#include <emscripten/emscripten.h>
+
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "apps/bricktown/game_setup.h"
+#include "apps/bricktown/options.h"
+#include "engine/core/world.h"
+#include "engine/physics/collider.h"  // the player's mover holds its capsule by reference
+#include "engine/platform/web_platform.h"
+#include "engine/render/render_system.h"
+#include "game/player/player.h"
+
+namespace {
+
+// The page's save folder, backed by the browser's storage (IndexedDB).
+constexpr const char* SAVE_FOLDER = "/save";
+
+struct WebGame {
+  bricktown::Options options;
+  engine::WebPlatform platform;
+  std::unique_ptr<engine::World> world;
+};
+WebGame* g_game = nullptr;
+
+EM_JS(char*, PageQuery, (), {
+  var q = (typeof location !== "undefined" && location.search) ? location.search : "";
+  var size = lengthBytesUTF8(q) + 1;
+  var out = _malloc(size);
+  stringToUTF8(q, out, size);
+  return out;
+});
+
+void ReportToPage(const char* kind, const std::string& text) {
+  EM_ASM(
+      {
+        var kind = UTF8ToString($0);
+        var text = UTF8ToString($1);
+        if (kind === 'error') console.error('bricktown: ' + text);
+        else console.info('bricktown: ' + text);
+        if (typeof Module['onGameReport'] === 'function') Module['onGameReport'](kind, text);
+      },
+      kind, text.c_str());
+}
+
+void StartGame() {
+  WebGame& g = *g_game;
+  g.world = std::make_unique<engine::World>(bricktown::MakeSettings(g.options));
+  g.platform.Attach(g.world.get());
+  g.platform.PollEvents();
+  engine::RenderSystem::Of(*g.world);
+  std::ostringstream err;
+  if (!bricktown::LoadFirstScene(*g.world, g.options, err)) {
+    ReportToPage("error", err.str());
+    return;
+  }
+  ReportToPage("started", "the game runs (scene " + g.options.scene + ")");
+  engine::WebPlatform::RunFrames([](float elapsed) {
+    g_game->platform.PollEvents();
+    g_game->world->Step(elapsed);  // the renderer draws the frame in its render step
+  });
+}
+
+}  // namespace
+
+// The game's state as JSON, for the page's tests: {"scene": …, "player": [x, y, z] or null,
+// "level": …, "coins": …, "frames": …}. The text stays valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* bricktown_state() {
+  static std::string text;
+  if (!g_game || !g_game->world) return "null";
+  engine::World& world = *g_game->world;
+  SaveData100 progress = bricktown::SavedProgress(world);
+  std::ostringstream out;
+  out << "{\"scene\":\"" << world.activeScene().name() << "\",\"player\":";
+  if (Player* player = world.FindFirst<Player>()) {
+    engine::Vector3 p = player->transform().position();
+    out << "[" << p.x << "," << p.y << "," << p.z << "]";
+  } else {
+    out << "null";
+  }
+  out << ",\"level\":" << progress.level << ",\"coins\":" << progress.coins
+      << ",\"frames\":" << world.clock().frameCount << "}";
+  text = out.str();
+  return text.c_str();
+}
+
+int main() {
+  char* query = PageQuery();
+  bricktown::ParseResult parsed = bricktown::ParseQuery(query);
+  std::free(query);
+  if (!parsed.error.empty()) {
+    ReportToPage("error", parsed.error);
+    return 0;
+  }
+  g_game = new WebGame();  // lives as long as the page
+  g_game->options = parsed.options;
+  g_game->options.dataDir = SAVE_FOLDER;
+  bricktown::Prepare(g_game->options);
+  if (!g_game->platform.Open({})) {
+    ReportToPage("error", g_game->platform.error());
+    return 0;
+  }
+  engine::WebPlatform::MountPersistentFolder(SAVE_FOLDER, [](bool) { StartGame(); });
+  return 0;
+}

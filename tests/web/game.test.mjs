@@ -1,0 +1,257 @@
+// Browser tests of the web build: they serve build-web/site on a local port and play it in
+// Debian's chromium as a phone in portrait (touch, high-density screen).
+//   node --test tests/web/        (scripts/test-web.sh builds first)
+// CHROMIUM=/path/to/chromium picks the browser; BRICKTOWN_WEB_SITE the folder to serve.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { accessSync, constants } from 'node:fs';
+import { delimiter, dirname, join, resolve } from 'node:path';
+import { chromium } from 'playwright-core';
+import { DEFAULT_ROOT, startServer } from './serve.mjs';
+
+const SITE = resolve(process.env.BRICKTOWN_WEB_SITE || DEFAULT_ROOT);
+const SCREENSHOT = join(dirname(SITE), 'web-main-portrait.png');
+const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const LOAD_TIMEOUT = 120_000;
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      try {
+        accessSync(join(dir, name), constants.X_OK);
+        return join(dir, name);
+      } catch {}
+    }
+  }
+  throw new Error('no chromium on PATH: install Debian\'s chromium (scripts/setup-web.sh) or set CHROMIUM');
+}
+
+let server, base, browser;
+
+before(async () => {
+  ({ server, url: base } = await startServer(SITE));
+  browser = await chromium.launch({
+    executablePath: findChromium(),
+    // WebGL2 without a GPU: ANGLE over SwiftShader. Nothing reaches the network.
+    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic'],
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// Opens the page and waits until the game runs (or the page says why not); collects the page's
+// errors, which a passing test expects to stay empty.
+async function openPage(context, query = '') {
+  const page = await context.newPage();
+  const errors = [];
+  const log = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  page.on('console', (m) => {
+    log.push(m.text());
+    if (m.type() === 'error') errors.push(m.text());
+  });
+  await page.goto(base + query);
+  await page.waitForFunction(() => document.body.dataset.state !== 'loading', null, { timeout: LOAD_TIMEOUT });
+  return { page, errors, log };
+}
+
+async function openGame(context, query = '') {
+  const opened = await openPage(context, query);
+  const { state, message } = await opened.page.evaluate(() => ({
+    state: document.body.dataset.state,
+    message: document.getElementById('message-text').textContent,
+  }));
+  assert.equal(state, 'running', `the game did not start: ${message} ${opened.errors.join('; ')}`);
+  return opened;
+}
+
+const gameState = (page) => page.evaluate(() => JSON.parse(Module.ccall('bricktown_state', 'string', [], [])));
+
+async function waitForMain(page) {
+  await page.waitForFunction(() => {
+    const s = JSON.parse(Module.ccall('bricktown_state', 'string', [], []));
+    return s && s.scene === 'Main' && s.player !== null && s.frames > 20;
+  }, null, { timeout: LOAD_TIMEOUT, polling: 200 });
+}
+
+// The canvas as drawn this frame (read right after the game's own frame callback), reduced to a
+// small picture: its distinct colours and its framebuffer size.
+const canvasSummary = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => {
+  const canvas = document.getElementById('canvas');
+  const small = document.createElement('canvas');
+  small.width = 48;
+  small.height = 96;
+  const g = small.getContext('2d');
+  g.drawImage(canvas, 0, 0, small.width, small.height);
+  const d = g.getImageData(0, 0, small.width, small.height).data;
+  const colours = new Set();
+  for (let i = 0; i < d.length; i += 4) colours.add(((d[i] >> 4) << 8) | ((d[i + 1] >> 4) << 4) | (d[i + 2] >> 4));
+  done({ colours: colours.size, width: canvas.width, height: canvas.height });
+})));
+
+test('the page loads the game, which reaches the main scene and draws it in portrait, then in landscape', { timeout: 240_000 }, async () => {
+  const context = await browser.newContext(PHONE);
+  try {
+    const { page, errors } = await openGame(context, '?seed=3');
+    await waitForMain(page);
+    const s = await gameState(page);
+    assert.equal(s.level, 1);
+    const picture = await canvasSummary(page);
+    // 390×844 CSS pixels at the device's pixel ratio (3), held to at most 2.
+    assert.deepEqual([picture.width, picture.height], [780, 1688]);
+    assert.ok(picture.colours >= 8, `the canvas shows ${picture.colours} colours: nothing was drawn`);
+    await page.screenshot({ path: SCREENSHOT });
+
+    // Turned to landscape, the framebuffer follows the canvas and the game goes on drawing.
+    await page.setViewportSize({ width: 844, height: 390 });
+    const frames = (await gameState(page)).frames;
+    await page.waitForFunction((f) => JSON.parse(Module.ccall('bricktown_state', 'string', [], [])).frames > f + 3, frames);
+    const turned = await canvasSummary(page);
+    assert.deepEqual([turned.width, turned.height], [1688, 780]);
+    assert.ok(turned.colours >= 8, `the turned canvas shows ${turned.colours} colours`);
+    await page.screenshot({ path: SCREENSHOT.replace('portrait', 'landscape') });
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a touch drag on the canvas walks the player; lifting the finger stops it', { timeout: 240_000 }, async () => {
+  const context = await browser.newContext(PHONE);
+  try {
+    const { page, errors } = await openGame(context, '?seed=3');
+    await waitForMain(page);
+    const start = (await gameState(page)).player;
+    const cdp = await context.newCDPSession(page);
+    const touch = (type, x, y) =>
+      cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 7 }] });
+    await touch('touchStart', 195, 600);
+    for (let y = 590; y >= 520; y -= 10) await touch('touchMove', 195, y);
+    const moved = (p) => Math.hypot(p[0] - start[0], p[2] - start[2]);
+    await page.waitForFunction((from) => {
+      const p = JSON.parse(Module.ccall('bricktown_state', 'string', [], [])).player;
+      return Math.hypot(p[0] - from[0], p[2] - from[2]) > 1;
+    }, start, { timeout: 60_000, polling: 100 });
+    await touch('touchEnd');
+    await page.waitForTimeout(500);
+    const stopped = (await gameState(page)).player;
+    await page.waitForTimeout(1000);
+    const later = (await gameState(page)).player;
+    assert.ok(moved(stopped) > 1, `the player moved ${moved(stopped)} units`);
+    assert.ok(Math.hypot(later[0] - stopped[0], later[2] - stopped[2]) < 0.05, 'the player walks on without a finger');
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('hiding the page saves the progress to the browser storage; a reload brings it back', { timeout: 300_000 }, async () => {
+  const context = await browser.newContext(PHONE);
+  const readSave = (page) => page.evaluate(() => {
+    try {
+      return JSON.parse(Module.FS.readFile('/save/savegame.json', { encoding: 'utf8' })).SaveData100;
+    } catch {
+      return null;
+    }
+  });
+  try {
+    // The save an earlier visit left: written through the module's own file system on a page
+    // whose game does not start (a refused address), so no game of that page writes over it.
+    const seeding = await openPage(context, '?seed=bad');
+    await seeding.page.waitForFunction(() => typeof Module.FS !== 'undefined' && typeof IDBFS !== 'undefined');
+    await seeding.page.evaluate(() => new Promise((done, fail) => {
+      Module.FS.mkdirTree('/save');
+      Module.FS.mount(IDBFS, {}, '/save');
+      Module.FS.writeFile('/save/savegame.json', JSON.stringify({ SaveData100: { level: 3, coins: 42 } }));
+      Module.FS.syncfs(false, (e) => (e ? fail(e) : done()));
+    }));
+    await seeding.page.close();
+
+    // The game starts from it.
+    const { page, errors, log } = await openGame(context, '?seed=3');
+    await waitForMain(page);
+    assert.deepEqual([(await gameState(page)).level, (await gameState(page)).coins], [3, 42]);
+
+    // The storage is emptied behind the game's back; hiding the page must write it again.
+    await page.evaluate(() => new Promise((done, fail) => {
+      Module.FS.unlink('/save/savegame.json');
+      Module.FS.syncfs(false, (e) => (e ? fail(e) : done()));
+    }));
+    const savedBefore = log.filter((l) => l.includes('progress saved')).length;
+    await page.evaluate(() => {
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    await page.waitForFunction(() => true);
+    for (let i = 0; i < 100 && log.filter((l) => l.includes('progress saved')).length === savedBefore; ++i)
+      await page.waitForTimeout(100);
+    // What the browser storage holds now, read back into the file system.
+    await page.evaluate(() => new Promise((done, fail) => {
+      Module.FS.unlink('/save/savegame.json');
+      Module.FS.syncfs(true, (e) => (e ? fail(e) : done()));
+    }));
+    assert.deepEqual(await readSave(page), { level: 3, coins: 42 });
+
+    // Shown again, the game goes on.
+    const frames = (await gameState(page)).frames;
+    await page.evaluate(() => {
+      delete document.visibilityState;
+      delete document.hidden;
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    await page.waitForFunction((f) => JSON.parse(Module.ccall('bricktown_state', 'string', [], [])).frames > f + 5, frames);
+
+    await page.reload();
+    await page.waitForFunction(() => document.body.dataset.state === 'running', null, { timeout: LOAD_TIMEOUT });
+    await waitForMain(page);
+    const back = await gameState(page);
+    assert.deepEqual([back.level, back.coins], [3, 42]);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a page that cannot run the game says why instead of staying blank', { timeout: 120_000 }, async () => {
+  const cases = [
+    {
+      what: 'a browser without WebGL2',
+      setUp: (context) => context.addInitScript(() => {
+        const original = HTMLCanvasElement.prototype.getContext;
+        HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+          return kind === 'webgl2' ? null : original.call(this, kind, ...rest);
+        };
+      }),
+      message: /WebGL2/,
+    },
+    { what: 'an address that sets the save folder', query: '?data-dir=/tmp', message: /data-dir/ },
+    { what: 'an address with a bad seed', query: '?seed=x', message: /--seed takes a whole number/ },
+    {
+      what: 'a running game whose graphics the browser takes away',
+      act: async (page) => {
+        await page.waitForFunction(() => document.body.dataset.state === 'running', null, { timeout: LOAD_TIMEOUT });
+        await page.evaluate(() => Module.canvas.getContext('webgl2').getExtension('WEBGL_lose_context').loseContext());
+      },
+      message: /Reload the page/,
+    },
+  ];
+  for (const c of cases) {
+    const context = await browser.newContext(PHONE);
+    try {
+      if (c.setUp) await c.setUp(context);
+      const { page } = await openPage(context, c.query || '');
+      if (c.act) await c.act(page);
+      assert.equal(await page.evaluate(() => document.body.dataset.state), 'error', c.what);
+      assert.ok(await page.locator('#message').isVisible(), c.what);
+      assert.match(await page.locator('#message-text').textContent(), c.message, c.what);
+    } finally {
+      await context.close();
+    }
+  }
+});
