@@ -747,7 +747,9 @@ void PhysicsWorldState::GatherTriggers(const uint32_t* matrix, std::vector<Trigg
     if (t.body) SyncObject(t);  // it rode along with its body during the step
     auto previous = std::equal_range(pairs.begin(), pairs.end(), Pair{t.serial, 0, {}, {}, nullptr},
                                      [](const Pair& a, const Pair& b) { return a.triggerSerial < b.triggerSerial; });
-    if (!TriggerMayHaveChanged(t, {previous.first, previous.second})) {
+    std::span<const Pair> before(pairs.data() + (previous.first - pairs.begin()),
+                                 static_cast<size_t>(previous.second - previous.first));
+    if (!TriggerMayHaveChanged(t, before)) {
       now.insert(now.end(), previous.first, previous.second);
       continue;
     }
