@@ -105,7 +105,7 @@ test('the page loads the game, which reaches the main scene and draws it in port
     // 390×844 CSS pixels at the device's pixel ratio (3), held to at most 2.
     assert.deepEqual([picture.width, picture.height], [780, 1688]);
     assert.ok(picture.colours >= 8, `the canvas shows ${picture.colours} colours: nothing was drawn`);
-    await page.screenshot({ path: SCREENSHOT });
+    await page.screenshot({ path: SCREENSHOT, scale: 'css' });
 
     // Turned to landscape, the framebuffer follows the canvas and the game goes on drawing.
     await page.setViewportSize({ width: 844, height: 390 });
@@ -114,7 +114,7 @@ test('the page loads the game, which reaches the main scene and draws it in port
     const turned = await canvasSummary(page);
     assert.deepEqual([turned.width, turned.height], [1688, 780]);
     assert.ok(turned.colours >= 8, `the turned canvas shows ${turned.colours} colours`);
-    await page.screenshot({ path: SCREENSHOT.replace('portrait', 'landscape') });
+    await page.screenshot({ path: SCREENSHOT.replace('portrait', 'landscape'), scale: 'css' });
     assert.deepEqual(errors, []);
   } finally {
     await context.close();
