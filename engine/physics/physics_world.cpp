@@ -462,7 +462,7 @@ void PhysicsWorldState::LimitSpin(btDynamicsWorld* world, btScalar) {
   auto& bodies = static_cast<btDiscreteDynamicsWorld*>(world)->getNonStaticRigidBodies();
   for (int i = 0; i < bodies.size(); ++i) {
     btRigidBody* bt = bodies[i];
-    if (!bt->isActive() || bt->getUserIndex() != TAG_BODY) continue;
+    if (!bt->isActive() || bt->isStaticOrKinematicObject() || bt->getUserIndex() != TAG_BODY) continue;
     float limit = static_cast<BodyRecord*>(bt->getUserPointer())->body->maxAngularSpeed();
     btVector3 w = bt->getAngularVelocity();
     btScalar speed2 = w.length2();
