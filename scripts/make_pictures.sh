@@ -22,14 +22,14 @@ for n in 1 2 3 4 5; do
   "$game" --headless --data-dir "$work/data" --scene Main --frames 30 \
     --screenshot "$out/level$n.png" --size "$size" > /dev/null
   # The frame at which the next level stands tells when this one was finished: the bot taps
-  # next as soon as the done card shows, a few frames after the last brick lands; 14 frames
-  # before the next level stands the last building flashes its outline. The screen's size
+  # next as soon as the done card shows, a second after the last building is finished; 66
+  # frames before the next level stands that building flashes its outline. The screen's size
   # changes where the bot's finger goes, so that run has the pictures' size too.
   fresh "$n"
   frames=$("$game" --headless --bot --seed 1 --until-level $((n + 1)) --data-dir "$work/data" --size "$size" |
     sed -n 's/.* frames=\([0-9]*\) .*/\1/p')
   fresh "$n"
-  "$game" --headless --bot --seed 1 --data-dir "$work/data" --frames $((frames - 14)) \
+  "$game" --headless --bot --seed 1 --data-dir "$work/data" --frames $((frames - 66)) \
     --screenshot "$out/level$n-done.png" --size "$size" > /dev/null
   echo "level $n: finished by frame $frames"
   if [ "$n" = 1 ]; then

@@ -1,6 +1,7 @@
 #include "game/flow/level_mode.h"
 
 #include "engine/core/input.h"
+#include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "foundation/base/ui_manager.h"
 #include "foundation/events/central_bus.h"
@@ -40,6 +41,7 @@ void LevelMode::SetupLevel() {
     level_ = copy->GetComponent<Level>();
   }
   levelDone_ = false;
+  donePanelShown_ = false;
   buildables_.clear();
   if (Level* live = level_.Get())
     for (Structure* s : live->GetComponentsInChildren<Structure>(true))
@@ -66,6 +68,11 @@ void LevelMode::PlayerKilledHandler(PlayerKilled&) {
 void LevelMode::LevelDone() {
   if (levelDone_) return;
   levelDone_ = true;
+  doneTime_ = engine::Time::GameTimePrecise();
+}
+
+void LevelMode::ShowDonePanel() {
+  donePanelShown_ = true;
   UiManager* ui = UiManager::Instance();
   GameDonePanel* panel = ui ? ui->ShowPanel<GameDonePanel>() : nullptr;
   if (!panel || !panel->nextButton) return;
@@ -87,6 +94,8 @@ bool LevelMode::AllBuilt() const {
 
 void LevelMode::Update() {
   if (!levelDone_ && level_ && AllBuilt()) LevelDone();
+  if (levelDone_ && !donePanelShown_ && engine::Time::GameTimePrecise() - doneTime_ >= DONE_PANEL_DELAY - 1e-6)
+    ShowDonePanel();
   if (!engine::Input::GetKeyDown(engine::Key::Q) || !cameraSystem) return;
   std::string current = cameraSystem->GetCurrentCameraName();
   cameraSystem->BlendTo(current.find("Far") != std::string::npos ? NEAR_CAMERA : FAR_CAMERA);

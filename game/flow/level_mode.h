@@ -5,8 +5,9 @@
 // Key Q toggles between the near and the far in-game camera (a development aid).
 //
 // A level is done when every buildable structure in it is complete (a level without one never
-// is): the done panel comes up once, and its next button counts the saved level up and builds
-// the level that follows. A fall after that changes nothing: the level is already won.
+// is): a second later, while the last building flashes its outline, the done panel comes up
+// once, and its next button counts the saved level up and builds the level that follows. A fall
+// after the last building is finished changes nothing: the level is already won.
 
 #include "foundation/base/camera_system.h"
 #include "foundation/base/game_mode.h"
@@ -22,6 +23,8 @@ class LevelMode : public Kavel::Base::GameMode {
 
   static constexpr const char* NEAR_CAMERA = "IngameCam";
   static constexpr const char* FAR_CAMERA = "IngameCamFar";
+  // Seconds between the level being done and the done panel covering it.
+  static constexpr float DONE_PANEL_DELAY = 1.0f;
 
   engine::Ref<LevelGenerator> levelGenerator;
   engine::Ref<Kavel::Base::CameraSystem> cameraSystem;
@@ -31,7 +34,8 @@ class LevelMode : public Kavel::Base::GameMode {
   // Enables the mode, builds the level and listens to PlayerKilled.
   void OnEnter() override;
 
-  // Shows the done panel (once per built level) and binds its next button to NextLevel.
+  // The level is won: the done panel comes up DONE_PANEL_DELAY later (once per built level),
+  // its next button bound to NextLevel.
   void LevelDone();
   // Reports the level done, which counts the saved level up, and builds the next level.
   void NextLevel();
@@ -46,8 +50,11 @@ class LevelMode : public Kavel::Base::GameMode {
   void Restart();
   void PlayerKilledHandler(Kavel::Events::PlayerKilled& data);
   bool AllBuilt() const;
+  void ShowDonePanel();
 
   engine::Ref<Level> level_;
   std::vector<engine::Ref<Structure>> buildables_;  // the live level's, found once per build
   bool levelDone_ = false;
+  bool donePanelShown_ = false;
+  double doneTime_ = 0;  // game time the level was won
 };

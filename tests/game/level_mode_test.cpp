@@ -202,8 +202,14 @@ TEST(LevelModeTest, BuildingEveryStructureShowsTheDonePanelOnceAndNextCountsUpOn
   EXPECT_FALSE(scene.mode->IsLevelDone());  // one of two is not enough
   EXPECT_NE(scene.ui->GetCurrentPanelAs<IngamePanel>(), nullptr);
 
-  BuildShed(scene, *level.sheds[1], *level.spares[1]);
-  EXPECT_TRUE(scene.mode->IsLevelDone());
+  // Won as the last shed is finished; the done panel covers the level a second later.
+  level.sheds[1]->Build(*level.spares[1]);
+  for (int frame = 0; frame < 120 && !scene.mode->IsLevelDone(); ++frame) scene.w.Frame();
+  ASSERT_TRUE(scene.mode->IsLevelDone());
+  CentralBus::Raise(PlayerKilled{});  // a fall once won changes nothing, panel or not
+  scene.w.Seconds(LevelMode::DONE_PANEL_DELAY - 0.05f);
+  EXPECT_NE(scene.ui->GetCurrentPanelAs<IngamePanel>(), nullptr);
+  scene.w.Seconds(0.1f);
   auto* done = scene.ui->GetCurrentPanelAs<GameDonePanel>();
   ASSERT_NE(done, nullptr);
   EXPECT_EQ(scene.save->Level(), 1);  // the panel shows the level just finished

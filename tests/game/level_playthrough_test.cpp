@@ -121,6 +121,7 @@ TEST(LevelPlaythroughTest, TheFirstLevelCanBeBuiltAndLeadsToTheSecond) {
   p.PutPlayer(hutAt + engine::Vector3{0, 0, -1.0f});
   EXPECT_TRUE(p.Until(30, [&] { return p.mode->IsLevelDone(); }));
   EXPECT_TRUE(hut->IsComplete());
+  p.w->Seconds(LevelMode::DONE_PANEL_DELAY);
   auto* done = Kavel::Base::UiManager::Instance()->GetCurrentPanelAs<GameDonePanel>();
   ASSERT_NE(done, nullptr);
   EXPECT_EQ(p.save->Level(), 1);
@@ -188,6 +189,7 @@ TEST(LevelPlaythroughTest, EveryLevelCanBeWonOneAfterAnother) {
     ASSERT_EQ(p.mode->level()->sceneObject().name(), "Level" + std::to_string(n));
     PlayLevel(p);
     ASSERT_TRUE(p.mode->IsLevelDone());
+    p.w->Seconds(LevelMode::DONE_PANEL_DELAY);
     auto* done = Kavel::Base::UiManager::Instance()->GetCurrentPanelAs<GameDonePanel>();
     ASSERT_NE(done, nullptr);
     done->nextButton->Click();
