@@ -8,6 +8,7 @@
 #include "engine/core/application.h"
 #include "engine/storage/json_file_store.h"
 #include "game/game.h"
+#include "kit/kit.h"
 
 namespace bricktown {
 namespace {
@@ -16,7 +17,10 @@ extern "C" void OnQuitSignal(int) { engine::Application::Quit(); }
 
 }  // namespace
 
-void RegisterTypes() { RegisterGameTypes(); }
+void RegisterTypes() {
+  RegisterGameTypes();
+  Stackyard::RegisterKitTypes();
+}
 
 void Prepare(const Options& options) {
   RegisterTypes();

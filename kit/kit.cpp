@@ -1,0 +1,7 @@
+#include "kit/kit.h"
+
+namespace Stackyard {
+
+void RegisterKitTypes() {}
+
+}  // namespace Stackyard
