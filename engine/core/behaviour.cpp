@@ -6,7 +6,10 @@
 namespace engine {
 
 // A behaviour never outlives its place in the frame loop's lists (they are made anew first).
-Behaviour::~Behaviour() { Lifecycle::HierarchyChanged(); }
+Behaviour::~Behaviour() {
+  Lifecycle::HierarchyChanged();
+  if (taskCount_ > 0) StopAllTasks();
+}
 
 void Behaviour::PhysicsUpdate() {
   unusedHooks_ |= PHYSICS_UPDATE;
@@ -30,7 +33,12 @@ void Behaviour::SetEnabled(bool enabled) {
 bool Behaviour::IsActiveAndEnabled() const { return enabled_ && sceneObject().activeInHierarchy(); }
 
 TaskHandle Behaviour::StartTask(Task task) {
-  if (!IsActiveAndEnabled()) {
+  if (IsClosing()) {
+    Log::Warning("StartTask: " + Type().name() + " on \"" + sceneObject().name() +
+                 "\" is being destroyed; the task was not started");
+    return {};
+  }
+  if (!IsActiveAndEnabled() || !(IsLive() || creating_)) {
     Log::Warning("StartTask: " + Type().name() + " on \"" + sceneObject().name() +
                  "\" is not active; the task was not started");
     return {};
@@ -43,6 +51,7 @@ void Behaviour::StopTask(TaskHandle handle) {
 }
 
 void Behaviour::StopAllTasks() {
+  if (taskCount_ == 0) return;
   if (World* w = World::Current()) w->tasks().StopAllOf(this);
 }
 

@@ -10,7 +10,10 @@
 //                  a collider on this object (delivered by the physics world, never mid-step)
 //   OnApplicationPause(paused), OnApplicationQuit()  reach every behaviour of an active object;
 //                  they are the moments the program saves.
-// Tasks (StartTask) belong to the behaviour: they stop when its object is deactivated or destroyed.
+// Tasks (StartTask) belong to the behaviour from the moment they start: they stop when it stops
+// being live (disabled, its object deactivated or destroyed), and a task that its behaviour's
+// OnCreate started stops if the behaviour does not go live straight after. A task is never
+// resumed on a behaviour that is not live.
 
 #include <cstdint>
 
@@ -33,7 +36,9 @@ class Behaviour : public Component {
   // Enabled and on an object active in the hierarchy (whether or not OnEnable has run yet).
   bool IsActiveAndEnabled() const;
 
-  // Runs the task's first part at once; the rest resumes in the frame's task step.
+  // Runs the task's first part at once; the rest resumes in the frame's task step. Refused
+  // (with a warning, returning no handle) unless the behaviour is live or inside its OnCreate
+  // on an active object: in OnDisable, OnDestroy or on a disabled behaviour nothing starts.
   TaskHandle StartTask(Task task);
   void StopTask(TaskHandle handle);
   void StopAllTasks();
@@ -51,8 +56,10 @@ class Behaviour : public Component {
 
  private:
   friend class World;
+  friend class TaskScheduler;
   static constexpr uint8_t PHYSICS_UPDATE = 1, UPDATE = 2, LATE_UPDATE = 4;
   bool enabled_ = true;
+  uint32_t taskCount_ = 0;   // tasks of this behaviour not yet stopped or finished
   uint8_t unusedHooks_ = 0;  // hooks found not overridden on their first call
 };
 

@@ -11,6 +11,12 @@
 //              was ever created.
 // Hooks may create, activate and destroy objects; destruction is always deferred to the end of
 // the frame, so pointers obtained during a frame stay valid until then.
+//
+// Teardown: once a component's (or its object's) OnDisable/OnDestroy sequence has begun, its
+// hooks are closed. Enabling or activating it again from inside that sequence runs nothing; a
+// component added to an object whose teardown has begun, and an object made under one, is
+// never created (a warning says so) and goes with it. Every component that got OnCreate gets
+// OnDisable (if it was live) and OnDestroy exactly once, and nothing after that.
 
 #include <vector>
 
@@ -34,7 +40,10 @@ class Component : public Object {
   bool IsLive() const { return enableCalled_; }
   bool IsCreated() const { return created_; }
   bool IsStarted() const { return started_; }
-  bool IsMarkedForDestruction() const { return markedForDestruction_; }
+  // Destroyed itself, or on an object that is (or under one that is), as of now.
+  bool IsMarkedForDestruction() const;
+  // Its OnDisable/OnDestroy sequence has begun (or its object's has): no hook runs on it again.
+  bool IsClosing() const;
   virtual bool IsEnabledSelf() const { return true; }
   bool IsBehaviour() const { return isBehaviour_; }  // a Behaviour: has the per-frame hooks
 
@@ -61,12 +70,15 @@ class Component : public Object {
   friend class SceneObject;
   friend class World;
   friend class Lifecycle;
+  friend class Behaviour;
   SceneObject* owner_ = nullptr;
   bool created_ = false;
   bool enableCalled_ = false;
   bool started_ = false;
   bool startQueued_ = false;
-  bool markedForDestruction_ = false;
+  bool markedForDestruction_ = false;  // destroyed on its own (its object's mark is separate)
+  bool closing_ = false;               // its own teardown has begun
+  bool creating_ = false;              // inside its OnCreate: tasks may start before OnEnable
 
  protected:
   bool isBehaviour_ = false;  // set by Behaviour, so the frame loop needs no dynamic_cast

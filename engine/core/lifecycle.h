@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace engine {
 
@@ -13,16 +14,22 @@ class SceneObject;
 class Lifecycle {
  public:
   // Brings one component in line with its object's state: OnCreate once the object is active,
-  // OnEnable / OnDisable as it becomes live or stops being live.
+  // OnEnable / OnDisable as it becomes live or stops being live. Does nothing for a closing
+  // component (its own or its object's teardown has begun).
   static void Refresh(Component& c);
   // Recomputes the active-in-hierarchy flags below `root` and runs the hooks of every object
   // whose flag changed, in hierarchy order.
   static void UpdateActivation(SceneObject& root);
   static void UpdateActivation(std::span<SceneObject* const> roots);
   static void Disable(Component& c);  // OnDisable (and stopping its tasks) if it is live
-  // OnDisable on the whole subtree first, then OnDestroy on every created component.
+  // Closes the whole subtree (see SceneObject::IsClosing), then OnDisable on every live
+  // component of it, then OnDestroy on every created one, each in hierarchy order. Objects of
+  // the subtree are not freed here: the caller frees them once this returns.
   static void TearDown(SceneObject& root);
   static void TearDown(Component& c);
+  // An object that was attached under a closing parent or scene: it closes too (tearing down
+  // whatever of it was live) and a warning names `where`.
+  static void JoinClosing(SceneObject& object, const std::string& where);
   static void Call(Component& c, const char* hook, void (*call)(Component&));
   // The frame loop keeps its lists of behaviours to call from frame to frame and makes them
   // anew only after something that decides who is called, or in what order, changed: a

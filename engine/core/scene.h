@@ -22,9 +22,12 @@ class Scene {
   const std::string& name() const { return name_; }
   Kind kind() const { return kind_; }
   bool IsLive() const { return kind_ != Kind::Templates; }
+  // Being unloaded (or the world destroyed): an object that joins it now closes at once.
+  bool IsClosing() const { return closing_; }
   const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
   size_t rootCount() const { return roots_.size(); }
-  // Makes `root` a root object of this scene and runs the hooks its activation calls for.
+  // Makes `root` a root object of this scene and runs the hooks its activation calls for (its
+  // teardown, with a warning, when the scene is closing).
   void AdoptRoot(std::unique_ptr<SceneObject> root);
 
  private:
@@ -32,6 +35,7 @@ class Scene {
   friend class World;
   std::string name_;
   Kind kind_;
+  bool closing_ = false;
   std::vector<std::unique_ptr<SceneObject>> roots_;
 };
 

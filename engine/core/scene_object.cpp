@@ -18,10 +18,23 @@ SceneObject::SceneObject() {
 }
 
 SceneObject::~SceneObject() {
-  // Children first, so that no child outlives the object its transform refers to.
+  // Children first, so that no child outlives the object its transform refers to; then the
+  // components newest first, so the transform (the first) outlives every one that reads it.
   children_.clear();
-  components_.clear();
+  while (!components_.empty()) components_.pop_back();
 }
+
+bool SceneObject::IsMarkedForDestruction() const {
+  for (const SceneObject* o = this; o; o = o->parent_)
+    if (o->markedForDestruction_ || o->closing_) return true;
+  return false;
+}
+
+bool Component::IsMarkedForDestruction() const {
+  return markedForDestruction_ || closing_ || (owner_ && owner_->IsMarkedForDestruction());
+}
+
+bool Component::IsClosing() const { return closing_ || (owner_ && owner_->IsClosing()); }
 
 std::unique_ptr<SceneObject> SceneObject::NewDetached(std::string name) {
   std::unique_ptr<SceneObject> o(new SceneObject());
@@ -56,7 +69,8 @@ void SceneObject::SetActive(bool active) {
 }
 
 bool SceneObject::ComputeActive(std::vector<SceneObject*>& changed, bool force) {
-  bool should = activeSelf_ && (parent_ ? parent_->activeInHierarchy_ : (scene_ && scene_->IsLive()));
+  // A closing object stays inactive once anything makes it look again: it is on its way out.
+  bool should = !closing_ && activeSelf_ && (parent_ ? parent_->activeInHierarchy_ : (scene_ && scene_->IsLive()));
   bool flipped = should != activeInHierarchy_;
   activeInHierarchy_ = should;
   if (flipped) changed.push_back(this);
@@ -101,6 +115,10 @@ std::unique_ptr<SceneObject> SceneObject::TakeFromOwner() {
 }
 
 std::unique_ptr<SceneObject> SceneObject::DetachFromOwner() {
+  if (closing_) {
+    Log::Error("DetachFromOwner: \"" + name() + "\" is being torn down and stays where it is");
+    return nullptr;
+  }
   auto self = TakeFromOwner();
   SetScene(nullptr);
   Lifecycle::UpdateActivation(*this);
@@ -114,6 +132,7 @@ void SceneObject::AdoptChild(std::unique_ptr<SceneObject> child) {
   children_.push_back(std::move(child));
   Lifecycle::HierarchyChanged();
   raw->transform_->MarkDirty();
+  if (closing_) Lifecycle::JoinClosing(*raw, "\"" + name() + "\"");
   Lifecycle::UpdateActivation(*raw);
 }
 
@@ -121,6 +140,15 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPose) {
   if (parent == parent_) {
     if (!parent) return;
     SetAsLastSibling();
+    return;
+  }
+  if (closing_) {
+    Log::Error("SetParent: \"" + name() + "\" is being torn down and cannot be moved");
+    return;
+  }
+  if (parent && parent->closing_) {
+    Log::Error("SetParent: \"" + name() + "\" cannot move under \"" + parent->name() +
+               "\", which is being torn down");
     return;
   }
   if (parent && parent->IsChildOf(*this)) {
@@ -195,6 +223,11 @@ Component* SceneObject::Attach(std::unique_ptr<Component> component) {
   Component* raw = component.get();
   raw->owner_ = this;
   components_.push_back(std::move(component));
+  if (closing_) {
+    Log::Warning("AddComponent: \"" + name() + "\" is being torn down; the new " + raw->Type().name() +
+                 " never runs and goes with it");
+    return raw;
+  }
   Lifecycle::Refresh(*raw);
   return raw;
 }
@@ -224,6 +257,10 @@ void SceneObject::KeepAcrossSceneLoads() {
   }
   World& world = World::Get();
   if (!r->scene_ || r->scene_ == &world.keptScene() || !r->scene_->IsLive()) return;
+  if (r->closing_) {
+    Log::Error("KeepAcrossSceneLoads: \"" + r->name() + "\" is being torn down and goes with its scene");
+    return;
+  }
   auto self = r->TakeFromOwner();
   world.keptScene().AdoptRoot(std::move(self));
 }
@@ -235,6 +272,7 @@ void Scene::AdoptRoot(std::unique_ptr<SceneObject> root) {
   roots_.push_back(std::move(root));
   Lifecycle::HierarchyChanged();
   raw->transform_->MarkDirty();
+  if (closing_) Lifecycle::JoinClosing(*raw, "the scene \"" + name_ + "\"");
   Lifecycle::UpdateActivation(*raw);
 }
 

@@ -45,6 +45,7 @@ class SceneObject final : public Object {
 
   // Moves the object under `parent` (nullptr: a root of its scene), as the last child.
   // keepWorldPose keeps its world position, rotation and (as far as possible) scale.
+  // Refused with a logged error when the object or `parent` is closing (being torn down).
   void SetParent(SceneObject* parent, bool keepWorldPose = true);
   int siblingIndex() const;
   void SetSiblingIndex(int index);
@@ -73,7 +74,12 @@ class SceneObject final : public Object {
   template <class T>
   std::vector<T*> GetComponentsInParent(bool includeInactive = false) const;
 
-  bool IsMarkedForDestruction() const { return markedForDestruction_; }
+  // Destroyed, or under an object that is, as of now: moving an object out from under a
+  // destroyed parent before the frame ends saves it. Cost: the depth of the object.
+  bool IsMarkedForDestruction() const;
+  // Its OnDisable/OnDestroy sequence has begun (its own, an ancestor's or its scene's). Such an
+  // object can no longer be moved, nothing can be moved under it, and no hook runs on it again.
+  bool IsClosing() const { return closing_; }
   // Marks the object to live on when other scenes are loaded (moves it to the kept scene).
   void KeepAcrossSceneLoads();
 
@@ -85,6 +91,7 @@ class SceneObject final : public Object {
   // field is copied; references into the copied tree are remapped through `ctx`. No hooks run.
   static std::unique_ptr<SceneObject> CloneDetached(const SceneObject& original, CopyContext& ctx);
   // Takes the object out of its parent or scene; the caller owns it (it is inactive meanwhile).
+  // Returns nothing for a closing object, which stays where it is until it is freed.
   std::unique_ptr<SceneObject> DetachFromOwner();
   // Makes `child` the last child of this object and runs the hooks its activation calls for.
   void AdoptChild(std::unique_ptr<SceneObject> child);
@@ -117,7 +124,9 @@ class SceneObject final : public Object {
   int layer_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
-  bool markedForDestruction_ = false;
+  bool markedForDestruction_ = false;  // Destroy was called on this very object
+  bool closing_ = false;
+  bool freeing_ = false;  // torn down and about to leave its list
 };
 
 // ---- templates ----------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "engine/core/task.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/async_operation.h"
@@ -18,7 +19,7 @@ struct TaskRecord {
   Task::Handle leaf;  // the innermost task, the one that is waiting
   bool done = false;
   bool stopped = false;
-  bool running = false;
+  bool freed = false;  // its frames are gone; the record leaves the list at the next compaction
 };
 
 // ---- the coroutine plumbing -------------------------------------------------------------------
@@ -98,40 +99,98 @@ WaitAwaiter For(const AsyncOperation& operation) {
 }  // namespace Wait
 
 // ---- the scheduler ----------------------------------------------------------------------------
+//
+// Records sit in start order (the order tasks resume in) and are found by id and by owner
+// through hash maps, so starting, stopping and finding a task cost O(1) and a frame's task step
+// costs one pass. While any task code or wait condition runs (`depth` > 0) no frame is freed:
+// a task that stops itself, or whose condition stops it, is freed once that code has returned.
+
+namespace {
+uint64_t OwnerKey(ObjectHandle h) { return (static_cast<uint64_t>(h.index) << 32) | h.generation; }
+}  // namespace
 
 struct TaskScheduler::Impl {
   std::vector<std::unique_ptr<TaskRecord>> records;
+  std::unordered_map<uint64_t, TaskRecord*> byId;  // not yet freed
+  std::unordered_map<uint64_t, std::vector<TaskRecord*>> byOwner;  // not yet stopped or done
+  std::vector<TaskRecord*> toFree;  // stopped or done while code ran
   uint64_t nextId = 1;
+  size_t running = 0;  // neither stopped nor done
+  size_t freedInList = 0;
+  int depth = 0;
 
-  TaskRecord* Find(uint64_t id) {
-    for (auto& r : records)
-      if (r->id == id) return r.get();
-    return nullptr;
+  TaskRecord* Find(uint64_t id) const {
+    auto it = byId.find(id);
+    return it == byId.end() ? nullptr : it->second;
+  }
+
+  void Enter() { ++depth; }
+  void Leave() {
+    if (--depth == 0) FreePending();
+  }
+
+  // The record stops counting as running: off its owner's list, onto the list to free.
+  void Retire(TaskRecord& r) {
+    --running;
+    if (r.hasOwner) {
+      auto it = byOwner.find(OwnerKey(r.owner.handle()));
+      if (it != byOwner.end()) {
+        std::erase(it->second, &r);
+        if (it->second.empty()) byOwner.erase(it);
+      }
+      if (Behaviour* b = r.owner.Get()) --b->taskCount_;
+    }
+    toFree.push_back(&r);
+    if (depth == 0) FreePending();
+  }
+  void MarkStopped(TaskRecord& r) {
+    if (r.done || r.stopped) return;
+    r.stopped = true;
+    Retire(r);
   }
 
   void Resume(TaskRecord& r) {
-    r.running = true;
+    Enter();
     Task::Handle leaf = r.leaf;
     leaf.promise().wait = {};
     leaf.resume();
-    r.running = false;
+    if (r.done && !r.stopped) Retire(r);
+    Leave();
   }
 
-  // Frees finished and stopped tasks that are not on the stack.
-  void Sweep() {
-    std::erase_if(records, [](std::unique_ptr<TaskRecord>& r) {
-      if (r->running || !(r->done || r->stopped)) return false;
+  void FreePending() {
+    // Destroying a frame runs its locals' destructors, which may stop further tasks.
+    ++depth;
+    while (!toFree.empty()) {
+      TaskRecord* r = toFree.back();
+      toFree.pop_back();
+      if (r->freed) continue;
+      r->freed = true;
+      byId.erase(r->id);
       if (r->root) r->root.destroy();  // destroys awaited inner tasks with it
-      return true;
-    });
+      r->root = r->leaf = {};
+      ++freedInList;
+    }
+    --depth;
+    if (freedInList > 64 && freedInList * 2 > records.size()) Compact();
+  }
+
+  void Compact() {
+    std::erase_if(records, [](const std::unique_ptr<TaskRecord>& r) { return r->freed; });
+    freedInList = 0;
   }
 };
 
 TaskScheduler::TaskScheduler() : impl_(new Impl) {}
 
 TaskScheduler::~TaskScheduler() {
+  impl_->depth = 1;  // nothing stopped by a frame's destructor is freed twice
   for (auto& r : impl_->records)
-    if (r->root) r->root.destroy();
+    if (!r->freed && r->root) {
+      r->freed = true;
+      Task::Handle root = std::exchange(r->root, {});
+      root.destroy();
+    }
   delete impl_;
 }
 
@@ -147,32 +206,40 @@ TaskHandle TaskScheduler::Start(Behaviour* owner, Task task) {
   h.promise().record = record.get();
   TaskRecord* r = record.get();
   impl_->records.push_back(std::move(record));
+  impl_->byId[r->id] = r;
+  ++impl_->running;
+  if (owner) {
+    impl_->byOwner[OwnerKey(owner->handle())].push_back(r);
+    ++owner->taskCount_;
+  }
   uint64_t id = r->id;
-  impl_->Resume(*r);  // the first part runs at once
-  // `r` may have been stopped from inside; it stays valid until the sweep.
+  // The first part runs at once; `r` stays valid until it returns, even if it stopped itself.
+  impl_->Enter();
+  impl_->Resume(*r);
   bool finished = r->done || r->stopped;
-  if (finished) impl_->Sweep();
+  impl_->Leave();
   return finished ? TaskHandle{} : TaskHandle{id};
 }
 
 void TaskScheduler::Stop(TaskHandle handle) {
-  if (auto* r = impl_->Find(handle.id)) r->stopped = true;
-  bool anyRunning = false;
-  for (auto& r : impl_->records) anyRunning |= r->running;
-  if (!anyRunning) impl_->Sweep();
+  if (auto* r = impl_->Find(handle.id)) impl_->MarkStopped(*r);
 }
 
 void TaskScheduler::StopAllOf(const Behaviour* owner) {
-  bool any = false;
-  for (auto& r : impl_->records)
-    if (r->hasOwner && r->owner.Get() == owner) {
-      r->stopped = true;
-      any = true;
-    }
-  if (!any) return;
-  bool anyRunning = false;
-  for (auto& r : impl_->records) anyRunning |= r->running;
-  if (!anyRunning) impl_->Sweep();
+  if (!owner) return;
+  auto it = impl_->byOwner.find(OwnerKey(owner->handle()));
+  if (it == impl_->byOwner.end()) return;
+  std::vector<TaskRecord*> mine = std::move(it->second);
+  impl_->byOwner.erase(it);
+  impl_->Enter();
+  for (TaskRecord* r : mine) {
+    if (r->done || r->stopped) continue;
+    r->stopped = true;
+    --impl_->running;
+    if (Behaviour* b = r->owner.Get()) --b->taskCount_;
+    impl_->toFree.push_back(r);
+  }
+  impl_->Leave();
 }
 
 bool TaskScheduler::IsRunning(TaskHandle handle) const {
@@ -180,23 +247,22 @@ bool TaskScheduler::IsRunning(TaskHandle handle) const {
   return r && !r->done && !r->stopped;
 }
 
-size_t TaskScheduler::runningCount() const {
-  size_t n = 0;
-  for (auto& r : impl_->records) n += (!r->done && !r->stopped) ? 1 : 0;
-  return n;
-}
+size_t TaskScheduler::runningCount() const { return impl_->running; }
 
 void TaskScheduler::ResumeDue(uint64_t frame, double gameTime, double realTime) {
-  // Tasks started while this runs wait for the next frame's step.
-  std::vector<uint64_t> ids;
-  ids.reserve(impl_->records.size());
-  for (auto& r : impl_->records) ids.push_back(r->id);
-  for (uint64_t id : ids) {
-    TaskRecord* r = impl_->Find(id);
-    if (!r || r->done || r->stopped) continue;
-    if (r->hasOwner && !r->owner) {
-      r->stopped = true;
-      continue;
+  impl_->Enter();
+  // Tasks started while this runs wait for the next frame's step. Records are not freed or
+  // moved before Leave, so the index walk sees every one that was there when it began.
+  const size_t count = impl_->records.size();
+  for (size_t i = 0; i < count; ++i) {
+    TaskRecord* r = impl_->records[i].get();
+    if (r->freed || r->done || r->stopped) continue;
+    if (r->hasOwner) {
+      Behaviour* owner = r->owner.Get();
+      if (!owner || !owner->IsLive()) {
+        impl_->MarkStopped(*r);
+        continue;
+      }
     }
     const WaitState& w = r->leaf.promise().wait;
     bool due = false;
@@ -207,19 +273,27 @@ void TaskScheduler::ResumeDue(uint64_t frame, double gameTime, double realTime) 
       case WaitKind::GameTime: due = gameTime + 1e-6 >= w.until; break;
       case WaitKind::RealTime: due = realTime + 1e-6 >= w.until; break;
       case WaitKind::Until: {
+        // The condition may stop this very task (or destroy its owner): the frame holding the
+        // condition lives on until the step is over.
         try {
           due = w.predicate && w.predicate();
         } catch (const std::exception& e) {
           Log::Error(std::string("task wait condition failed: ") + e.what());
-          r->stopped = true;
+          impl_->MarkStopped(*r);
         }
         break;
       }
       case WaitKind::Operation: due = !w.operation || w.operation->isDone(); break;
     }
-    if (due && !r->stopped) impl_->Resume(*r);
+    if (!due || r->stopped) continue;
+    if (r->hasOwner && !(r->owner && r->owner->IsLive())) {
+      impl_->MarkStopped(*r);
+      continue;
+    }
+    impl_->Resume(*r);
   }
-  impl_->Sweep();
+  impl_->Leave();
+  if (impl_->freedInList > 0 && impl_->depth == 0) impl_->Compact();
 }
 
 }  // namespace engine

@@ -36,9 +36,13 @@ void Lifecycle::Call(Component& c, const char* hook, void (*call)(Component&)) {
 
 void Lifecycle::Refresh(Component& c) {
   SceneObject& o = *c.owner_;
+  // A component whose teardown has begun keeps its hooks closed, whatever its flags say now.
+  if (c.closing_ || o.closing_) return;
   if (o.activeInHierarchy() && !c.created_) {
     c.created_ = true;
+    c.creating_ = true;
     Call(c, "OnCreate", [](Component& x) { x.OnCreate(); });
+    c.creating_ = false;
   }
   bool shouldLive = c.created_ && o.activeInHierarchy() && c.IsEnabledSelf();
   if (shouldLive && !c.enableCalled_) {
@@ -48,6 +52,10 @@ void Lifecycle::Refresh(Component& c) {
     Call(c, "OnEnable", [](Component& x) { x.OnEnable(); });
   } else if (!shouldLive && c.enableCalled_) {
     Disable(c);
+  } else if (!shouldLive && c.IsBehaviour()) {
+    // Tasks started in OnCreate belong to a behaviour that was about to go live; when it did
+    // not (its OnCreate deactivated it), they stop like the tasks of a deactivated one.
+    static_cast<Behaviour&>(c).StopAllTasks();
   }
 }
 
@@ -85,6 +93,7 @@ void Lifecycle::UpdateActivation(std::span<SceneObject* const> roots) {
 }
 
 void Lifecycle::TearDown(Component& c) {
+  c.closing_ = true;
   Disable(c);
   if (c.created_) {
     c.created_ = false;
@@ -94,8 +103,16 @@ void Lifecycle::TearDown(Component& c) {
 }
 
 void Lifecycle::TearDown(SceneObject& root) {
+  // The whole subtree closes before any hook runs: from here on nothing can join it with hooks,
+  // leave it, or come back to life, so the set collected now is the set that needs hooks.
   std::vector<SceneObject*> all;
-  root.ForEachInHierarchy([&](SceneObject& o) { all.push_back(&o); });
+  root.ForEachInHierarchy([&](SceneObject& o) {
+    o.closing_ = true;
+    all.push_back(&o);
+  });
+  HierarchyChanged();
+  // Objects of a closing subtree are not freed while it is torn down (the world frees them
+  // afterwards), so the pointers stay good; components are only ever appended meanwhile.
   std::vector<Component*> comps;
   for (auto* o : all) {
     comps.clear();
@@ -107,6 +124,17 @@ void Lifecycle::TearDown(SceneObject& root) {
     for (auto& c : o->components_) comps.push_back(c.get());
     for (auto* c : comps) TearDown(*c);
   }
+}
+
+void Lifecycle::JoinClosing(SceneObject& object, const std::string& where) {
+  bool wasCreated = false;
+  object.ForEachInHierarchy([&](SceneObject& o) {
+    for (auto& c : o.components_) wasCreated |= c->created_;
+  });
+  Log::Warning("\"" + object.name() + "\" joined " + where +
+               " while it is being torn down: it goes with it" +
+               (wasCreated ? " (its hooks close now)" : " and never runs"));
+  TearDown(object);
 }
 
 // ---- the world --------------------------------------------------------------------------------
@@ -131,10 +159,13 @@ World::World(WorldSettings settings) : settings_(std::move(settings)) {
 }
 
 World::~World() {
-  // Scenes go first, while systems (physics) still exist for their components to leave.
-  for (auto& s : scenes_)
-    for (auto& r : s->roots_) Lifecycle::TearDown(*r);
-  for (auto& r : kept_->roots_) Lifecycle::TearDown(*r);
+  // Scenes go first, while systems (physics) still exist for their components to leave. Every
+  // scene closes before any hook runs, so an object a hook makes or moves meanwhile closes too.
+  shuttingDown_ = true;
+  ++busy_;
+  std::vector<Scene*> closing = liveScenes();
+  for (Scene* s : closing) s->closing_ = true;
+  for (Scene* s : closing) TearDownRoots(*s);
   scenes_.clear();
   kept_.reset();
   templates_.reset();
@@ -164,6 +195,14 @@ Scene* World::FindScene(const std::string& name) const {
   for (auto& s : scenes_)
     if (s->name() == name) return s.get();
   return nullptr;
+}
+
+void World::TearDownRoots(Scene& scene) {
+  std::vector<ObjectHandle> roots;
+  roots.reserve(scene.roots_.size());
+  for (auto& r : scene.roots_) roots.push_back(r->handle());
+  for (auto h : roots)
+    if (auto* o = static_cast<SceneObject*>(Object::Resolve(h))) Lifecycle::TearDown(*o);
 }
 
 void World::QueueStart(Component& c) {
@@ -277,12 +316,13 @@ void World::Step(float elapsedRealTime) {
   timings.render = SecondsSince(mark);
 
   // 10. destruction, then scene loads asked for during the frame
-  FlushDestroyed();
+  DestroyQueued();
   AdvanceSceneLoads();
   if (!pendingSceneLoad_.empty()) {
     std::string name;
     name.swap(pendingSceneLoad_);
     PerformSceneLoad(name);
+    DestroyQueued();  // what the unload's hooks destroyed goes with this frame too
   }
   timings.cleanup = SecondsSince(mark);
   timings.total = std::chrono::duration<double>(mark - frameStart).count();
@@ -296,11 +336,10 @@ void World::Step(float elapsedRealTime) {
 void World::Destroy(Object* object) {
   if (!object) return;
   if (auto* o = dynamic_cast<SceneObject*>(object)) {
-    if (o->markedForDestruction_) return;
-    o->ForEachInHierarchy([](SceneObject& x) {
-      x.markedForDestruction_ = true;
-      for (auto& c : x.components_) c->markedForDestruction_ = true;
-    });
+    // Only the object itself is marked: its children go with it if they are still below it when
+    // the frame ends, and one moved out before then lives on.
+    if (o->markedForDestruction_ || o->closing_) return;
+    o->markedForDestruction_ = true;
     destroyQueue_.push_back(o->handle());
     return;
   }
@@ -310,7 +349,7 @@ void World::Destroy(Object* object) {
                  c->sceneObject().name() + "\")");
       return;
     }
-    if (c->markedForDestruction_) return;
+    if (c->markedForDestruction_ || c->IsClosing()) return;
     c->markedForDestruction_ = true;
     destroyQueue_.push_back(c->handle());
     return;
@@ -320,25 +359,69 @@ void World::Destroy(Object* object) {
 }
 
 void World::FlushDestroyed() {
+  if (inFrame_) {
+    Log::Warning("FlushDestroyed inside a frame does nothing: destruction happens at the frame's end");
+    return;
+  }
+  DestroyQueued();
+  RunPendingSceneLoad();
+}
+
+void World::DestroyQueued() {
+  if (flushing_) return;  // asked from a hook of this very flush, which goes on until the queue is empty
+  flushing_ = true;
+  ++busy_;
+  std::vector<ObjectHandle> batch, tornDown;
   while (!destroyQueue_.empty()) {
-    std::vector<ObjectHandle> batch;
+    batch.clear();
     batch.swap(destroyQueue_);
+    tornDown.clear();
     for (auto h : batch) {
       Object* obj = Object::Resolve(h);
-      if (!obj) continue;  // went with a parent destroyed earlier in the batch
+      if (!obj) continue;  // went with a parent destroyed earlier
       if (auto* o = dynamic_cast<SceneObject*>(obj)) {
+        if (o->closing_) continue;  // torn down already, with an ancestor destroyed in this batch
         Lifecycle::TearDown(*o);
-        if (!Object::Resolve(h)) continue;
-        auto owned = o->TakeFromOwner();
-        owned.reset();
-      } else if (auto* c = static_cast<Component*>(obj)) {
+        tornDown.push_back(h);
+      } else {
+        auto* c = static_cast<Component*>(obj);
+        if (c->IsClosing()) continue;
         Lifecycle::TearDown(*c);
-        if (!Object::Resolve(h)) continue;
         auto& list = c->owner_->components_;
         auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
-        if (it != list.end()) list.erase(it);
+        if (it == list.end()) continue;
+        std::unique_ptr<Component> dying = std::move(*it);
+        list.erase(it);
+        Lifecycle::HierarchyChanged();
       }
     }
+    FreeTornDown(tornDown);
+  }
+  --busy_;
+  flushing_ = false;
+}
+
+// Takes the torn-down objects out of their parents' and scenes' lists, each list compacted once,
+// so destroying many siblings costs one pass over their list rather than one search each.
+void World::FreeTornDown(const std::vector<ObjectHandle>& objects) {
+  if (objects.empty()) return;
+  for (auto h : objects)
+    if (auto* o = static_cast<SceneObject*>(Object::Resolve(h))) o->freeing_ = true;
+  std::vector<std::unique_ptr<SceneObject>> dying;
+  for (auto h : objects) {
+    auto* o = static_cast<SceneObject*>(Object::Resolve(h));
+    if (!o) continue;  // freed with its list's owner, or with an earlier compaction
+    if (!o->parent_ && !o->scene_) continue;
+    auto& list = o->parent_ ? o->parent_->children_ : o->scene_->roots_;
+    size_t kept = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (list[i]->freeing_) dying.push_back(std::move(list[i]));
+      else list[kept++] = std::move(list[i]);
+    }
+    list.resize(kept);
+    Lifecycle::HierarchyChanged();
+    // The list is whole again before any destructor runs.
+    dying.clear();
   }
 }
 
@@ -346,28 +429,42 @@ void Destroy(Object* object) { World::Get().Destroy(object); }
 
 // ---- application events -----------------------------------------------------------------------
 
-std::vector<Behaviour*> World::CreatedBehavioursOfActiveObjects() const {
-  std::vector<Behaviour*> all;
+std::vector<Ref<Behaviour>> World::CreatedBehavioursOfActiveObjects() const {
+  std::vector<Ref<Behaviour>> all;
   for (Scene* s : liveScenes())
-    for (auto& root : s->roots_) {
-      auto found = root->GetComponentsInChildren<Behaviour>(false);
-      all.insert(all.end(), found.begin(), found.end());
-    }
-  std::erase_if(all, [](Behaviour* b) { return !b->IsCreated(); });
+    for (auto& root : s->roots_)
+      for (auto* b : root->GetComponentsInChildren<Behaviour>(false))
+        if (b->IsCreated()) all.push_back(b);
   return all;
 }
 
+// The behaviours are listed first and each one is looked up again before its call: an earlier
+// handler may have destroyed, deactivated or replaced what comes later. A scene load asked for
+// by a handler happens once every handler has run.
+void World::SendApplicationEvent(const char* hook, void (*call)(Component&)) {
+  auto all = CreatedBehavioursOfActiveObjects();
+  ++busy_;
+  for (auto& ref : all) {
+    Behaviour* b = ref.Get();
+    if (!b || !b->IsCreated() || b->IsClosing() || !b->sceneObject().activeInHierarchy()) continue;
+    Lifecycle::Call(*b, hook, call);
+  }
+  --busy_;
+  RunPendingSceneLoad();
+}
+
 void World::SendApplicationPause(bool paused) {
-  for (auto* b : CreatedBehavioursOfActiveObjects())
-    Lifecycle::Call(*b, "OnApplicationPause", paused ? [](Component& x) {
-      static_cast<Behaviour&>(x).OnApplicationPause(true);
-    } : [](Component& x) { static_cast<Behaviour&>(x).OnApplicationPause(false); });
+  if (paused)
+    SendApplicationEvent("OnApplicationPause",
+                         [](Component& x) { static_cast<Behaviour&>(x).OnApplicationPause(true); });
+  else
+    SendApplicationEvent("OnApplicationPause",
+                         [](Component& x) { static_cast<Behaviour&>(x).OnApplicationPause(false); });
 }
 
 void World::SendApplicationQuit() {
-  for (auto* b : CreatedBehavioursOfActiveObjects())
-    Lifecycle::Call(*b, "OnApplicationQuit",
-                    [](Component& x) { static_cast<Behaviour&>(x).OnApplicationQuit(); });
+  SendApplicationEvent("OnApplicationQuit",
+                       [](Component& x) { static_cast<Behaviour&>(x).OnApplicationQuit(); });
 }
 
 }  // namespace engine

@@ -15,6 +15,10 @@
 //   9. the systems' render step
 //  10. deferred destruction, then a scene load that was asked for during the frame
 // A hook that throws is logged with the component and object it came from; the frame goes on.
+//
+// Whatever a hook does, the world never frees what it is walking: destruction waits for the
+// frame's end (or the FlushDestroyed that is running), and a scene load asked for inside a
+// frame, a scene load or unload, a flush or an application event waits until that is over.
 
 #include <filesystem>
 #include <memory>
@@ -90,7 +94,11 @@ class World {
   std::vector<Scene*> liveScenes() const;  // loaded scenes in load order, then the kept scene
   Scene* FindScene(const std::string& name) const;
   // Replaces every loaded scene with the named one (content/scenes/<name>.scene.json). Called
-  // during a frame, the load happens at the frame's end. Throws ContentError on bad content.
+  // during a frame, the load happens at the frame's end; called from a hook that runs outside a
+  // frame (an unload, a flush, an application event), once that is over. The last request
+  // wins. Throws ContentError on bad content. Ignored while the world is being destroyed.
+  // Unloading closes every loaded scene before any hook runs: objects made in one meanwhile
+  // (in OnDisable/OnDestroy) are never created and go with it.
   void LoadScene(const std::string& name);
   // The same, spread over the coming frames; progress runs from 0 to 1.
   std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
@@ -103,7 +111,11 @@ class World {
   SceneObject* Instantiate(const SceneObject& original, Vector3 position, Quaternion rotation,
                            SceneObject* parent = nullptr);
   // Marks an object (with its children) or a component for destruction at the frame's end.
+  // The children are those below it when the frame ends: one moved out before then lives on.
+  // Cost: O(1); the frame's end tears down and frees n destroyed objects in O(n).
   void Destroy(Object* object);
+  // Outside a frame: runs the deferred destruction now. Inside a frame it does nothing (with a
+  // warning): the frame's lists must outlive every hook of the frame.
   void FlushDestroyed();
 
   // Active objects' components of type T across the live scenes, in hierarchy order.
@@ -126,6 +138,8 @@ class World {
   }
 
   // ---- application events ----
+  // Every created behaviour of an active object, in hierarchy order, as listed when the call
+  // begins; one that an earlier handler destroyed or deactivated is skipped.
   void SendApplicationPause(bool paused);
   void SendApplicationQuit();
 
@@ -133,13 +147,18 @@ class World {
   friend class SceneObject;
   friend class Behaviour;
   friend class Lifecycle;
-  void RunHook(Component& c, const char* hook, void (*call)(Component&));
   void PerformSceneLoad(const std::string& name);
+  void RunPendingSceneLoad();  // a load asked for while the world was busy, once it is not
   void AdvanceSceneLoads();
   void UnloadLoadedScenes();
+  void TearDownRoots(Scene& scene);
+  void InstallScene(const std::string& name, std::vector<std::unique_ptr<SceneObject>> roots);
+  void DestroyQueued();
+  void FreeTornDown(const std::vector<ObjectHandle>& objects);
   void CollectFrameList();
   void QueueStart(Component& c);
-  std::vector<Behaviour*> CreatedBehavioursOfActiveObjects() const;
+  std::vector<Ref<Behaviour>> CreatedBehavioursOfActiveObjects() const;
+  void SendApplicationEvent(const char* hook, void (*call)(Component&));
 
   WorldSettings settings_;
   Clock clock_;
@@ -167,6 +186,9 @@ class World {
   };
   std::vector<std::unique_ptr<AsyncLoad>> asyncLoads_;
   bool inFrame_ = false;
+  bool flushing_ = false;
+  bool shuttingDown_ = false;
+  int busy_ = 0;  // inside a scene load, a flush or an application event (outside a frame)
   World* previous_ = nullptr;
 };
 

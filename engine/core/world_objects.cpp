@@ -1,4 +1,5 @@
 // Copies of objects, and loading scenes.
+#include <algorithm>
 #include <typeinfo>
 
 #include "engine/core/lifecycle.h"
@@ -10,8 +11,8 @@ namespace {
 
 using ComponentPairs = std::vector<std::pair<const Component*, Component*>>;
 
-std::unique_ptr<SceneObject> CloneStructure(const SceneObject& source, CopyContext& ctx,
-                                            ComponentPairs& pairs) {
+// One object's copy: name, layer, own active flag and fresh components of the same types.
+std::unique_ptr<SceneObject> CloneOne(const SceneObject& source, CopyContext& ctx, ComponentPairs& pairs) {
   auto copy = SceneObject::NewDetached(source.name());
   copy->SetLayer(source.layer());
   if (!source.activeSelf()) copy->SetActive(false);  // detached: no hooks run
@@ -34,11 +35,32 @@ std::unique_ptr<SceneObject> CloneStructure(const SceneObject& source, CopyConte
     ctx.Map(c.get(), raw);
     pairs.push_back({c.get(), raw});
   }
-  for (auto& child : source.children()) {
-    auto childCopy = CloneStructure(*child, ctx, pairs);
-    copy->AdoptChild(std::move(childCopy));
-  }
   return copy;
+}
+
+// The copied tree, made in hierarchy order with a stack of its own: a chain thousands of levels
+// deep copies like a wide tree.
+std::unique_ptr<SceneObject> CloneStructure(const SceneObject& source, CopyContext& ctx, ComponentPairs& pairs) {
+  auto top = CloneOne(source, ctx, pairs);
+  struct Pending {
+    const SceneObject* source;
+    SceneObject* copy;
+  };
+  std::vector<Pending> stack{{&source, top.get()}};
+  while (!stack.empty()) {
+    Pending at = stack.back();
+    stack.pop_back();
+    const auto& children = at.source->children();
+    size_t first = stack.size();
+    for (auto& child : children) {
+      auto childCopy = CloneOne(*child, ctx, pairs);
+      SceneObject* raw = childCopy.get();
+      at.copy->AdoptChild(std::move(childCopy));
+      stack.push_back({child.get(), raw});
+    }
+    std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(first), stack.end());
+  }
+  return top;
 }
 
 }  // namespace
@@ -109,24 +131,36 @@ Component* detail::MatchingComponent(const SceneObject& originalRoot, const Comp
 // ---- scenes -----------------------------------------------------------------------------------
 
 void World::LoadScene(const std::string& name) {
-  if (inFrame_) {
+  if (shuttingDown_) {
+    Log::Warning("LoadScene(\"" + name + "\") while the world is being destroyed is ignored");
+    return;
+  }
+  if (inFrame_ || busy_ > 0) {
     pendingSceneLoad_ = name;
     return;
   }
   PerformSceneLoad(name);
+  RunPendingSceneLoad();
+}
+
+void World::RunPendingSceneLoad() {
+  while (!pendingSceneLoad_.empty() && !inFrame_ && busy_ == 0 && !shuttingDown_) {
+    std::string name;
+    name.swap(pendingSceneLoad_);
+    PerformSceneLoad(name);
+  }
 }
 
 void World::UnloadLoadedScenes() {
   Lifecycle::HierarchyChanged();
-  for (auto& s : scenes_)
-    for (auto& r : s->roots_) Lifecycle::TearDown(*r);
+  // Every loaded scene closes before any hook runs.
+  for (auto& s : scenes_) s->closing_ = true;
+  for (size_t i = 0; i < scenes_.size(); ++i) TearDownRoots(*scenes_[i]);
   scenes_.clear();
   activeScene_ = nullptr;
 }
 
-void World::PerformSceneLoad(const std::string& name) {
-  auto roots = content_->ReadScene(name);  // a bad file throws before anything is unloaded
-  UnloadLoadedScenes();
+void World::InstallScene(const std::string& name, std::vector<std::unique_ptr<SceneObject>> roots) {
   scenes_.push_back(std::make_unique<Scene>(name, Scene::Kind::Loaded));
   activeScene_ = scenes_.back().get();
   std::vector<SceneObject*> raw;
@@ -136,7 +170,16 @@ void World::PerformSceneLoad(const std::string& name) {
     r->SetScene(activeScene_);
     activeScene_->roots_.push_back(std::move(r));
   }
+  Lifecycle::HierarchyChanged();
   Lifecycle::UpdateActivation(raw);
+}
+
+void World::PerformSceneLoad(const std::string& name) {
+  auto roots = content_->ReadScene(name);  // a bad file throws before anything is unloaded
+  ++busy_;
+  UnloadLoadedScenes();
+  InstallScene(name, std::move(roots));
+  --busy_;
 }
 
 std::shared_ptr<AsyncOperation> World::LoadSceneAsync(const std::string& name) {
@@ -165,18 +208,14 @@ void World::AdvanceSceneLoads() {
     load.stage = 1;
     return;
   }
-  UnloadLoadedScenes();
-  scenes_.push_back(std::make_unique<Scene>(load.name, Scene::Kind::Loaded));
-  activeScene_ = scenes_.back().get();
-  std::vector<SceneObject*> raw;
-  for (auto& r : load.roots) {
-    raw.push_back(r.get());
-    r->SetScene(activeScene_);
-    activeScene_->roots_.push_back(std::move(r));
-  }
+  auto roots = std::move(load.roots);
   auto op = load.operation;
+  std::string name = load.name;
   asyncLoads_.erase(asyncLoads_.begin());
-  Lifecycle::UpdateActivation(raw);
+  ++busy_;
+  UnloadLoadedScenes();
+  InstallScene(name, std::move(roots));
+  --busy_;
   op->Finish();
 }
 

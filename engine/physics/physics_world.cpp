@@ -745,7 +745,7 @@ void PhysicsWorldState::GatherTriggers(const uint32_t* matrix, std::vector<Trigg
     ColliderRecord& t = *rp;
     if (!t.trigger) continue;
     if (t.body) SyncObject(t);  // it rode along with its body during the step
-    auto previous = std::equal_range(pairs.begin(), pairs.end(), Pair{t.serial, 0, {}, {}, nullptr},
+    auto previous = std::equal_range(pairs.begin(), pairs.end(), Pair{t.serial, 0, {}, {}, nullptr, 0},
                                      [](const Pair& a, const Pair& b) { return a.triggerSerial < b.triggerSerial; });
     std::span<const Pair> before(pairs.data() + (previous.first - pairs.begin()),
                                  static_cast<size_t>(previous.second - previous.first));
@@ -757,7 +757,7 @@ void PhysicsWorldState::GatherTriggers(const uint32_t* matrix, std::vector<Trigg
     found.clear();
     TriggerContacts cb(*this, t, matrix, found);
     world.contactTest(t.object.get(), cb);
-    for (ColliderRecord* o : found) now.push_back({t.serial, o->serial, t.collider, o->collider, o});
+    for (ColliderRecord* o : found) now.push_back({t.serial, o->serial, t.collider, o->collider, o, 0});
   }
   std::sort(now.begin(), now.end());
   // Merge the sorted lists: ended pairs exit, new ones enter, the rest stay.
@@ -765,13 +765,17 @@ void PhysicsWorldState::GatherTriggers(const uint32_t* matrix, std::vector<Trigg
   std::vector<TriggerEvent> enters, stays;
   while (i < pairs.size() || j < now.size()) {
     if (j == now.size() || (i < pairs.size() && pairs[i] < now[j])) {
-      events.push_back({TriggerEvent::Exit, pairs[i].trigger, pairs[i].other});
+      const Pair& p = pairs[i];
+      if (p.told) events.push_back({TriggerEvent::Exit, p.trigger, p.other, p.triggerSerial, p.otherSerial, p.told});
       ++i;
     } else if (i == pairs.size() || now[j] < pairs[i]) {
-      enters.push_back({TriggerEvent::Enter, now[j].trigger, now[j].other});
+      const Pair& p = now[j];
+      enters.push_back({TriggerEvent::Enter, p.trigger, p.other, p.triggerSerial, p.otherSerial, 0});
       ++j;
     } else {
-      stays.push_back({TriggerEvent::Stay, now[j].trigger, now[j].other});
+      now[j].told = pairs[i].told;  // the same contact going on
+      const Pair& p = now[j];
+      stays.push_back({TriggerEvent::Stay, p.trigger, p.other, p.triggerSerial, p.otherSerial, 0});
       ++i;
       ++j;
     }
@@ -785,7 +789,9 @@ void PhysicsWorldState::TakePairsOf(uint32_t serial, std::vector<TriggerEvent>& 
   auto keep = pairs.begin();
   for (auto it = pairs.begin(); it != pairs.end(); ++it) {
     if (it->triggerSerial == serial || it->otherSerial == serial) {
-      exits.push_back({TriggerEvent::Exit, it->trigger, it->other});
+      // A pair whose Enter has not gone out yet (it ends during its own step's delivery) ends
+      // unheard: no side gets an Exit for an Enter it never had.
+      if (it->told) exits.push_back({TriggerEvent::Exit, it->trigger, it->other, it->triggerSerial, it->otherSerial, it->told});
     } else {
       *keep++ = *it;
     }
@@ -833,6 +839,15 @@ void Receivers(Collider& c, SceneObject* out[2]) {
 
 }  // namespace
 
+PhysicsWorldState::Pair* PhysicsWorldState::FindPair(uint32_t triggerSerial, uint32_t otherSerial) {
+  Pair key{triggerSerial, otherSerial, {}, {}, nullptr, 0};
+  auto it = std::lower_bound(pairs.begin(), pairs.end(), key);
+  return it != pairs.end() && it->triggerSerial == triggerSerial && it->otherSerial == otherSerial ? &*it : nullptr;
+}
+
+// Each event is checked when its turn comes, since an earlier callback may have changed the
+// contact: an Enter or Stay whose pair ended meanwhile is dropped (its Exit went out, or it ends
+// unheard), and each side hears a pair's Exit only after its Enter.
 void PhysicsWorldState::Deliver(const std::vector<TriggerEvent>& events, const Collider* leaving) {
   for (const TriggerEvent& e : events) {
     Collider* trigger = e.trigger.Get();
@@ -840,9 +855,20 @@ void PhysicsWorldState::Deliver(const std::vector<TriggerEvent>& events, const C
     if (!trigger || !other) continue;
     // Contacts that began or went on are only news while both are still in the world.
     if (e.kind != TriggerEvent::Exit && (!trigger->IsInWorld() || !other->IsInWorld())) continue;
+    if (e.kind != TriggerEvent::Exit && !FindPair(e.triggerSerial, e.otherSerial)) continue;
     for (int side = 0; side < 2; ++side) {
       Collider& self = side == 0 ? *trigger : *other;
       Collider& peer = side == 0 ? *other : *trigger;
+      const uint8_t bit = static_cast<uint8_t>(1u << side);
+      if (e.kind == TriggerEvent::Exit) {
+        if (!(e.told & bit)) continue;
+      } else {
+        // Looked up again for each side: the first side's callback may have ended the pair.
+        Pair* pair = FindPair(e.triggerSerial, e.otherSerial);
+        if (!pair) break;
+        if (e.kind == TriggerEvent::Enter) pair->told |= bit;
+        else if (!(pair->told & bit)) continue;
+      }
       // A collider whose object is going away tells only the other side.
       if (&self == leaving && (!self.sceneObject().activeInHierarchy() || self.sceneObject().IsMarkedForDestruction()))
         continue;

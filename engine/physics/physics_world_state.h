@@ -11,10 +11,15 @@
 
 namespace engine {
 
+// A trigger callback to deliver. Enter and Stay are checked against the live pair when their
+// turn comes (a callback before them may have ended it); an Exit goes only to the sides that
+// heard the pair's Enter (`told`: bit 0 the trigger's side, bit 1 the other's).
 struct TriggerEvent {
   enum Kind { Enter, Stay, Exit } kind;
   Ref<Collider> trigger;
   Ref<Collider> other;
+  uint32_t triggerSerial = 0, otherSerial = 0;
+  uint8_t told = 3;
 };
 
 // Bullet's world, minus the per-step work on sleeping bodies: a sleeping body has no velocity
@@ -53,11 +58,13 @@ struct PhysicsWorldState {
     uint32_t triggerSerial, otherSerial;
     Ref<Collider> trigger, other;
     ColliderRecord* otherRecord;  // pairs end (TakePairsOf) before a record goes
+    uint8_t told = 0;             // sides that heard the Enter: bit 0 trigger, bit 1 other
     bool operator<(const Pair& o) const {
       return triggerSerial != o.triggerSerial ? triggerSerial < o.triggerSerial : otherSerial < o.otherSerial;
     }
   };
   std::vector<Pair> pairs;  // trigger contacts as of the last step, sorted
+  Pair* FindPair(uint32_t triggerSerial, uint32_t otherSerial);
 
   void BuildBody(BodyRecord& rec, const uint32_t* matrix, const void* unused);
   // Wakes the sleeping bodies whose bounds touch the box: what rested on or against something

@@ -22,7 +22,8 @@
 //   WhenUpdated    after every step that changed the value
 //   WhenCompleted  when the last loop ends (never for endless loops); with auto-kill (the
 //                  default) the tween is killed right after
-//   WhenKilled     when the tween is killed by Kill, auto-kill or a kill of its target
+//   WhenKilled     when the tween is killed by Kill, auto-kill or a kill of its target, while
+//                  its target (or bound owner) is still there
 // Inside any callback it is safe to create tweens and to kill or restart any tween, this one
 // and its sequence included. A tween whose target (or bound owner) has been destroyed dies
 // quietly: no further value is written and none of its callbacks runs.

@@ -682,6 +682,11 @@ void TweenEngine::Complete(uint32_t index) {
 void TweenEngine::Kill(uint32_t index, bool complete, bool quiet) {
   Unlane(index);
   if (RecordAt(index).flags & (f::Killed | Free)) return;
+  // A tween whose target (or bound owner) is gone dies quietly, as it would at its next step.
+  if (!TargetAlive(RecordAt(index))) {
+    complete = false;
+    quiet = true;
+  }
   if (complete && !quiet) {
     Complete(index);
     if (RecordAt(index).flags & (f::Killed | Free)) return;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/engine/physics/physics_scene.h"
 
 namespace engine::testing {
@@ -139,6 +141,109 @@ TEST(Triggers, ATriggerOnABodyRidesWithItAndTellsTheBodysObject) {
   }
   // The sphere reaches the crate in the third step.
   EXPECT_EQ(steps, (std::vector<Trace>{{}, {}, {"Player:Enter(Crate)"}, {"Player:Stay(Crate)"}}));
+}
+
+// A zone whose callbacks run a script given by the test.
+class ZoneScript : public Behaviour {
+  ENGINE_TYPE(ZoneScript, Behaviour)
+ public:
+  std::function<void(const char*, Collider&)> script;
+  void OnTriggerEnter(Collider& c) override { script("Enter", c); }
+  void OnTriggerStay(Collider& c) override { script("Stay", c); }
+  void OnTriggerExit(Collider& c) override { script("Exit", c); }
+};
+
+// Two boxes enter in one step and the first one's enter switches the second off before its
+// own enter went out: the second's contact ends unheard, on both sides.
+TEST(Triggers, APairEndedByAnEarlierCallbackOfTheSameStepIsNeverHeard) {
+  TriggerScene s;
+  RigidBody* late = s.DynamicBox({5, 0, 0}, {0.5f, 0.5f, 0.5f}, "Late");
+  late->SetKinematic(true);
+  late->sceneObject().AddComponent<TriggerProbe>();
+  auto* lateCollider = late->GetComponent<BoxCollider>();
+  s.zone->sceneObject().AddComponent<ZoneScript>()->script = [&](const char* what, Collider& c) {
+    if (std::string(what) == "Enter" && &c.sceneObject() == &s.box->sceneObject()) lateCollider->SetEnabled(false);
+  };
+  s.box->transform().SetPosition({0.5f, 0, 0});
+  late->transform().SetPosition({-0.5f, 0, 0});
+  EXPECT_EQ(Step(s), (Trace{"Zone:Enter(Box)", "Box:Enter(Zone)"}));
+  EXPECT_EQ(Step(s), (Trace{"Zone:Stay(Box)", "Box:Stay(Zone)"}));
+  EXPECT_EQ(s.physics().triggerPairCount(), 1u);
+}
+
+// A stay whose pair an earlier callback ended (here: switched off and on again) is dropped;
+// the contact that is found again enters afresh in the next step.
+TEST(Triggers, NoStayGoesOutAfterItsPairsExit) {
+  TriggerScene s;
+  RigidBody* late = s.DynamicBox({-0.5f, 0, 0}, {0.5f, 0.5f, 0.5f}, "Late");
+  late->SetKinematic(true);
+  late->sceneObject().AddComponent<TriggerProbe>();
+  auto* lateCollider = late->GetComponent<BoxCollider>();
+  s.box->transform().SetPosition({0.5f, 0, 0});
+  Step(s);
+  bool flick = true;
+  s.zone->sceneObject().AddComponent<ZoneScript>()->script = [&](const char* what, Collider& c) {
+    if (flick && std::string(what) == "Stay" && &c.sceneObject() == &s.box->sceneObject()) {
+      flick = false;
+      lateCollider->SetEnabled(false);
+      lateCollider->SetEnabled(true);
+    }
+  };
+  EXPECT_EQ(Step(s), (Trace{"Zone:Stay(Box)", "Zone:Exit(Late)", "Late:Exit(Zone)", "Box:Stay(Zone)"}));
+  EXPECT_EQ(Step(s), (Trace{"Zone:Enter(Late)", "Late:Enter(Zone)", "Zone:Stay(Box)", "Box:Stay(Zone)"}));
+}
+
+// Physics components added to an object while it is torn down never join the world, so its
+// freeing has nothing to take out.
+class AddsPhysicsOnDestroy : public Behaviour {
+  ENGINE_TYPE(AddsPhysicsOnDestroy, Behaviour)
+ protected:
+  void OnDestroy() override {
+    sceneObject().AddComponent<RigidBody>();
+    sceneObject().AddComponent<BoxCollider>()->SetTrigger(true);
+    sceneObject().AddComponent<SphereCollider>();
+  }
+};
+
+TEST(Triggers, BodiesAndCollidersAddedInOnDestroyNeverJoin) {
+  TriggerScene s;
+  auto* o = s.Object("Dying");
+  o->transform().SetPosition({0.2f, 0, 0});
+  o->AddComponent<AddsPhysicsOnDestroy>();
+  Step(s);
+  size_t colliders = s.physics().colliderCount(), bodies = s.physics().bodyCount();
+  Destroy(o);
+  Step(s);
+  Step(s);
+  EXPECT_EQ(s.physics().colliderCount(), colliders);
+  EXPECT_EQ(s.physics().bodyCount(), bodies);
+}
+
+// The exit that a teardown sends out may try to add to, or take from, the object going away.
+TEST(Triggers, AnExitDuringATeardownCannotKeepAnythingOfItAlive) {
+  TriggerScene s;
+  auto* hat = s.Object("Hat", &s.box->sceneObject());
+  hat->AddComponent<Probe>();
+  Ref<SceneObject> hatRef = hat;
+  s.box->transform().SetPosition({0.5f, 0, 0});
+  Step(s);
+  s.zone->sceneObject().AddComponent<ZoneScript>()->script = [&](const char* what, Collider& c) {
+    if (std::string(what) != "Exit") return;
+    SceneObject& leaving = c.sceneObject();
+    if (leaving.childCount() > 0) leaving.child(0)->SetParent(nullptr);
+    SceneObject::Create("Cap", &leaving)->AddComponent<Probe>();
+    leaving.AddComponent<SphereCollider>()->SetTrigger(true);
+  };
+  Probe::Trace().clear();
+  Destroy(&s.box->sceneObject());
+  Step(s);
+  Trace hooks;
+  for (auto& line : Probe::Trace())
+    if (!line.ends_with("Update")) hooks.push_back(line);
+  EXPECT_EQ(hooks, (Trace{"Hat:OnDisable", "Hat:OnDestroy"}));
+  EXPECT_FALSE(hatRef);
+  EXPECT_EQ(s.physics().colliderCount(), 1u);
+  EXPECT_EQ(s.physics().triggerPairCount(), 0u);
 }
 
 }  // namespace

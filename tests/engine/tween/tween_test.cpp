@@ -165,6 +165,31 @@ TEST_F(TweenTest, DestroyedTargetsKillTheirTweensQuietly) {
   EXPECT_TRUE(w.log.Errors().empty());
 }
 
+// Killed by hand before the engine noticed the death (in an OnDestroy, say, or between the
+// destruction and the next step): still quiet, completing or not.
+TEST_F(TweenTest, KillingATweenOfADeadTargetOrOwnerRunsNoCallback) {
+  auto* moving = w.Object("moving");
+  auto* owner = w.Object("owner");
+  Tween move = tween::Move(moving->transform(), {10, 0, 0}, 1).WhenKilled(Note("move killed"));
+  Tween value = tween::Float(0, 1, 1, Set()).BindTo(owner).WhenKilled(Note("value killed"));
+  Sequence seq = tween::NewSequence();
+  seq.Append(tween::Float(0, 1, 1, Set())).BindTo(owner);
+  seq.WhenKilled(Note("sequence killed")).WhenCompleted(Note("sequence completed"));
+  w.Frame();
+  Destroy(moving);
+  Destroy(owner);
+  w.Frame();
+  move.Kill();
+  value.Kill(true);
+  seq.Kill(true);
+  EXPECT_TRUE(trace.empty());
+  EXPECT_EQ(engine.AliveCount(), 0u);
+  // A live target's kill still tells.
+  Tween live = tween::Move(w.Object("live")->transform(), {1, 0, 0}, 1).WhenKilled(Note("live killed"));
+  live.Kill();
+  EXPECT_EQ(trace, (std::vector<std::string>{"live killed"}));
+}
+
 TEST_F(TweenTest, FinishedTweensAreRecycledAndStaleHandlesDoNothing) {
   Tween first = tween::Float(0, 1, 0.1f, Set());
   engine.Advance(0.2f);

@@ -1,0 +1,355 @@
+// The lifecycle contracts under hooks that edit the world while it is being walked: unloads,
+// teardowns, wait conditions, application events and copies of deep chains. Each case is the
+// smallest scene that showed a fault; the traces are checked for hook pairing as well.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "engine/core/lifecycle.h"
+#include "engine/core/scene.h"
+#include "tests/testing/test_world.h"
+
+namespace engine {
+namespace {
+
+using testing::Probe;
+using testing::TestWorld;
+using Trace = std::vector<std::string>;
+
+// A probe whose hooks also run a script given by the test.
+class Scripted : public Probe {
+  ENGINE_TYPE(Scripted, Probe)
+ public:
+  std::function<void(Scripted&)> onCreate, onEnable, onDisable, onDestroy, onPause;
+  int ticks = 0;
+
+  Task Loop() {
+    for (;;) {
+      ++ticks;
+      Record("Tick");
+      co_await Wait::NextFrame();
+    }
+  }
+
+ protected:
+  void OnCreate() override { Run("OnCreate", onCreate); }
+  void OnEnable() override { Run("OnEnable", onEnable); }
+  void OnDisable() override { Run("OnDisable", onDisable); }
+  void OnDestroy() override { Run("OnDestroy", onDestroy); }
+  void OnApplicationPause(bool p) override { Run(p ? "Pause" : "Resume", onPause); }
+  void Update() override {}
+  void LateUpdate() override {}
+  void PhysicsUpdate() override {}
+
+ private:
+  void Run(const char* hook, const std::function<void(Scripted&)>& script) {
+    Record(hook);
+    if (script) script(*this);
+  }
+};
+
+// Every OnCreate is followed by exactly one OnDestroy, OnEnable and OnDisable alternate between
+// them, and nothing follows OnDestroy. Returns the first breach, or "" when there is none.
+std::string PairingBreach(const Trace& trace) {
+  struct State {
+    bool created = false, live = false, destroyed = false;
+  };
+  std::map<std::string, State> states;
+  for (const auto& line : trace) {
+    auto colon = line.rfind(':');
+    std::string who = line.substr(0, colon), hook = line.substr(colon + 1);
+    State& s = states[who];
+    if (s.destroyed) return line + " after OnDestroy";
+    if (hook != "OnCreate" && hook != "OnEnable" && hook != "OnDisable" && hook != "OnDestroy") {
+      if (!s.created) return line + " before OnCreate";
+      continue;
+    }
+    if (hook == "OnCreate") {
+      if (s.created) return line + " twice";
+      s.created = true;
+    } else if (!s.created) {
+      return line + " before OnCreate";
+    } else if (hook == "OnEnable") {
+      if (s.live) return line + " while live";
+      s.live = true;
+    } else if (hook == "OnDisable") {
+      if (!s.live) return line + " while not live";
+      s.live = false;
+    } else if (hook == "OnDestroy") {
+      if (s.live) return line + " while live";
+      s.destroyed = true;
+    }
+  }
+  return "";
+}
+
+std::string Unfinished(const Trace& trace) {
+  std::map<std::string, int> open;
+  for (const auto& line : trace) {
+    auto colon = line.rfind(':');
+    std::string who = line.substr(0, colon), hook = line.substr(colon + 1);
+    if (hook == "OnCreate") ++open[who];
+    if (hook == "OnDestroy") --open[who];
+  }
+  for (auto& [who, n] : open)
+    if (n != 0) return who + " created without OnDestroy";
+  return "";
+}
+
+WorldSettings WithTestContent() {
+  WorldSettings s = TestWorld::DefaultSettings();
+  s.contentRoot = TEST_CONTENT_DIR;
+  return s;
+}
+
+class LifecycleContractTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Probe::Trace().clear(); }
+  static Trace Take() {
+    Trace t = Probe::Trace();
+    Probe::Trace().clear();
+    return t;
+  }
+  // The trace without the per-frame hooks.
+  static Trace Hooks(const Trace& t) {
+    Trace out;
+    for (auto& l : t)
+      if (!l.ends_with("Update")) out.push_back(l);
+    return out;
+  }
+  static bool Has(const Trace& t, const std::string& line) { return std::find(t.begin(), t.end(), line) != t.end(); }
+};
+
+// An unload whose OnDestroy makes root objects: the list being walked grows under it.
+TEST_F(LifecycleContractTest, ObjectsMadeWhileAnUnloadRunsNeverRunAndGoWithTheScene) {
+  TestWorld w(WithTestContent());
+  for (int i = 0; i < 3; ++i) {
+    auto* s = w.Object("maker" + std::to_string(i))->AddComponent<Scripted>();
+    s->onDestroy = [](Scripted&) {
+      for (int k = 0; k < 40; ++k) SceneObject::Create("made")->AddComponent<Probe>();
+    };
+  }
+  w.Frame();
+  w.world.LoadScene("Empty");
+  Trace t = Take();
+  EXPECT_FALSE(Has(t, "made:OnCreate"));
+  EXPECT_TRUE(Has(t, "maker2:OnDestroy"));
+  EXPECT_EQ(PairingBreach(t), "");
+  EXPECT_EQ(Unfinished(t), "");
+  EXPECT_TRUE(FindAll<Probe>().empty());
+  EXPECT_TRUE(w.log.Contains("while it is being torn down"));
+}
+
+TEST_F(LifecycleContractTest, ObjectsMadeWhileTheWorldShutsDownNeverRun) {
+  {
+    TestWorld w;
+    w.Object("kept")->AddComponent<Scripted>()->onDestroy = [](Scripted&) {
+      for (int k = 0; k < 40; ++k) SceneObject::Create("made")->AddComponent<Probe>();
+    };
+    w.Object("last")->AddComponent<Probe>();
+    w.Frame();
+    Take();
+  }
+  Trace t = Take();
+  EXPECT_EQ(t, (Trace{"kept:OnDisable", "kept:OnDestroy", "last:OnDisable", "last:OnDestroy"}));
+}
+
+// What a hook adds to or under an object being torn down never comes to life; what it tries to
+// move out stays and is torn down with it; a component never comes back once its OnDisable ran.
+TEST_F(LifecycleContractTest, ATeardownCannotBeJoinedLeftOrUndoneByItsHooks) {
+  TestWorld w;
+  auto* parent = w.Object("parent");
+  auto* child = w.Object("child", parent);
+  child->AddComponent<Probe>();
+  Ref<SceneObject> childRef = child;
+  auto* s = parent->AddComponent<Scripted>();
+  s->onDisable = [child](Scripted& self) {
+    SceneObject::Create("kid", &self.sceneObject())->AddComponent<Probe>();
+    self.sceneObject().AddComponent<Probe>()->label = "late";
+    child->SetParent(nullptr);  // refused: the child is being torn down with its parent
+    self.SetEnabled(false);
+    self.SetEnabled(true);  // no second OnEnable for a component on its way out
+  };
+  s->onDestroy = [child](Scripted& self) {
+    SceneObject::Create("kid2", &self.sceneObject())->AddComponent<Probe>();
+    child->SetActive(false);
+    child->SetActive(true);
+  };
+  w.Frames(2);
+  Take();
+  Destroy(parent);
+  w.Frames(3);
+  Trace t = Hooks(Take());
+  EXPECT_EQ(t, (Trace{"parent:OnDisable", "child:OnDisable", "parent:OnDestroy", "child:OnDestroy"}));
+  EXPECT_FALSE(childRef);
+  EXPECT_TRUE(FindAll<Probe>().empty());
+  EXPECT_TRUE(w.log.Contains("is being torn down and cannot be moved"));
+}
+
+TEST_F(LifecycleContractTest, AComponentDestroyedAloneCannotReEnableItselfOnItsWayOut) {
+  TestWorld w;
+  auto* s = w.Object("a")->AddComponent<Scripted>();
+  s->onDisable = [](Scripted& self) { self.SetEnabled(true); };
+  w.Frame();
+  Take();
+  Destroy(s);
+  w.Frame();
+  EXPECT_EQ(Take(), (Trace{"a:OnDisable", "a:OnDestroy"}));
+}
+
+// A moved child is no longer below the destroyed parent when the frame ends, so it lives on and
+// can be destroyed on its own later.
+TEST_F(LifecycleContractTest, AChildMovedOutOfADestroyedParentLivesAndCanBeDestroyedLater) {
+  TestWorld w;
+  auto* parent = w.Object("parent");
+  auto* child = w.Object("child", parent);
+  child->AddComponent<Probe>();
+  Ref<SceneObject> childRef = child;
+  w.Frame();
+  Destroy(parent);
+  EXPECT_TRUE(child->IsMarkedForDestruction());
+  child->SetParent(nullptr);
+  EXPECT_FALSE(child->IsMarkedForDestruction());
+  w.Frame();
+  ASSERT_TRUE(childRef);
+  Take();
+  Destroy(child);
+  w.Frame();
+  EXPECT_FALSE(childRef);
+  EXPECT_EQ(Hooks(Take()), (Trace{"child:OnDisable", "child:OnDestroy"}));
+}
+
+// A wait condition that deactivates its own behaviour's object stops its own task while the
+// scheduler is still looking at it.
+TEST_F(LifecycleContractTest, AWaitConditionMayStopItsOwnTask) {
+  TestWorld w;
+  auto* s = w.Object("a")->AddComponent<Scripted>();
+  int after = 0;
+  auto task = [](Scripted* self, int* after) -> Task {
+    co_await Wait::Until([self] {
+      self->sceneObject().SetActive(false);
+      return true;
+    });
+    ++*after;
+  };
+  s->StartTask(task(s, &after));
+  w.Frames(3);
+  EXPECT_EQ(after, 0);
+  EXPECT_FALSE(s->sceneObject().activeSelf());
+  EXPECT_EQ(w.world.tasks().runningCount(), 0u);
+}
+
+// A task started in OnCreate belongs to the behaviour from then on: when OnCreate switches the
+// object off, the behaviour never goes live and the task stops with it.
+TEST_F(LifecycleContractTest, ATaskStartedInOnCreateStopsWhenTheBehaviourNeverGoesLive) {
+  TestWorld w;
+  auto* o = w.Object("a");
+  o->SetActive(false);
+  auto* s = o->AddComponent<Scripted>();
+  s->onCreate = [](Scripted& self) {
+    self.StartTask(self.Loop());
+    self.sceneObject().SetActive(false);
+  };
+  o->SetActive(true);
+  w.Frames(3);
+  EXPECT_EQ(s->ticks, 1);  // the first part ran inside StartTask, nothing after
+  EXPECT_EQ(w.world.tasks().runningCount(), 0u);
+  // Live again: a task started now runs as usual.
+  o->SetActive(true);
+  s->StartTask(s->Loop());
+  w.Frames(2);
+  EXPECT_EQ(s->ticks, 4);
+}
+
+TEST_F(LifecycleContractTest, NoTaskStartsInOnDisableOrOnDestroy) {
+  TestWorld w;
+  auto* s = w.Object("a")->AddComponent<Scripted>();
+  s->onDisable = [](Scripted& self) { self.StartTask(self.Loop()); };
+  s->onDestroy = [](Scripted& self) { self.StartTask(self.Loop()); };
+  w.Frame();
+  s->sceneObject().SetActive(false);
+  w.Frames(3);
+  EXPECT_EQ(s->ticks, 0);
+  s->sceneObject().SetActive(true);
+  Destroy(&s->sceneObject());
+  w.Frames(3);
+  EXPECT_EQ(w.world.tasks().runningCount(), 0u);
+  EXPECT_TRUE(w.log.Contains("the task was not started"));
+}
+
+// A pause handler that loads a scene: the load waits until every handler has run.
+TEST_F(LifecycleContractTest, ASceneLoadFromAnApplicationEventWaitsForTheWalkToEnd) {
+  TestWorld w(WithTestContent());
+  w.Object("first")->AddComponent<Scripted>()->onPause = [](Scripted&) { World::Get().LoadScene("Empty"); };
+  for (int i = 0; i < 20; ++i) w.Object("later" + std::to_string(i))->AddComponent<Probe>();
+  w.Frame();
+  w.world.SendApplicationPause(true);
+  Trace t = Take();
+  auto count = [&](const char* hook) {
+    return std::count_if(t.begin(), t.end(), [&](auto& l) { return l.starts_with("later") && l.ends_with(hook); });
+  };
+  EXPECT_EQ(count(":Pause"), 20);
+  EXPECT_EQ(count(":OnDestroy"), 20);
+  EXPECT_EQ(w.world.activeScene().name(), "Empty");
+  EXPECT_EQ(PairingBreach(t), "");
+}
+
+TEST_F(LifecycleContractTest, AnApplicationEventSkipsWhatAnEarlierHandlerSwitchedOff) {
+  TestWorld w;
+  auto* second = w.Object("second");
+  second->AddComponent<Probe>();
+  auto* first = w.Object("first")->AddComponent<Scripted>();
+  first->sceneObject().SetAsFirstSibling();
+  first->onPause = [second](Scripted&) { second->SetActive(false); };
+  w.Frame();
+  Take();
+  w.world.SendApplicationPause(true);
+  EXPECT_EQ(Take(), (Trace{"first:Pause", "second:OnDisable"}));
+}
+
+// A chain deeper than any scene needs is copied without running out of stack.
+TEST_F(LifecycleContractTest, ADeepChainIsCopiedAndDestroyed) {
+  TestWorld w;
+  constexpr int DEPTH = 10000;
+  SceneObject* top = w.Object("link");
+  SceneObject* at = top;
+  for (int i = 1; i < DEPTH; ++i) at = SceneObject::Create("link", at);
+  at->AddComponent<Probe>()->label = "tip";
+  SceneObject* copy = Instantiate(*top);
+  int depth = 1;
+  for (SceneObject* o = copy; o->childCount() > 0; o = o->child(0)) ++depth;
+  EXPECT_EQ(depth, DEPTH);
+  EXPECT_EQ(FindAll<Probe>().size(), 2u);
+  Ref<SceneObject> copyRef = copy;
+  Destroy(copy);
+  Destroy(top);
+  w.Frame();
+  EXPECT_FALSE(copyRef);
+  EXPECT_TRUE(FindAll<Probe>().empty());
+}
+
+// Destroying many siblings in one frame: each goes, in order, with its hooks.
+TEST_F(LifecycleContractTest, ManyDestroyedSiblingsAreAllTornDownAndFreed) {
+  TestWorld w;
+  auto* parent = w.Object("parent");
+  std::vector<Ref<SceneObject>> refs;
+  for (int i = 0; i < 200; ++i) {
+    auto* o = w.Object(std::to_string(i), i % 2 ? parent : nullptr);
+    o->AddComponent<Probe>();
+    refs.push_back(o);
+  }
+  w.Frame();
+  Take();
+  for (int i = 0; i < 200; i += 2) Destroy(refs[i].Get());
+  for (int i = 1; i < 200; i += 4) Destroy(refs[i].Get());
+  w.Frame();
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(static_cast<bool>(refs[i]), i % 4 == 3) << i;
+  EXPECT_EQ(parent->childCount(), 50u);
+  EXPECT_EQ(parent->child(0)->name(), "3");
+  Trace t = Take();
+  EXPECT_EQ(std::count_if(t.begin(), t.end(), [](auto& l) { return l.ends_with(":OnDestroy"); }), 150);
+}
+
+}  // namespace
+}  // namespace engine
