@@ -20,18 +20,22 @@ done
 cores=$(nproc 2> /dev/null || echo 1)
 
 # Memory: what the kernel says is available, and, inside a container with a memory limit, what
-# is left below that limit.
+# is left below that limit (cgroup v2, else v1).
 available_kb=$(awk '/^MemAvailable:/ {print $2; exit}' /proc/meminfo 2> /dev/null || true)
 available_kb=${available_kb:-0}
-cgroup=$(sed -n 's/^0::\(.*\)$/\1/p' /proc/self/cgroup 2> /dev/null | head -n 1 || true)
-if [ -n "$cgroup" ] && [ -r "/sys/fs/cgroup$cgroup/memory.max" ]; then
-  limit=$(cat "/sys/fs/cgroup$cgroup/memory.max")
-  used=$(cat "/sys/fs/cgroup$cgroup/memory.current" 2> /dev/null || echo 0)
-  if [[ "$limit" =~ ^[0-9]+$ ]]; then
-    left_kb=$(((limit - used) / 1024))
-    if [ "$left_kb" -lt "$available_kb" ]; then available_kb=$left_kb; fi
-  fi
-fi
+limit_left() {  # limit_left LIMIT_FILE USAGE_FILE: kB left below the limit, nothing if unlimited
+  local limit used
+  limit=$(cat "$1" 2> /dev/null || true)
+  used=$(cat "$2" 2> /dev/null || echo 0)
+  # "max", or v1's "no limit" (a number near 2^63), is no limit.
+  if [[ "$limit" =~ ^[0-9]{1,15}$ ]]; then echo $(((limit - used) / 1024)); fi
+}
+v2=$(sed -n 's/^0::\(.*\)$/\1/p' /proc/self/cgroup 2> /dev/null | head -n 1 || true)
+v1=$(sed -n 's/^[0-9]*:memory:\(.*\)$/\1/p' /proc/self/cgroup 2> /dev/null | head -n 1 || true)
+for left_kb in "$(limit_left "/sys/fs/cgroup$v2/memory.max" "/sys/fs/cgroup$v2/memory.current")" \
+               "$(limit_left "/sys/fs/cgroup/memory$v1/memory.limit_in_bytes" "/sys/fs/cgroup/memory$v1/memory.usage_in_bytes")"; do
+  if [ -n "$left_kb" ] && [ "$left_kb" -lt "$available_kb" ]; then available_kb=$left_kb; fi
+done
 
 per_job_mb=${BRICKTOWN_JOB_MEMORY_MB:-1200}
 jobs=$cores
