@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the web page's game into build-web/site (index.html, bricktown.js/.wasm/.data):
+# Builds the web page's game into build-web/site (index.html, bricktown.js/.wasm/.data, their
+# .br/.gz twins and files.json):
 #   scripts/build-web.sh [build dir, default build-web]
 # Installs what it needs first (scripts/setup-web.sh). Emscripten's configuration and its cache of
 # system libraries live inside the build dir, so nothing is written outside the tree.
@@ -30,5 +31,9 @@ unset EM_CACHE
 if [ ! -f "$build/build.ninja" ]; then
   emcmake cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRICKTOWN_WARNINGS_AS_ERRORS=ON > /dev/null
 fi
-cmake --build "$build"
+jobs=$(bash scripts/build-jobs.sh)
+echo "build-web: building with $jobs jobs (cores and memory; BRICKTOWN_JOBS=N sets the number)"
+cmake --build "$build" --parallel "$jobs"
+# Brotli and gzip twins of the game's files, and their sizes for the page's progress line.
+node tests/web/compress-site.mjs "$build/site"
 echo "build-web: $build/site is ready (serve it: node tests/web/serve.mjs)"

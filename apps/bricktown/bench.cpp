@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "apps/bricktown/game_setup.h"
 #include "engine/core/application.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
@@ -83,16 +84,20 @@ int RunBench(const Options& options, std::ostream& out, std::ostream& err) {
   settings.seedRandom = true;
   settings.seed = options.seed.value_or(1);
 
-  // The save game reads from a folder of its own: a benchmark leaves the player's saves alone.
-  engine::Application::SetPersistentDataPath((std::filesystem::temp_directory_path() / "bricktown-bench").string());
+  // The player's save is read once, for the summary line, and never written: the benchmark's
+  // own save game reads from an empty folder of its own and is never asked to save, so the coins
+  // the stress level's player picks up stay in the benchmark.
+  const std::string playerSaves = engine::Application::PersistentDataPath();
+  std::string saveProblem;
+  const SaveData100 saved = ReadSavedProgress(playerSaves, &saveProblem);
+  engine::Application::SetPersistentDataPath((std::filesystem::temp_directory_path() / "bricktown-bench-empty").string());
   engine::World world(settings);
   world.input().SetScreenSize({static_cast<float>(options.width), static_cast<float>(options.height)});
   engine::RenderSystem::Of(world).autoRender = false;  // headless: nothing is drawn
   bool standIn = false;
-  SaveGameManager* save = nullptr;
   try {
     // What the level's components reach for: the save game and the main object's variables.
-    save = engine::SceneObject::Create("SaveGame")->AddComponent<SaveGameManager>();
+    engine::SceneObject::Create("SaveGame")->AddComponent<SaveGameManager>();
     auto* vars = world.content().CreateAsset<Variables>("variables");
     vars->coin.fab = world.content().LoadTemplate("templates/coin.template.json")->GetComponent<Coin>();
     vars->player.buildStrikeToDuration = engine::Curve::Linear(0, 0.3f, 3, 0.1f);
@@ -142,8 +147,11 @@ int RunBench(const Options& options, std::ostream& out, std::ostream& err) {
   double physics = Percentile(series[1].values, 0.5), all = Percentile(logic, 0.5);
   out << "  logic+physics median " << ms(all) << " ms = " << std::setprecision(2)
       << (physics > 0 ? all / physics : 0.0) << " x physics alone (render: not drawn headless)\n";
-  out << "level=" << (save ? save->Level() : 1) << " coins=" << (save ? save->Coins() : 0)
-      << " frames=" << world.clock().frameCount << " time=" << std::setprecision(2) << world.clock().gameTime << "\n";
+  engine::Application::SetPersistentDataPath(playerSaves);
+  if (!saveProblem.empty()) err << "bricktown: " << saveProblem << "\n";
+  // As after every headless run: what the save game holds at the end, which the benchmark left
+  // as it was.
+  out << "level=" << saved.level << " coins=" << saved.coins << " frames=" << world.clock().frameCount << " time=" << std::setprecision(2) << world.clock().gameTime << "\n";
   return 0;
 }
 

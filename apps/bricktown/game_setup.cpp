@@ -2,6 +2,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <stdexcept>
 #include <iomanip>
 #include <ostream>
 
@@ -63,6 +65,22 @@ SaveData100 SavedProgress(engine::World& world) {
   std::filesystem::path file = std::filesystem::path(engine::Application::PersistentDataPath()) / SaveGameManager::FILE_NAME;
   if (!std::filesystem::exists(file)) return {};
   return engine::JsonFileStore(file).Get("SaveData100", SaveData100{});
+}
+
+SaveData100 ReadSavedProgress(const std::string& folder, std::string* problem) {
+  std::filesystem::path file = std::filesystem::path(folder) / SaveGameManager::FILE_NAME;
+  std::error_code missing;
+  if (!std::filesystem::exists(file, missing)) return {};
+  std::ifstream in(file);
+  nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+  try {
+    if (doc.is_discarded() || !doc.is_object()) throw std::runtime_error("it is not a JSON object");
+    if (!doc.contains("SaveData100")) return {};
+    return doc.at("SaveData100").get<SaveData100>();
+  } catch (const std::exception& e) {
+    if (problem) *problem = file.string() + " cannot be read (" + e.what() + "); a fresh game starts at level 1";
+    return {};
+  }
 }
 
 void Summary(engine::World& world, std::ostream& out) {

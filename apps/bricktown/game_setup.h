@@ -4,6 +4,7 @@
 // the end-of-run summary.
 
 #include <iosfwd>
+#include <string>
 
 #include "apps/bricktown/options.h"
 #include "engine/core/world.h"
@@ -26,6 +27,9 @@ bool Done(const Options& options, engine::World& world);
 // The progress the save game holds: the live record while the save game exists, else the save
 // file, else a fresh record.
 SaveData100 SavedProgress(engine::World& world);
+// The progress the save file in `folder` holds, read without touching the file: a fresh record
+// when there is none; a fresh record and the reason in `problem` when it cannot be read.
+SaveData100 ReadSavedProgress(const std::string& folder, std::string* problem);
 // "level=… coins=… frames=… time=…", the line a finished run prints.
 void Summary(engine::World& world, std::ostream& out);
 

@@ -215,7 +215,12 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
 }
 
 ParseResult ParseQuery(const std::string& query) {
-  std::vector<std::string> args;
+  std::vector<std::string> args, seen;
+  auto refuse = [](std::string error) {
+    ParseResult r;
+    r.error = std::move(error);
+    return r;
+  };
   size_t start = !query.empty() && query[0] == '?' ? 1 : 0;
   while (start < query.size()) {
     size_t end = query.find('&', start);
@@ -226,20 +231,29 @@ ParseResult ParseQuery(const std::string& query) {
     size_t eq = part.find('=');
     std::string name, value;
     if (!DecodeQueryPart(part.substr(0, eq), name) ||
-        (eq != std::string::npos && !DecodeQueryPart(part.substr(eq + 1), value))) {
-      ParseResult r;
-      r.error = "the page address has a broken setting \"" + part + "\"";
-      return r;
-    }
+        (eq != std::string::npos && !DecodeQueryPart(part.substr(eq + 1), value)))
+      return refuse("the page address has a broken setting \"" + part + "\"");
     bool known = false;
     for (const char* flag : PAGE_QUERY_FLAGS) known = known || name == flag;
     if (!known) {
-      ParseResult r;
-      r.error = "the page address sets \"" + name + "\", which the game does not take there; it takes";
-      for (const char* flag : PAGE_QUERY_FLAGS) r.error += std::string(" ") + flag;
-      return r;
+      std::string error = "the page address sets \"" + name + "\", which the game does not take there; it takes";
+      for (const char* flag : PAGE_QUERY_FLAGS) error += std::string(" ") + flag;
+      return refuse(error);
     }
-    args.push_back(eq == std::string::npos ? "--" + name : "--" + name + "=" + value);
+    // Which of two values a link meant cannot be known.
+    for (const std::string& before : seen)
+      if (before == name) return refuse("the page address sets \"" + name + "\" more than once; set it once");
+    seen.push_back(name);
+    std::string arg = eq == std::string::npos ? "--" + name : "--" + name + "=" + value;
+    // Checked by itself, so that a bad value is told as the address's setting, not as a flag.
+    ParseResult alone = ParseOptions({arg});
+    if (!alone.error.empty()) {
+      std::string error = alone.error;
+      const std::string flag = "--" + name;
+      if (error.rfind(flag, 0) == 0) error = "the page address's setting \"" + name + "\"" + error.substr(flag.size());
+      return refuse(error);
+    }
+    args.push_back(arg);
   }
   return ParseOptions(args);
 }

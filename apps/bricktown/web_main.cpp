@@ -1,13 +1,18 @@
 // bricktown in a web page: the same game as in the desktop window, its frames driven by the
 // browser. Settings come from the page address's query (?seed=3&scene=Main); saves go to the
-// browser's storage. The page (index.html) shows a loading line until the game reports that it
-// started, and any message the game reports in place of the game.
+// browser's storage. The page (index.html) shows its loading progress until the game reports
+// that it started, and any message the game reports in place of the game. Reports to the page:
+// "started" once the first scene is loaded, "first-frame" once it is drawn, "error" with the
+// reason the game cannot run.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "apps/bricktown/game_setup.h"
 #include "apps/bricktown/options.h"
@@ -49,12 +54,34 @@ void ReportToPage(const char* kind, const std::string& text) {
       kind, text.c_str());
 }
 
+// "Loading, Main, …": the scenes in the content's scenes folder, sorted.
+std::string SceneNames(engine::World& world) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(world.content().Resolve("scenes"), error)) {
+    std::string file = entry.path().filename().string();
+    const std::string suffix = ".scene.json";
+    if (file.size() > suffix.size() && file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0)
+      names.push_back(file.substr(0, file.size() - suffix.size()));
+  }
+  std::sort(names.begin(), names.end());
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text.empty() ? "none" : text;
+}
+
 void StartGame() {
   WebGame& g = *g_game;
   g.world = std::make_unique<engine::World>(bricktown::MakeSettings(g.options));
   g.platform.Attach(g.world.get());
   g.platform.PollEvents();
   engine::RenderSystem::Of(*g.world);
+  // A scene the game does not have can only have come from the address (the default exists).
+  if (!std::filesystem::exists(g.world->content().Resolve("scenes/" + g.options.scene + ".scene.json"))) {
+    ReportToPage("error", "the page address's setting \"scene\" names a scene the game does not have, \"" +
+                              g.options.scene + "\"; it has " + SceneNames(*g.world));
+    return;
+  }
   std::ostringstream err;
   if (!bricktown::LoadFirstScene(*g.world, g.options, err)) {
     ReportToPage("error", err.str());
@@ -64,6 +91,11 @@ void StartGame() {
   engine::WebPlatform::RunFrames([](float elapsed) {
     g_game->platform.PollEvents();
     g_game->world->Step(elapsed);  // the renderer draws the frame in its render step
+    static bool first = true;
+    if (first) {
+      first = false;
+      ReportToPage("first-frame", "the first frame is drawn");
+    }
   });
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "apps/bricktown/options.h"
@@ -85,6 +87,19 @@ TEST_F(BotRunTest, TheShippedLevelsOneToFiveThenTheSixthStarts) {
   Outcome second = Start({"--headless", "--bot", "--until-level", "6", "--seed", "1"});
   EXPECT_EQ(second.status, 0) << second.err;
   EXPECT_EQ(second.out.rfind("level=6 coins=" + std::to_string(saved.coins) + " frames=", 0), 0u) << second.out;
+}
+
+// The benchmark's summary line tells what the player's save holds, and the benchmark leaves that
+// save as it was, although the stress level's player picks up coins.
+TEST_F(BotRunTest, TheBenchSummaryTellsTheSaveAndLeavesIt) {
+  fs::create_directories(dir);
+  const std::string save = R"({"SaveData100": {"level": 6, "coins": 76}})";
+  { std::ofstream(dir / SaveGameManager::FILE_NAME) << save; }
+  Outcome r = Start({"--headless", "--bench", "--frames", "2"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\nlevel=6 coins=76 frames=62 "), std::string::npos) << r.out;
+  std::ifstream in(dir / SaveGameManager::FILE_NAME);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), save);
 }
 
 TEST(BotOptionsTest, BotFlagsAndTheirErrors) {

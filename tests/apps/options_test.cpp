@@ -50,16 +50,21 @@ TEST(OptionsTest, PageQueryRefusesWhatALinkMustNotSet) {
       {"?content=/etc", "sets \"content\""},
       {"?seed=1&headless", "sets \"headless\""},
       {"?--seed=3", "sets \"--seed\""},
-      {"?seed=3%26data-dir%3D%2Ftmp", "--seed takes a whole number"},  // an encoded & stays in the value
-      {"?seed=-1", "--seed takes a whole number"},
+      // An encoded & stays in the value.
+      {"?seed=3%26data-dir%3D%2Ftmp", "the page address's setting \"seed\" takes a whole number"},
+      {"?seed=-1", "the page address's setting \"seed\" takes a whole number from 0 to 4294967295, not \"-1\""},
       {"?seed=3%00", "broken setting"},
       {"?seed=%4", "broken setting"},
-      {"?scene=..%2Fsecret", "--scene takes a scene name"},
-      {"?scene", "--scene needs a scene name"},
+      {"?scene=..%2Fsecret", "the page address's setting \"scene\" takes a scene name"},
+      {"?scene", "the page address's setting \"scene\" needs a scene name"},
+      {"?seed=1&seed=2", "sets \"seed\" more than once"},
+      {"?scene=Main&seed=1&scene=Main", "sets \"scene\" more than once"},
   };
   for (auto& c : cases) {
     auto r = ParseQuery(c.query);
     EXPECT_NE(r.error.find(c.error), std::string::npos) << c.query << " -> " << r.error;
+    EXPECT_TRUE(r.error.rfind("--", 0) != 0 && r.error.find(" --") == std::string::npos)
+        << c.query << " speaks of flags: " << r.error;
     EXPECT_EQ(r.options.dataDir, "") << c.query;
     EXPECT_EQ(r.options.contentDir, "") << c.query;
   }

@@ -1,10 +1,12 @@
 // Browser tests of the web build: they serve build-web/site on a local port and play it in
 // Debian's chromium as a phone in portrait (touch, high-density screen).
-//   node --test tests/web/        (scripts/test-web.sh builds first)
-// CHROMIUM=/path/to/chromium picks the browser; BRICKTOWN_WEB_SITE the folder to serve.
+//   npm test (in tests/web), or node --test tests/web/game.test.mjs; the site must be built
+//   (scripts/build-web.sh; scripts/test-web.sh builds, then runs these)
+// CHROMIUM=/path/to/chromium picks the browser; BRICKTOWN_WEB_SITE the folder to serve;
+// BRICKTOWN_WEB_COMPRESS=0 serves the files uncompressed (to compare loading times).
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { accessSync, constants } from 'node:fs';
+import { accessSync, constants, existsSync, readFileSync } from 'node:fs';
 import { delimiter, dirname, join, resolve } from 'node:path';
 import { chromium } from 'playwright-core';
 import { DEFAULT_ROOT, startServer } from './serve.mjs';
@@ -30,7 +32,9 @@ function findChromium() {
 let server, base, browser;
 
 before(async () => {
-  ({ server, url: base } = await startServer(SITE));
+  if (!existsSync(join(SITE, 'bricktown.wasm')))
+    throw new Error(`no web build in ${SITE}: run scripts/build-web.sh first (scripts/test-web.sh builds and tests)`);
+  ({ server, url: base } = await startServer(SITE, { compress: process.env.BRICKTOWN_WEB_COMPRESS !== '0' }));
   browser = await chromium.launch({
     executablePath: findChromium(),
     // WebGL2 without a GPU: ANGLE over SwiftShader. Nothing reaches the network.
@@ -231,7 +235,13 @@ test('a page that cannot run the game says why instead of staying blank', { time
       message: /WebGL2/,
     },
     { what: 'an address that sets the save folder', query: '?data-dir=/tmp', message: /data-dir/ },
-    { what: 'an address with a bad seed', query: '?seed=x', message: /--seed takes a whole number/ },
+    { what: 'an address with a bad seed', query: '?seed=-1', message: /^The page address's setting "seed" takes a whole number/ },
+    { what: 'an address that sets the seed twice', query: '?seed=1&seed=2', message: /sets "seed" more than once/ },
+    {
+      what: 'an address naming a scene the game does not have',
+      query: '?scene=Nowhere',
+      message: /^The page address's setting "scene" names a scene the game does not have, "Nowhere"; it has .*Main.*\.$/,
+    },
     {
       what: 'a running game whose graphics the browser takes away',
       act: async (page) => {
@@ -253,5 +263,50 @@ test('a page that cannot run the game says why instead of staying blank', { time
     } finally {
       await context.close();
     }
+  }
+});
+
+// A phone on a 10 Mbit/s link with 40 ms to the server: the page says how many of the game's
+// bytes it has, and the time to the first drawn frame is reported (a figure, not a limit).
+test('on a slow link the page counts the bytes as they come; the first frame time is reported', { timeout: 240_000 }, async (t) => {
+  const context = await browser.newContext(PHONE);
+  try {
+    await context.addInitScript(() => {
+      window.statusLines = [];
+      document.addEventListener('DOMContentLoaded', () => {
+        const line = document.getElementById('status');
+        new MutationObserver(() => window.statusLines.push(line.textContent))
+          .observe(line, { childList: true, characterData: true, subtree: true });
+      });
+    });
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', {
+      offline: false, latency: 40, downloadThroughput: 10e6 / 8, uploadThroughput: 5e6 / 8,
+    });
+    let transferred = 0;
+    cdp.on('Network.loadingFinished', (e) => { transferred += e.encodedDataLength; });
+    await page.goto(base + '?seed=3');
+    await page.waitForFunction(() => window.bricktownFirstFrame !== undefined || document.body.dataset.state === 'error',
+                               null, { timeout: LOAD_TIMEOUT, polling: 50 });
+    const { firstFrame, lines, state } = await page.evaluate(() => ({
+      firstFrame: window.bricktownFirstFrame, lines: window.statusLines, state: document.body.dataset.state,
+    }));
+    assert.equal(state, 'running');
+
+    const sizes = JSON.parse(readFileSync(join(SITE, 'files.json'), 'utf8'));
+    const total = ((sizes['bricktown.wasm'] + sizes['bricktown.data']) / 1e6).toFixed(1);
+    const counted = lines.map((l) => /^Loading… (\d+)% \(([\d.]+) of ([\d.]+) MB\)$/.exec(l)).filter(Boolean);
+    assert.ok(counted.length >= 3, `the loading line did not count bytes: ${JSON.stringify(lines.slice(0, 5))}`);
+    assert.ok(counted.every((m) => m[3] === total), `the loading line's total is not ${total} MB`);
+    const percents = counted.map((m) => Number(m[1]));
+    assert.ok(percents.every((p, i) => i === 0 || p >= percents[i - 1]), `the percentage went back: ${percents}`);
+    assert.equal(percents.at(-1), 100);
+    const files = Object.values(sizes).reduce((a, b) => a + b, 0);
+    t.diagnostic(`first frame on a 10 Mbit/s, 40 ms link: ${(firstFrame / 1000).toFixed(2)} s; ` +
+                 `${(transferred / 1e6).toFixed(2)} MB over the link for ${(files / 1e6).toFixed(2)} MB of files`);
+  } finally {
+    await context.close();
   }
 });
