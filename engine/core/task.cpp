@@ -23,6 +23,37 @@ struct TaskRecord {
 
 // ---- the coroutine plumbing -------------------------------------------------------------------
 
+namespace {
+// Freed coroutine frames by size class (64-byte steps up to 4 KiB); larger ones go to the heap.
+// Main thread only, like every task.
+constexpr std::size_t FRAME_CLASS = 64;
+constexpr std::size_t FRAME_CLASSES = 64;
+struct FreeFrame {
+  FreeFrame* next;
+};
+FreeFrame* g_freeFrames[FRAME_CLASSES] = {};
+
+std::size_t FrameClass(std::size_t size) { return (size + FRAME_CLASS - 1) / FRAME_CLASS; }
+}  // namespace
+
+void* Task::promise_type::operator new(std::size_t size) {
+  std::size_t c = FrameClass(size);
+  if (c >= FRAME_CLASSES) return ::operator new(size);
+  if (FreeFrame* f = g_freeFrames[c]) {
+    g_freeFrames[c] = f->next;
+    return f;
+  }
+  return ::operator new(c * FRAME_CLASS);
+}
+
+void Task::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+  std::size_t c = FrameClass(size);
+  if (c >= FRAME_CLASSES) return ::operator delete(frame);
+  auto* f = static_cast<FreeFrame*>(frame);
+  f->next = g_freeFrames[c];
+  g_freeFrames[c] = f;
+}
+
 coro::coroutine_handle<> Task::FinalAwaiter::await_suspend(Handle h) noexcept {
   auto& p = h.promise();
   if (p.continuation) {
@@ -101,6 +132,8 @@ WaitAwaiter For(const AsyncOperation& operation) {
 
 struct TaskScheduler::Impl {
   std::vector<std::unique_ptr<TaskRecord>> records;
+  std::vector<std::unique_ptr<TaskRecord>> spare;  // swept records, reused by Start
+  std::vector<uint64_t> due;                        // ResumeDue's list, kept between frames
   uint64_t nextId = 1;
 
   TaskRecord* Find(uint64_t id) {
@@ -119,11 +152,20 @@ struct TaskScheduler::Impl {
 
   // Frees finished and stopped tasks that are not on the stack.
   void Sweep() {
-    std::erase_if(records, [](std::unique_ptr<TaskRecord>& r) {
-      if (r->running || !(r->done || r->stopped)) return false;
-      if (r->root) r->root.destroy();  // destroys awaited inner tasks with it
-      return true;
-    });
+    auto keep = records.begin();
+    for (auto it = records.begin(); it != records.end(); ++it) {
+      TaskRecord& r = **it;
+      if (r.running || !(r.done || r.stopped)) {
+        if (keep != it) *keep = std::move(*it);
+        ++keep;
+        continue;
+      }
+      Task::Handle root = r.root;
+      r = TaskRecord{};
+      spare.push_back(std::move(*it));
+      if (root) root.destroy();  // destroys awaited inner tasks with it
+    }
+    records.erase(keep, records.end());
   }
 };
 
@@ -138,7 +180,13 @@ TaskScheduler::~TaskScheduler() {
 TaskHandle TaskScheduler::Start(Behaviour* owner, Task task) {
   Task::Handle h = task.Release();
   if (!h) return {};
-  auto record = std::make_unique<TaskRecord>();
+  std::unique_ptr<TaskRecord> record;
+  if (impl_->spare.empty()) {
+    record = std::make_unique<TaskRecord>();
+  } else {
+    record = std::move(impl_->spare.back());
+    impl_->spare.pop_back();
+  }
   record->id = impl_->nextId++;
   record->owner = owner;
   record->hasOwner = owner != nullptr;
@@ -188,11 +236,14 @@ size_t TaskScheduler::runningCount() const {
 
 void TaskScheduler::ResumeDue(uint64_t frame, double gameTime, double realTime) {
   // Tasks started while this runs wait for the next frame's step.
-  std::vector<uint64_t> ids;
-  ids.reserve(impl_->records.size());
+  std::vector<uint64_t>& ids = impl_->due;
+  ids.clear();
   for (auto& r : impl_->records) ids.push_back(r->id);
-  for (uint64_t id : ids) {
-    TaskRecord* r = impl_->Find(id);
+  for (size_t i = 0; i < ids.size(); ++i) {
+    uint64_t id = ids[i];
+    // Usually still at the same place (only a stop sweeps records away mid-step).
+    TaskRecord* r = i < impl_->records.size() && impl_->records[i]->id == id ? impl_->records[i].get()
+                                                                            : impl_->Find(id);
     if (!r || r->done || r->stopped) continue;
     if (r->hasOwner && !r->owner) {
       r->stopped = true;

@@ -64,17 +64,36 @@ void Lifecycle::UpdateActivation(SceneObject& root) {
   UpdateActivation(roots);
 }
 
+namespace {
+// Working lists of UpdateActivation, one set per nesting level (a hook may activate objects in
+// turn), kept so that switching objects on and off allocates nothing once they have grown.
+struct ActivationLists {
+  std::vector<SceneObject*> changed;
+  std::vector<ObjectHandle> handles;
+  std::vector<Component*> comps;
+};
+std::vector<std::unique_ptr<ActivationLists>> g_activationLists;
+size_t g_activationDepth = 0;
+}  // namespace
+
 void Lifecycle::UpdateActivation(std::span<SceneObject* const> roots) {
+  if (g_activationDepth == g_activationLists.size()) g_activationLists.push_back(std::make_unique<ActivationLists>());
+  ActivationLists& lists = *g_activationLists[g_activationDepth];
+  struct Nesting {
+    Nesting() { ++g_activationDepth; }
+    ~Nesting() { --g_activationDepth; }
+  } nesting;
   // Every flag first, so that a hook sees all of the newly active objects (a scene's creation
   // steps can find each other), then the hooks in hierarchy order.
-  std::vector<SceneObject*> changed;
+  std::vector<SceneObject*>& changed = lists.changed;
+  changed.clear();
   for (auto* root : roots) root->ComputeActive(changed, true);
   if (changed.empty()) return;
   // A hook may re-parent or detach what comes later, so each object is looked up again.
-  std::vector<ObjectHandle> handles;
-  handles.reserve(changed.size());
+  std::vector<ObjectHandle>& handles = lists.handles;
+  handles.clear();
   for (auto* o : changed) handles.push_back(o->handle());
-  std::vector<Component*> comps;
+  std::vector<Component*>& comps = lists.comps;
   for (auto h : handles) {
     auto* o = static_cast<SceneObject*>(Object::Resolve(h));
     if (!o) continue;
@@ -177,8 +196,9 @@ void World::CollectFrameList() {
   physicsList_.clear();
   updateList_.clear();
   lateList_.clear();
-  for (Scene* s : liveScenes())
-    for (auto& root : s->roots_)
+  // The live scenes (loaded ones in load order, then the kept one), walked without a list.
+  for (size_t i = 0; i <= scenes_.size(); ++i)
+    for (auto& root : (i < scenes_.size() ? scenes_[i] : kept_)->roots_)
       root->ForEachInHierarchy(
           [&](SceneObject& o) {
             for (auto& c : o.components_)
@@ -224,7 +244,8 @@ void World::Step(float elapsedRealTime) {
   timings.input = SecondsSince(mark);
 
   // 3. pending starts; components that become live during this step start next frame
-  std::vector<ObjectHandle> starts;
+  std::vector<ObjectHandle>& starts = startBatch_;  // kept, so a frame allocates nothing here
+  starts.clear();
   starts.swap(startQueue_);
   for (auto h : starts) {
     auto* c = static_cast<Component*>(Object::Resolve(h));
