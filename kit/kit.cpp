@@ -1,7 +1,9 @@
 #include "kit/kit.h"
 
+#include "kit/save/save_types.h"
+
 namespace Stackyard {
 
-void RegisterKitTypes() {}
+void RegisterKitTypes() { Save::RegisterSaveTypes(); }
 
 }  // namespace Stackyard
