@@ -49,6 +49,8 @@ class Component : public Object {
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
   template <class T>
   T* GetComponentInParent(bool includeInactive = false) const;
+  template <class I>
+  I* GetInterface() const;
 
  protected:
   virtual void OnCreate() {}

@@ -25,7 +25,14 @@ Registry& Registry::Instance() {
 
 void Registry::Add(const TypeInfo& type) {
   auto [it, added] = byName_.emplace(type.name(), &type);
-  if (added) ordered_.push_back(&type);
+  if (added) {
+    ordered_.push_back(&type);
+    return;
+  }
+  if (it->second == &type) return;
+  throw RegistrationError("type name \"" + type.name() + "\" is taken twice: by the type declared in " +
+                          it->second->declaredIn() + " and by the one declared in " + type.declaredIn() +
+                          "; register one of them under a namespaced name (ENGINE_TYPE_NAMED)");
 }
 
 const TypeInfo* Registry::Find(std::string_view name) const {

@@ -18,6 +18,24 @@
 // its default in every copy. A type becomes known by name (for content files) the first time its
 // StaticType() is asked for; each library has a Register…Types() function that asks for all of its
 // types at start-up.
+//
+// Libraries that must not collide with the game's short names register under a namespaced name:
+//
+//   class Pickable : public engine::Behaviour {
+//     ENGINE_TYPE_NAMED(Pickable, "Stackyard.Pickables.Pickable", engine::Behaviour)
+//   };
+//
+// Two different types asking for the same name is a start-up error (RegistrationError) that
+// names the headers of both, so it is fixed before any content is read.
+//
+// Interfaces (plain abstract classes, not Objects) get a description of their own with
+// ENGINE_INTERFACE, and a type lists the ones it implements in Describe:
+//
+//   class IInteractor { ENGINE_INTERFACE(IInteractor, "Stackyard.Inventory.IInteractor") … };
+//   static void Describe(engine::TypeBuilder<Mover>& t) { t.Implements<IInteractor>(); }
+//
+// SceneObject::GetInterface<I>() then finds the first component whose description (or a base's)
+// lists I, by comparing descriptions, never names.
 
 #include <any>
 #include <cstdint>
@@ -72,6 +90,12 @@ class ContentError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A type name claimed by two different types: a programming error found at start-up.
+class RegistrationError : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
 // Scoped JSON path segment for error messages: objects[2] / components[0] / price.
 class PathScope {
  public:
@@ -116,18 +140,39 @@ struct ActionInfo {
   std::function<void(Object&, const ActionArg&)> invoke;
 };
 
+// An interface a type implements, with the conversion from the object to the interface (which
+// may sit at another address than the object when the class has several bases).
+struct InterfaceInfo {
+  const TypeInfo* type = nullptr;
+  void* (*cast)(Object&) = nullptr;
+};
+
 class TypeInfo {
  public:
-  TypeInfo(std::string name, const TypeInfo* base) : name_(std::move(name)), base_(base) {}
+  TypeInfo(std::string name, const TypeInfo* base, std::string declaredIn = {})
+      : name_(std::move(name)), base_(base), declaredIn_(std::move(declaredIn)) {}
   TypeInfo(const TypeInfo&) = delete;
   TypeInfo& operator=(const TypeInfo&) = delete;
 
   const std::string& name() const { return name_; }
   const TypeInfo* base() const { return base_; }
+  const std::string& declaredIn() const { return declaredIn_; }  // the header, for messages
+  // This type, one of its bases, or an interface that it or a base implements.
   bool IsA(const TypeInfo& other) const {
-    for (const TypeInfo* t = this; t; t = t->base_)
+    for (const TypeInfo* t = this; t; t = t->base_) {
       if (t == &other) return true;
+      for (auto& i : t->interfaces)
+        if (i.type == &other) return true;
+    }
     return false;
+  }
+  // The interface `iface` of `object` (an object of this type), or nullptr when the type does
+  // not implement it.
+  void* CastToInterface(Object& object, const TypeInfo& iface) const {
+    for (const TypeInfo* t = this; t; t = t->base_)
+      for (auto& i : t->interfaces)
+        if (i.type == &iface) return i.cast(object);
+    return nullptr;
   }
   bool CanCreate() const { return static_cast<bool>(factory); }
   std::unique_ptr<Object> Create() const { return factory ? factory() : nullptr; }
@@ -150,16 +195,19 @@ class TypeInfo {
   std::vector<FieldInfo> fields;
   std::vector<ActionInfo> actions;
   std::vector<std::function<void(Object&)>> loadedRules;
+  std::vector<InterfaceInfo> interfaces;  // own ones; the bases' are found through base()
 
  private:
   std::string name_;
   const TypeInfo* base_;
+  std::string declaredIn_;
 };
 
 // Every named type, for content files.
 class Registry {
  public:
   static Registry& Instance();
+  // Throws RegistrationError when another type already holds the name.
   void Add(const TypeInfo& type);
   const TypeInfo* Find(std::string_view name) const;
   std::vector<const TypeInfo*> All() const;
@@ -471,6 +519,15 @@ class TypeBuilder {
     return *this;
   }
 
+  // An interface this type implements (a class declared with ENGINE_INTERFACE).
+  template <class I>
+  TypeBuilder& Implements() {
+    static_assert(std::is_base_of_v<I, T>, "a type implements only interfaces it derives from");
+    info_.interfaces.push_back(
+        {&I::StaticType(), [](Object& o) -> void* { return static_cast<I*>(&static_cast<T&>(o)); }});
+    return *this;
+  }
+
   // An editing rule, applied once the fields of a loaded object are read (clamping and the like).
   TypeBuilder& OnLoaded(void (T::*method)()) {
     info_.loadedRules.push_back([method](Object& o) { (static_cast<T&>(o).*method)(); });
@@ -519,8 +576,8 @@ const TypeInfo* BaseTypeOf() {
 }
 
 template <class T>
-const TypeInfo& BuildType(const char* name, bool named) {
-  auto* info = new TypeInfo(name, BaseTypeOf<T>());  // lives for the whole run
+const TypeInfo& BuildType(const char* name, bool named, const char* declaredIn = "") {
+  auto* info = new TypeInfo(name, BaseTypeOf<T>(), declaredIn);  // lives for the whole run
   if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
     info->factory = [] { return std::unique_ptr<Object>(new T()); };
   TypeBuilder<T> builder(*info);
@@ -537,10 +594,32 @@ const TypeInfo& BuildType(const char* name, bool named) {
  public:                                                                        \
   using Base = __VA_ARGS__;                                                     \
   static const ::engine::TypeInfo& StaticType() {                               \
-    static const ::engine::TypeInfo& info = ::engine::detail::BuildType<Self>(#Self, true); \
+    static const ::engine::TypeInfo& info = ::engine::detail::BuildType<Self>(#Self, true, __FILE__); \
     return info;                                                                \
   }                                                                             \
   const ::engine::TypeInfo& Type() const override { return StaticType(); }      \
+                                                                                \
+ private:
+
+// The same under an explicit (namespaced) name: "Stackyard.Pickables.Pickable".
+#define ENGINE_TYPE_NAMED(Self, Name, ...)                                       \
+ public:                                                                        \
+  using Base = __VA_ARGS__;                                                     \
+  static const ::engine::TypeInfo& StaticType() {                               \
+    static const ::engine::TypeInfo& info = ::engine::detail::BuildType<Self>(Name, true, __FILE__); \
+    return info;                                                                \
+  }                                                                             \
+  const ::engine::TypeInfo& Type() const override { return StaticType(); }      \
+                                                                                \
+ private:
+
+// Declares an interface's description; the class itself stays a plain abstract class.
+#define ENGINE_INTERFACE(Self, Name)                                             \
+ public:                                                                        \
+  static const ::engine::TypeInfo& StaticType() {                               \
+    static const ::engine::TypeInfo info(Name, nullptr, __FILE__);              \
+    return info;                                                                \
+  }                                                                             \
                                                                                 \
  private:
 

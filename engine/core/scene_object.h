@@ -72,6 +72,10 @@ class SceneObject final : public Object {
   T* GetComponentInParent(bool includeInactive = false) const;
   template <class T>
   std::vector<T*> GetComponentsInParent(bool includeInactive = false) const;
+  // The first component (in the order added) whose type implements interface I (declared with
+  // ENGINE_INTERFACE and listed by the type's Describe), or nullptr.
+  template <class I>
+  I* GetInterface() const;
 
   bool IsMarkedForDestruction() const { return markedForDestruction_; }
   // Marks the object to live on when other scenes are loaded (moves it to the kept scene).
@@ -183,6 +187,14 @@ std::vector<T*> SceneObject::GetComponentsInParent(bool includeInactive) const {
   return out;
 }
 
+template <class I>
+I* SceneObject::GetInterface() const {
+  const TypeInfo& iface = I::StaticType();
+  for (auto& c : components_)
+    if (void* found = c->Type().CastToInterface(*c, iface)) return static_cast<I*>(found);
+  return nullptr;
+}
+
 template <class T>
 T* Component::GetComponent() const { return owner_->GetComponent<T>(); }
 template <class T>
@@ -199,5 +211,7 @@ template <class T>
 T* Component::GetComponentInParent(bool includeInactive) const {
   return owner_->GetComponentInParent<T>(includeInactive);
 }
+template <class I>
+I* Component::GetInterface() const { return owner_->GetInterface<I>(); }
 
 }  // namespace engine

@@ -7,7 +7,8 @@ namespace Stackyard::Input {
 void ArcadeIdleMover::Describe(engine::TypeBuilder<ArcadeIdleMover>& t) {
   t.Field("_rbd", &ArcadeIdleMover::_rbd)
       .Field("_movementDataSO", &ArcadeIdleMover::_movementDataSO)
-      .Field("_inputChannelSo", &ArcadeIdleMover::_inputChannelSo);
+      .Field("_inputChannelSo", &ArcadeIdleMover::_inputChannelSo)
+      .Implements<IInteractor>();
 }
 
 void ArcadeIdleMover::OnEnable() {

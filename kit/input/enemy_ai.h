@@ -3,7 +3,7 @@
 // enemies by it.
 
 #include "engine/core/behaviour.h"
-#include "kit/kit_type.h"
+#include "engine/core/reflection.h"
 
 namespace Stackyard::Input {
 

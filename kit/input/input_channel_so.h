@@ -12,7 +12,7 @@
 #include "engine/core/asset.h"
 #include "engine/core/event.h"
 #include "engine/math/vector2.h"
-#include "kit/kit_type.h"
+#include "engine/core/reflection.h"
 
 namespace Stackyard::Input {
 

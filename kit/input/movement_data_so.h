@@ -2,7 +2,7 @@
 // How fast the kit's mover walks at full joystick deflection, in world units per second.
 
 #include "engine/core/asset.h"
-#include "kit/kit_type.h"
+#include "engine/core/reflection.h"
 
 namespace Stackyard::Input {
 

@@ -11,7 +11,7 @@
 
 #include "engine/core/asset.h"
 #include "engine/core/event.h"
-#include "kit/kit_type.h"
+#include "engine/core/reflection.h"
 
 namespace Stackyard::Save {
 

@@ -1,0 +1,66 @@
+#pragma once
+// A recipe station: it swallows pickables of the recipe's types from carriers (one every
+// _stockpileEveryXSec, the first type in recipe order that is still missing and that the carrier
+// has) and, once every count is delivered, makes one output pickable and starts over.
+// Collected(type, stillMissing) follows every take; Produced follows every output.
+
+#include <utility>
+#include <vector>
+
+#include "engine/core/asset.h"
+#include "engine/core/event.h"
+#include "kit/pickables/pickable_collector_base.h"
+#include "kit/pickables/pickable_poolers.h"
+
+namespace Stackyard::Pickables {
+
+struct TypeCountPair {
+  engine::Ref<PickablePoolerSO> PickablePooler;
+  int Count = 1;  // how many the recipe needs
+  static void Describe(engine::StructBuilder<TypeCountPair>& s) {
+    s.Field("PickablePooler", &TypeCountPair::PickablePooler).Field("Count", &TypeCountPair::Count);
+  }
+};
+
+class PickableCollectorMultipleConditionRuleset : public engine::Asset {
+  ENGINE_TYPE_NAMED(PickableCollectorMultipleConditionRuleset,
+                    "Stackyard.Pickables.PickableCollectorMultipleConditionRuleset", engine::Asset)
+ public:
+  static void Describe(engine::TypeBuilder<PickableCollectorMultipleConditionRuleset>& t);
+  bool Contains(const PickablePoolerSO* type) const;
+
+  std::vector<TypeCountPair> TypeCountPairs;  // the recipe; each type at most once
+  engine::Ref<PickablePoolerSO> OutputPooler;
+
+ private:
+  void CheckPairs();
+};
+
+class PickableCollectorMultipleCondition : public PickableCollectorBase {
+  ENGINE_TYPE_NAMED(PickableCollectorMultipleCondition, "Stackyard.Pickables.PickableCollectorMultipleCondition",
+                    PickableCollectorBase)
+ public:
+  static void Describe(engine::TypeBuilder<PickableCollectorMultipleCondition>& t);
+
+  PickablePoolerSO* GetPool() const override { return Ruleset ? Ruleset->OutputPooler.Get() : nullptr; }
+  int MissingCount(const PickablePoolerSO* type) const;
+
+  engine::Event<PickablePoolerSO*, int> Collected;
+  engine::Event<> Produced;
+  engine::Ref<PickableCollectorMultipleConditionRuleset> Ruleset;
+  engine::Ref<engine::Transform> _modifiedStockpilePoint;
+  float _stockpileEveryXSec = 0.3f;  // 0 to 20
+  float _jumpHeight = 1;             // 0 to 20
+
+ protected:
+  void OnCreate() override;
+  engine::Task CollectFromPlayer(engine::Ref<Inventory::InventoryManager> inventoryManager) override;
+
+ private:
+  void ProduceOutput();
+
+  std::vector<std::pair<PickablePoolerSO*, int>> _neededResources;  // in recipe order
+  float _currentStockpilingTimer = 0;
+};
+
+}  // namespace Stackyard::Pickables

@@ -1,0 +1,20 @@
+#pragma once
+// What a kind of pickable is and what it is worth: a shared data asset, one per kind.
+//   {"asset": "Stackyard.Pickables.PickableData", "IsVisible": true, "SellValue": 5}
+
+#include "engine/core/asset.h"
+
+namespace Stackyard::Pickables {
+
+class PickableData : public engine::Asset {
+  ENGINE_TYPE_NAMED(PickableData, "Stackyard.Pickables.PickableData", engine::Asset)
+ public:
+  static void Describe(engine::TypeBuilder<PickableData>& t) {
+    t.Field("IsVisible", &PickableData::IsVisible).Field("SellValue", &PickableData::SellValue);
+  }
+  // true: carried in sight, stacked on the carrier; false: carried hidden and only counted.
+  bool IsVisible = true;
+  int SellValue = 0;  // what one sold pickable of this kind earns
+};
+
+}  // namespace Stackyard::Pickables
