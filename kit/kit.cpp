@@ -9,6 +9,7 @@
 #include "kit/pickables/pickable_seller_base.h"
 #include "kit/pickables/pickable_source_collector.h"
 #include "kit/pickables/pickable_source_spawner.h"
+#include "kit/resources/resources_types.h"
 #include "kit/save/save_types.h"
 
 namespace Stackyard {
@@ -28,6 +29,7 @@ void RegisterKitTypes() {
   Pickables::PickableSellerBase::StaticType();
   Save::RegisterSaveTypes();
   Input::RegisterInputTypes();
+  Resources::RegisterResourceTypes();
 }
 
 }  // namespace Stackyard
