@@ -269,7 +269,9 @@ void World::Step(float elapsedRealTime) {
           static_cast<Behaviour&>(x).PhysicsUpdate();
         });
     timings.scripts += SecondsSince(mark);
-    for (auto& s : systems_) s->OnPhysicsStep(step);
+    // By index: a system may be made during another's step (the first tween of a run, started
+    // from a trigger callback), which grows the list.
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnPhysicsStep(step);
     timings.physics += SecondsSince(mark);
     clock_.inPhysicsStep = false;
   }
@@ -283,7 +285,7 @@ void World::Step(float elapsedRealTime) {
   // 6. tasks, 7. tweens
   tasks_.ResumeDue(clock_.frameCount, clock_.gameTime, clock_.realTime);
   timings.scripts += SecondsSince(mark);
-  for (auto& s : systems_) s->OnTweens(clock_.frameTime);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnTweens(clock_.frameTime);
   timings.tweens = SecondsSince(mark);
 
   // 8. late update
@@ -294,7 +296,7 @@ void World::Step(float elapsedRealTime) {
   timings.scripts += SecondsSince(mark);
 
   // 9. render
-  for (auto& s : systems_) s->OnRender();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnRender();
   timings.render = SecondsSince(mark);
 
   // 10. destruction, then scene loads asked for during the frame
