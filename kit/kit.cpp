@@ -1,6 +1,7 @@
 #include "kit/kit.h"
 
 #include "kit/helpers/interactable_tweener.h"
+#include "kit/input/input_types.h"
 #include "kit/inventory/inventory_manager.h"
 #include "kit/pickables/multiple_condition_monitor.h"
 #include "kit/pickables/pickable_collector_stockpiler.h"
@@ -8,6 +9,8 @@
 #include "kit/pickables/pickable_seller_base.h"
 #include "kit/pickables/pickable_source_collector.h"
 #include "kit/pickables/pickable_source_spawner.h"
+#include "kit/resources/resources_types.h"
+#include "kit/save/save_types.h"
 
 namespace Stackyard {
 
@@ -24,6 +27,9 @@ void RegisterKitTypes() {
   Pickables::PickableSourceSpawner::StaticType();
   Pickables::PickableSourceCollector::StaticType();
   Pickables::PickableSellerBase::StaticType();
+  Save::RegisterSaveTypes();
+  Input::RegisterInputTypes();
+  Resources::RegisterResourceTypes();
 }
 
 }  // namespace Stackyard

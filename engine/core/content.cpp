@@ -316,7 +316,15 @@ Asset* Content::AdoptAsset(std::unique_ptr<Asset> asset, const std::string& path
   raw->path_ = path;
   assets_.push_back(std::move(asset));
   if (!path.empty()) assetsByPath_[path] = raw;
-  raw->OnEnable();
+  try {
+    raw->OnEnable();
+  } catch (...) {
+    // An asset that refuses its loaded values (a ContentError) is not kept: asking for the
+    // same path again reports the error again instead of handing out the refused asset.
+    if (!path.empty()) assetsByPath_.erase(path);
+    assets_.pop_back();
+    throw;
+  }
   return raw;
 }
 

@@ -9,6 +9,7 @@
 // An authored call without a constant argument passes the event's own argument on when the
 // action takes one.
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -56,13 +57,23 @@ class Event {
   std::vector<EventCall>& calls() { return calls_; }
 
   void Invoke(Args... args) const {
-    auto listeners = listeners_;
-    for (auto& listener : listeners) {
-      try {
-        listener(args...);
-      } catch (const std::exception& e) {
-        Log::Error(std::string("event listener failed: ") + e.what());
-      }
+    // The listeners as they were when the call began, so adding or removing inside a listener is
+    // safe; a few are copied on the stack, so a raise allocates nothing in the usual case.
+    const size_t count = listeners_.size();
+    if (count <= INLINE_LISTENERS) {
+      alignas(Listener) unsigned char storage[INLINE_LISTENERS * sizeof(Listener)];
+      struct Copies {
+        Listener* items;
+        size_t made = 0;
+        ~Copies() {
+          for (size_t i = 0; i < made; ++i) items[i].~Listener();
+        }
+      } copies{reinterpret_cast<Listener*>(storage)};
+      for (; copies.made < count; ++copies.made) new (&copies.items[copies.made]) Listener(listeners_[copies.made]);
+      for (size_t i = 0; i < count; ++i) CallListener(copies.items[i], args...);
+    } else {
+      auto listeners = listeners_;
+      for (auto& listener : listeners) CallListener(listener, args...);
     }
     if (calls_.empty()) return;
     ActionArg passOn = ToArg(args...);
@@ -77,6 +88,14 @@ class Event {
   }
 
  private:
+  static constexpr size_t INLINE_LISTENERS = 4;
+  static void CallListener(const Listener& listener, Args... args) {
+    try {
+      listener(args...);
+    } catch (const std::exception& e) {
+      Log::Error(std::string("event listener failed: ") + e.what());
+    }
+  }
   static ActionArg ToArg() { return std::monostate{}; }
   template <class A>
   static ActionArg ToArg(const A& a) {

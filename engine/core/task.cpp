@@ -24,6 +24,37 @@ struct TaskRecord {
 
 // ---- the coroutine plumbing -------------------------------------------------------------------
 
+namespace {
+// Freed coroutine frames by size class (64-byte steps up to 4 KiB); larger ones go to the heap.
+// Main thread only, like every task.
+constexpr std::size_t FRAME_CLASS = 64;
+constexpr std::size_t FRAME_CLASSES = 64;
+struct FreeFrame {
+  FreeFrame* next;
+};
+FreeFrame* g_freeFrames[FRAME_CLASSES] = {};
+
+std::size_t FrameClass(std::size_t size) { return (size + FRAME_CLASS - 1) / FRAME_CLASS; }
+}  // namespace
+
+void* Task::promise_type::operator new(std::size_t size) {
+  std::size_t c = FrameClass(size);
+  if (c >= FRAME_CLASSES) return ::operator new(size);
+  if (FreeFrame* f = g_freeFrames[c]) {
+    g_freeFrames[c] = f->next;
+    return f;
+  }
+  return ::operator new(c * FRAME_CLASS);
+}
+
+void Task::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+  std::size_t c = FrameClass(size);
+  if (c >= FRAME_CLASSES) return ::operator delete(frame);
+  auto* f = static_cast<FreeFrame*>(frame);
+  f->next = g_freeFrames[c];
+  g_freeFrames[c] = f;
+}
+
 coro::coroutine_handle<> Task::FinalAwaiter::await_suspend(Handle h) noexcept {
   auto& p = h.promise();
   if (p.continuation) {
@@ -114,6 +145,7 @@ struct TaskScheduler::Impl {
   std::unordered_map<uint64_t, TaskRecord*> byId;  // not yet freed
   std::unordered_map<uint64_t, std::vector<TaskRecord*>> byOwner;  // not yet stopped or done
   std::vector<TaskRecord*> toFree;  // stopped or done while code ran
+  std::vector<std::unique_ptr<TaskRecord>> spare;  // freed records, reused by Start
   uint64_t nextId = 1;
   size_t running = 0;  // neither stopped nor done
   size_t freedInList = 0;
@@ -175,8 +207,19 @@ struct TaskScheduler::Impl {
     if (freedInList > 64 && freedInList * 2 > records.size()) Compact();
   }
 
+  // Drops freed records from the list, keeping them for later starts.
   void Compact() {
-    std::erase_if(records, [](const std::unique_ptr<TaskRecord>& r) { return r->freed; });
+    auto keep = records.begin();
+    for (auto it = records.begin(); it != records.end(); ++it) {
+      if (!(*it)->freed) {
+        if (keep != it) *keep = std::move(*it);
+        ++keep;
+        continue;
+      }
+      **it = TaskRecord{};
+      spare.push_back(std::move(*it));
+    }
+    records.erase(keep, records.end());
     freedInList = 0;
   }
 };
@@ -197,7 +240,13 @@ TaskScheduler::~TaskScheduler() {
 TaskHandle TaskScheduler::Start(Behaviour* owner, Task task) {
   Task::Handle h = task.Release();
   if (!h) return {};
-  auto record = std::make_unique<TaskRecord>();
+  std::unique_ptr<TaskRecord> record;
+  if (impl_->spare.empty()) {
+    record = std::make_unique<TaskRecord>();
+  } else {
+    record = std::move(impl_->spare.back());
+    impl_->spare.pop_back();
+  }
   record->id = impl_->nextId++;
   record->owner = owner;
   record->hasOwner = owner != nullptr;

@@ -13,6 +13,7 @@
 // wait. A behaviour's tasks stop when its object is deactivated or destroyed, or by StopTask;
 // a stopped task is never resumed again. An exception escaping a task is logged and ends it.
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -60,6 +61,11 @@ class [[nodiscard]] Task {
     FinalAwaiter final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
+
+    // Coroutine frames come from size-classed free lists, so starting tasks allocates nothing
+    // once a frame of that size was freed before (stations start one per visitor).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
 
     TaskRecord* record = nullptr;   // the started task this frame belongs to
     Handle continuation;            // the task awaiting this one, if any

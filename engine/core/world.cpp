@@ -72,17 +72,36 @@ void Lifecycle::UpdateActivation(SceneObject& root) {
   UpdateActivation(roots);
 }
 
+namespace {
+// Working lists of UpdateActivation, one set per nesting level (a hook may activate objects in
+// turn), kept so that switching objects on and off allocates nothing once they have grown.
+struct ActivationLists {
+  std::vector<SceneObject*> changed;
+  std::vector<ObjectHandle> handles;
+  std::vector<Component*> comps;
+};
+std::vector<std::unique_ptr<ActivationLists>> g_activationLists;
+size_t g_activationDepth = 0;
+}  // namespace
+
 void Lifecycle::UpdateActivation(std::span<SceneObject* const> roots) {
+  if (g_activationDepth == g_activationLists.size()) g_activationLists.push_back(std::make_unique<ActivationLists>());
+  ActivationLists& lists = *g_activationLists[g_activationDepth];
+  struct Nesting {
+    Nesting() { ++g_activationDepth; }
+    ~Nesting() { --g_activationDepth; }
+  } nesting;
   // Every flag first, so that a hook sees all of the newly active objects (a scene's creation
   // steps can find each other), then the hooks in hierarchy order.
-  std::vector<SceneObject*> changed;
+  std::vector<SceneObject*>& changed = lists.changed;
+  changed.clear();
   for (auto* root : roots) root->ComputeActive(changed, true);
   if (changed.empty()) return;
   // A hook may re-parent or detach what comes later, so each object is looked up again.
-  std::vector<ObjectHandle> handles;
-  handles.reserve(changed.size());
+  std::vector<ObjectHandle>& handles = lists.handles;
+  handles.clear();
   for (auto* o : changed) handles.push_back(o->handle());
-  std::vector<Component*> comps;
+  std::vector<Component*>& comps = lists.comps;
   for (auto h : handles) {
     auto* o = static_cast<SceneObject*>(Object::Resolve(h));
     if (!o) continue;
@@ -216,8 +235,9 @@ void World::CollectFrameList() {
   physicsList_.clear();
   updateList_.clear();
   lateList_.clear();
-  for (Scene* s : liveScenes())
-    for (auto& root : s->roots_)
+  // The live scenes (loaded ones in load order, then the kept one), walked without a list.
+  for (size_t i = 0; i <= scenes_.size(); ++i)
+    for (auto& root : (i < scenes_.size() ? scenes_[i] : kept_)->roots_)
       root->ForEachInHierarchy(
           [&](SceneObject& o) {
             for (auto& c : o.components_)
@@ -263,7 +283,8 @@ void World::Step(float elapsedRealTime) {
   timings.input = SecondsSince(mark);
 
   // 3. pending starts; components that become live during this step start next frame
-  std::vector<ObjectHandle> starts;
+  std::vector<ObjectHandle>& starts = startBatch_;  // kept, so a frame allocates nothing here
+  starts.clear();
   starts.swap(startQueue_);
   for (auto h : starts) {
     auto* c = static_cast<Component*>(Object::Resolve(h));
@@ -287,7 +308,9 @@ void World::Step(float elapsedRealTime) {
           static_cast<Behaviour&>(x).PhysicsUpdate();
         });
     timings.scripts += SecondsSince(mark);
-    for (auto& s : systems_) s->OnPhysicsStep(step);
+    // By index: a system may be made during another's step (the first tween of a run, started
+    // from a trigger callback), which grows the list.
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnPhysicsStep(step);
     timings.physics += SecondsSince(mark);
     clock_.inPhysicsStep = false;
   }
@@ -301,7 +324,7 @@ void World::Step(float elapsedRealTime) {
   // 6. tasks, 7. tweens
   tasks_.ResumeDue(clock_.frameCount, clock_.gameTime, clock_.realTime);
   timings.scripts += SecondsSince(mark);
-  for (auto& s : systems_) s->OnTweens(clock_.frameTime);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnTweens(clock_.frameTime);
   timings.tweens = SecondsSince(mark);
 
   // 8. late update
@@ -312,7 +335,7 @@ void World::Step(float elapsedRealTime) {
   timings.scripts += SecondsSince(mark);
 
   // 9. render
-  for (auto& s : systems_) s->OnRender();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnRender();
   timings.render = SecondsSince(mark);
 
   // 10. destruction, then scene loads asked for during the frame

@@ -172,6 +172,7 @@ class World {
 
   std::vector<ObjectHandle> destroyQueue_;
   std::vector<ObjectHandle> startQueue_;
+  std::vector<ObjectHandle> startBatch_;  // the queue being worked through
   // The live, started behaviours, per hook (those that override it), in hierarchy order, as of
   // the start of this frame's physics steps. Kept across frames and made anew when the
   // hierarchy generation (Lifecycle::HierarchyChanged) moved on.

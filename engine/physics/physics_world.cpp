@@ -537,7 +537,8 @@ void PhysicsWorld::OnPhysicsStep(float step) {
     s_->world.stepSimulation(step, 0);
     s_->SyncOut();
   }
-  std::vector<TriggerEvent> events;
+  std::vector<TriggerEvent>& events = s_->stepEvents;
+  events.clear();
   s_->GatherTriggers(matrix_, events);
   s_->Deliver(events, nullptr);
 }
@@ -739,8 +740,9 @@ bool PhysicsWorldState::TriggerMayHaveChanged(ColliderRecord& t, std::span<const
 }
 
 void PhysicsWorldState::GatherTriggers(const uint32_t* matrix, std::vector<TriggerEvent>& events) {
-  std::vector<Pair> now;
-  std::vector<ColliderRecord*> found;
+  std::vector<Pair>& now = scratchPairs;
+  std::vector<ColliderRecord*>& found = scratchFound;
+  now.clear();
   for (auto& rp : colliders) {
     ColliderRecord& t = *rp;
     if (!t.trigger) continue;
@@ -762,7 +764,10 @@ void PhysicsWorldState::GatherTriggers(const uint32_t* matrix, std::vector<Trigg
   std::sort(now.begin(), now.end());
   // Merge the sorted lists: ended pairs exit, new ones enter, the rest stay.
   size_t i = 0, j = 0;
-  std::vector<TriggerEvent> enters, stays;
+  std::vector<TriggerEvent>& enters = scratchEnters;
+  std::vector<TriggerEvent>& stays = scratchStays;
+  enters.clear();
+  stays.clear();
   while (i < pairs.size() || j < now.size()) {
     if (j == now.size() || (i < pairs.size() && pairs[i] < now[j])) {
       const Pair& p = pairs[i];

@@ -65,6 +65,10 @@ struct PhysicsWorldState {
   };
   std::vector<Pair> pairs;  // trigger contacts as of the last step, sorted
   Pair* FindPair(uint32_t triggerSerial, uint32_t otherSerial);
+  // Working lists of a step, kept so that steps allocate nothing once they have grown.
+  std::vector<Pair> scratchPairs;
+  std::vector<ColliderRecord*> scratchFound;
+  std::vector<TriggerEvent> scratchEnters, scratchStays, stepEvents;
 
   void BuildBody(BodyRecord& rec, const uint32_t* matrix, const void* unused);
   // Wakes the sleeping bodies whose bounds touch the box: what rested on or against something

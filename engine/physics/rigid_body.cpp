@@ -73,8 +73,15 @@ void RigidBody::SetVelocity(Vector3 v) {
     velocity_ = v;
     return;
   }
+  // Code that sets a velocity every physics step (a walking character) sets the sleeper's own
+  // zero velocity while it stands still; that is no disturbance, so the body may sleep on.
+  // An awake body is only given the velocity: waking it again would restart its sleep timer
+  // every step, and a body steered to a halt would never fall asleep.
+  Vector3 current = FromBt(record_->bt->getLinearVelocity());
+  bool asleep = !record_->bt->isActive();
+  if (asleep && current.x == v.x && current.y == v.y && current.z == v.z) return;
   record_->bt->setLinearVelocity(ToBt(v));
-  record_->bt->activate(true);
+  if (asleep) record_->bt->activate(true);
 }
 
 Vector3 RigidBody::angularVelocity() const {

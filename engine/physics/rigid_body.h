@@ -60,6 +60,10 @@ class RigidBody : public Component {
   void SetMaxAngularSpeed(float speed) { maxAngularSpeed_ = std::max(speed, 0.0f); }
 
   Vector3 velocity() const;  // world units per second
+  // Sets the velocity now; the next step moves the body by it (then gravity, drag and contacts
+  // act). Setting it in PhysicsUpdate every step steers a body while the simulation keeps the
+  // rest: keep the current y to let it fall. Wakes a sleeping body unless the velocity is the
+  // one it already has (zero), so a steered body that stands still may still fall asleep.
   void SetVelocity(Vector3 velocity);
   Vector3 angularVelocity() const;  // radians per second about the world axes
   void SetAngularVelocity(Vector3 velocity);

@@ -53,6 +53,11 @@ class DrawList {
   // A filled disc (thickness <= 0) or a ring `thickness` wide inside the radius, in the xy plane.
   void Disc(Vector2 center, float radius, float thickness, Color color, int segments = 48);
 
+  // Fades everything added since vertex `first` (a screen group's opacity).
+  void MultiplyAlpha(size_t first, float factor) {
+    for (size_t i = first; i < vertices_.size(); ++i) vertices_[i].color.a *= factor;
+  }
+
   const std::vector<DrawVertex>& vertices() const { return vertices_; }
   const std::vector<Command>& commands() const { return commands_; }
   bool empty() const { return vertices_.empty(); }

@@ -261,13 +261,11 @@ void RenderSystem::DrawCamera(Camera& camera, Vector2 size) {
       Vector3 up = tr->faceCamera ? camUp * t.lossyScale().y : t.TransformVector(Vector3::Up());
       world.Text(*font, tr->text, t.position(), right, up, tr->size, tr->color, tr->alignment);
     } else if (auto* sr = dynamic_cast<SpriteRenderer*>(r)) {
-      const Transform& t = sr->transform();
-      Vector3 right = (sr->faceCamera ? camRight * t.lossyScale().x : t.TransformVector(Vector3::Right())) * (sr->size.x * 0.5f);
-      Vector3 up = (sr->faceCamera ? camUp * t.lossyScale().y : t.TransformVector(Vector3::Up())) * (sr->size.y * 0.5f);
-      Vector3 p = t.position();
-      Vector3 corners[4] = {p - right - up, p + right - up, p + right + up, p - right + up};
+      Vector3 corners[4];
+      Rect uv;
+      if (!sr->Quad(camRight, camUp, corners, uv)) continue;
       const Sprite* s = sr->sprite.Get() ? sr->sprite.Get() : Sprite::BuiltIn(SpriteShape::Square);
-      world.Quad(corners, {0, 0, 1, 1}, sr->color, TextureSource::Of(s));
+      world.Quad(corners, uv, sr->color, TextureSource::Of(s));
     } else if (auto* ps = dynamic_cast<ParticleSystem*>(r)) {
       const Sprite* s = ps->sprite.Get() ? ps->sprite.Get() : Sprite::BuiltIn(SpriteShape::Circle);
       TextureSource tex = TextureSource::Of(s);

@@ -1,5 +1,6 @@
 #include "engine/render/sprite.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -80,7 +81,28 @@ void SpriteRenderer::Describe(TypeBuilder<SpriteRenderer>& t) {
   t.Field("sprite", &SpriteRenderer::sprite)
       .Field("color", &SpriteRenderer::color)
       .Field("size", &SpriteRenderer::size)
-      .Field("faceCamera", &SpriteRenderer::faceCamera);
+      .Field("faceCamera", &SpriteRenderer::faceCamera)
+      .Field("fillAmount", &SpriteRenderer::fillAmount_)
+      .OnLoaded(&SpriteRenderer::ClampFill);
+}
+
+void SpriteRenderer::SetFillAmount(float amount) {
+  fillAmount_ = std::isnan(amount) ? 0.0f : std::clamp(amount, 0.0f, 1.0f);
+}
+
+bool SpriteRenderer::Quad(Vector3 camRight, Vector3 camUp, Vector3 corners[4], Rect& uv) const {
+  if (fillAmount_ <= 0) return false;
+  const Transform& t = transform();
+  Vector3 right = (faceCamera ? camRight * t.lossyScale().x : t.TransformVector(Vector3::Right())) * (size.x * 0.5f);
+  Vector3 up = (faceCamera ? camUp * t.lossyScale().y : t.TransformVector(Vector3::Up())) * (size.y * 0.5f);
+  Vector3 p = t.position();
+  Vector3 left = p - right, end = p - right + right * (2 * fillAmount_);
+  corners[0] = left - up;
+  corners[1] = end - up;
+  corners[2] = end + up;
+  corners[3] = left + up;
+  uv = {0, 0, fillAmount_, 1};
+  return true;
 }
 
 Bounds SpriteRenderer::bounds() const {

@@ -48,7 +48,8 @@ class Sprite : public Asset {
 };
 
 // A sprite in the world: a quad of `size` world units in the object's xy plane, centred on it,
-// facing the object's -z (or turned towards the camera with faceCamera).
+// facing the object's -z (or turned towards the camera with faceCamera). With a fill below 1
+// only that share of it is drawn, from its left edge: a progress bar standing in the world.
 class SpriteRenderer : public Renderer {
   ENGINE_TYPE(SpriteRenderer, Renderer)
  public:
@@ -59,7 +60,19 @@ class SpriteRenderer : public Renderer {
   Vector2 size{1, 1};
   bool faceCamera = false;
 
+  float fillAmount() const { return fillAmount_; }
+  void SetFillAmount(float amount);  // clamped to 0..1
+
+  // The drawn quad (bottom left, bottom right, top right, top left) in world space and its
+  // picture coordinates; `camRight` / `camUp` are used with faceCamera. False when nothing is
+  // drawn (a fill of 0).
+  bool Quad(Vector3 camRight, Vector3 camUp, Vector3 corners[4], Rect& uv) const;
+
   Bounds bounds() const override;
+
+ private:
+  void ClampFill() { SetFillAmount(fillAmount_); }
+  float fillAmount_ = 1;
 };
 
 }  // namespace engine

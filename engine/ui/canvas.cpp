@@ -5,6 +5,7 @@
 #include "engine/core/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_layout.h"
+#include "engine/ui/screen_group.h"
 
 namespace engine {
 
@@ -78,6 +79,22 @@ Rect Canvas::PixelRectOf(const SceneObject& object) const {
   return {px.x + r.x * k, px.y + r.y * k, r.width * k, r.height * k};
 }
 
+Vector2 Canvas::ScreenPointOf(const SceneObject& object) const {
+  Rect r = PixelRectOf(object);
+  Vector2 pivot{0.5f, 0.5f};
+  if (auto* layout = object.GetComponent<RectLayout>()) pivot = layout->pivot;
+  return {r.x + pivot.x * r.width, r.y + pivot.y * r.height};
+}
+
+void Canvas::PlaceAtScreenPoint(SceneObject& object, Vector2 screen) const {
+  if (&object == &sceneObject()) return;
+  Vector2 at = ScreenPointOf(object);
+  // Local positions are canvas units of the parent's rectangle, unscaled by the parent.
+  float k = scaleFactor();
+  Vector3 local = object.transform().localPosition();
+  object.transform().SetLocalPosition({local.x + (screen.x - at.x) / k, local.y + (screen.y - at.y) / k, local.z});
+}
+
 Vector3 Canvas::ScreenToCanvasPlane(Vector2 screen) const {
   if (Camera* c = activeCamera()) return c->ScreenToWorldPoint({screen.x, screen.y, planeDistance});
   return {screen.x, screen.y, 0};
@@ -115,7 +132,11 @@ void Canvas::DrawOverlay(DrawList& list, Vector2) {
   float k = scaleFactor();
   for (UiElement* e : GetComponentsInChildren<UiElement>()) {
     if (!e->IsLive()) continue;
+    float opacity = ScreenGroup::OpacityOf(e->sceneObject(), &sceneObject());
+    if (opacity <= 0) continue;
+    size_t first = list.vertices().size();
     e->Draw(list, PixelRectOf(e->sceneObject()), k);
+    if (opacity < 1) list.MultiplyAlpha(first, opacity);
   }
 }
 

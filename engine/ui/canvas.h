@@ -53,6 +53,11 @@ class Canvas : public Behaviour, public OverlayDrawer {
   // left) and in screen pixels.
   Rect RectOf(const SceneObject& object) const;
   Rect PixelRectOf(const SceneObject& object) const;
+  // The screen point (pixels) of an object's pivot below this canvas, and the move of its local
+  // position that puts the pivot on a given screen point (an element following a finger).
+  // Placing assumes the parents above it are not scaled.
+  Vector2 ScreenPointOf(const SceneObject& object) const;
+  void PlaceAtScreenPoint(SceneObject& object, Vector2 screen) const;
   // A screen point to the world point on the canvas plane (Camera mode; the screen point at
   // depth 0 otherwise).
   Vector3 ScreenToCanvasPlane(Vector2 screen) const;

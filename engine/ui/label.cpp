@@ -3,6 +3,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_layout.h"
+#include "engine/ui/screen_group.h"
 #include "engine/ui/screen_image.h"
 #include "engine/ui/ui_types.h"
 
@@ -39,6 +40,7 @@ void RegisterUiTypes() {
   Button::StaticType();
   Label::StaticType();
   Disc::StaticType();
+  ScreenGroup::StaticType();
 }
 
 }  // namespace engine

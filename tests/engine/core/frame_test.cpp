@@ -209,3 +209,37 @@ TEST(FrameListTest, ABehaviourAddedByAStartIsCalledFromItsOwnStartOn) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine::testing {
+namespace {
+
+// A system made during another system's step (the first tween of a run started from a trigger)
+// joins the list without disturbing the step that made it.
+TEST(FrameTest, ASystemMadeDuringAStepJoinsFromThenOn) {
+  struct Counting : WorldSystem {
+    int* tweens;
+    explicit Counting(int* t) : tweens(t) {}
+    void OnTweens(float) override { ++*tweens; }
+  };
+  struct Maker : WorldSystem {
+    World* world;
+    int* tweens;
+    bool made = false;
+    void OnPhysicsStep(float) override {
+      if (made) return;
+      made = true;
+      for (int i = 0; i < 64; ++i) world->AddSystem(std::make_unique<Counting>(tweens));  // forces the list to grow
+    }
+  };
+  TestWorld t;
+  int tweens = 0;
+  auto maker = std::make_unique<Maker>();
+  maker->world = &t.world;
+  maker->tweens = &tweens;
+  t.world.AddSystem(std::move(maker));
+  t.Frames(3);
+  EXPECT_GE(tweens, 64);
+}
+
+}  // namespace
+}  // namespace engine::testing

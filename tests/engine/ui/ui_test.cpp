@@ -5,6 +5,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_layout.h"
+#include "engine/ui/screen_group.h"
 #include "engine/ui/screen_image.h"
 #include "tests/testing/test_world.h"
 
@@ -172,6 +173,49 @@ TEST(DiscTest, RadiusIsInCanvasUnits) {
   float far = 0;
   for (auto& v : list.vertices()) far = std::max(far, (Vector2{v.position.x, v.position.y} - Vector2{270, 480}).Magnitude());
   EXPECT_NEAR(far, 50, 1e-3f);
+}
+
+TEST(ScreenGroupTest, OpacityMultipliesDownTheTreeAndZeroDrawsNothing) {
+  Screen s({1000, 1000});
+  auto* outer = s.Element({0.5f, 0.5f}, {400, 400});
+  auto* inner = s.Element({0.5f, 0.5f}, {200, 200}, {0.5f, 0.5f}, outer);
+  auto* image = inner->AddComponent<ScreenImage>();
+  image->color = {1, 1, 1, 0.8f};
+  auto* beside = s.Element({0.1f, 0.1f}, {10, 10})->AddComponent<ScreenImage>();
+  auto* outerGroup = outer->AddComponent<ScreenGroup>();
+  auto* innerGroup = inner->AddComponent<ScreenGroup>();
+  auto alphas = [&] {
+    DrawList list;
+    s.canvas->DrawOverlay(list, {1000, 1000});
+    std::vector<float> out;
+    for (auto& v : list.vertices()) out.push_back(v.color.a);
+    return out;
+  };
+  outerGroup->SetAlpha(0.5f);
+  innerGroup->SetAlpha(0.5f);
+  auto a = alphas();
+  ASSERT_EQ(a.size(), 12u);  // two quads of two triangles
+  for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(a[i], 0.2f);  // 0.8 × 0.5 × 0.5
+  for (int i = 6; i < 12; ++i) EXPECT_FLOAT_EQ(a[i], 1.0f) << "outside the groups";
+  outerGroup->SetAlpha(0);
+  EXPECT_EQ(alphas().size(), 6u);
+  outerGroup->SetAlpha(7);
+  EXPECT_EQ(outerGroup->alpha(), 1.0f);
+  EXPECT_FLOAT_EQ(ScreenGroup::OpacityOf(*inner), 0.5f);
+  (void)beside;
+}
+
+TEST(CanvasTest, PlacesAnElementsPivotOnAScreenPoint) {
+  Screen s({540, 960});  // 0.5 pixels per unit
+  auto* parent = s.Element({0.2f, 0.3f}, {300, 300}, {0, 0});
+  auto* child = s.Element({1, 1}, {50, 50}, {0.5f, 0.5f}, parent, {7, -3});
+  s.canvas->PlaceAtScreenPoint(*parent, {100, 200});
+  s.canvas->PlaceAtScreenPoint(*child, {333, 444});
+  Vector2 p = s.canvas->ScreenPointOf(*parent), c = s.canvas->ScreenPointOf(*child);
+  EXPECT_NEAR(p.x, 100, 1e-3f);
+  EXPECT_NEAR(p.y, 200, 1e-3f);
+  EXPECT_NEAR(c.x, 333, 1e-3f);
+  EXPECT_NEAR(c.y, 444, 1e-3f);
 }
 
 }  // namespace

@@ -1,0 +1,132 @@
+#include "kit/resources/unlocker.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/physics/collider.h"
+#include "engine/render/sprite.h"
+#include "engine/render/text_renderer.h"
+#include "engine/ui/label.h"
+#include "engine/ui/screen_image.h"
+#include "kit/helpers/arcade_idle_helper.h"
+
+namespace Stackyard::Resources {
+
+void Unlocker::Describe(engine::TypeBuilder<Unlocker>& t) {
+  t.Field("_onUnlocked", &Unlocker::_onUnlocked)
+      .Field("_resourceCountText", &Unlocker::_resourceCountText)
+      .Field("_progressBar", &Unlocker::_progressBar)
+      .Field("_neededResource", &Unlocker::_neededResource)
+      .Field("_spendingEase", &Unlocker::_spendingEase)
+      .Field("_spendingSpeed", &Unlocker::_spendingSpeed)
+      .Field("_requiredResource", &Unlocker::_requiredResource)
+      .Field("_canWorkMultipleTimes", &Unlocker::_canWorkMultipleTimes)
+      .Action("SetRequiredResource", &Unlocker::SetRequiredResource)
+      .OnLoaded(&Unlocker::ClampRanges);
+}
+
+void Unlocker::ClampRanges() {
+  _spendingSpeed = std::clamp(_spendingSpeed, 0.0f, 100.0f);
+  _requiredResource = std::max(_requiredResource, 0);
+}
+
+void Unlocker::OnCreate() {
+  // The spot shows its price before anyone has paid.
+  ShowProgress();
+}
+
+void Unlocker::ShowProgress() {
+  const std::string left = std::to_string(_requiredResource - _collectedResource);
+  if (auto* c = _resourceCountText.Get()) {
+    if (auto* label = dynamic_cast<engine::Label*>(c))
+      label->SetText(left);
+    else if (auto* text = dynamic_cast<engine::TextRenderer*>(c))
+      text->SetText(left);
+  }
+  // A price of 0 counts as paid: the bar is full.
+  const float share = _requiredResource > 0 ? static_cast<float>(_collectedResource) / static_cast<float>(_requiredResource)
+                                            : 1.0f;
+  if (auto* c = _progressBar.Get()) {
+    if (auto* image = dynamic_cast<engine::ScreenImage*>(c))
+      image->SetFillAmount(share);
+    else if (auto* sprite = dynamic_cast<engine::SpriteRenderer*>(c))
+      sprite->SetFillAmount(share);
+  }
+}
+
+void Unlocker::SetRequiredResource(int requiredResource) {
+  _collectedResource = 0;
+  _previousResourceSpentAmount = 0;
+  _requiredResource = std::max(requiredResource, 0);
+  ShowProgress();
+}
+
+void Unlocker::OnTriggerEnter(engine::Collider& other) {
+  auto* carrier = other.sceneObject().GetComponent<Inventory::InventoryManager>();
+  auto* spender = other.sceneObject().GetComponent<ResourceSpender>();
+  if (!carrier || !spender) return;
+  // A second carrier arriving while one pays takes the spot over, as the last one in.
+  StopSpending();
+  _inventoryManager = carrier;
+  _resourceSpender = spender;
+  StartCheck();
+}
+
+void Unlocker::OnTriggerExit(engine::Collider& other) {
+  auto* carrier = other.sceneObject().GetComponent<Inventory::InventoryManager>();
+  if (!carrier || !other.sceneObject().GetComponent<ResourceSpender>()) return;
+  StopSpending();
+  _inventoryManager = nullptr;
+  _resourceSpender = nullptr;
+}
+
+void Unlocker::OnDisable() { StopSpending(); }
+
+void Unlocker::StartCheck() {
+  if (_cor) StopTask(_cor);
+  checking_ = true;
+  _cor = StartTask(Check(_inventoryManager));
+}
+
+engine::Task Unlocker::Check(engine::Ref<Inventory::InventoryManager> carrier) {
+  while (carrier && !carrier->IsInteractable()) co_await engine::Wait::Seconds(CHECK_INTERVAL);
+  checking_ = false;
+  ResourceSpender* spender = _resourceSpender.Get();
+  if (!carrier || !spender || !_neededResource) co_return;
+  const int available = spender->GetRuntimeIntValue(_neededResource.Get());
+  Helpers::ArcadeIdleHelper::SpendResource(_requiredResource, _collectedResource, available, _spendingTween,
+                                           _spendingSpeed, _spendingEase, [this](int x) { SpendMoney(x); });
+  _spendingTween.BindTo(this);
+}
+
+void Unlocker::SpendMoney(int x) {
+  const int step = x - _previousResourceSpentAmount;
+  if (auto* spender = _resourceSpender.Get()) spender->Spend(_neededResource.Get(), step, &transform());
+  _collectedResource += step;
+  _previousResourceSpentAmount = x;
+  ShowProgress();
+  if (_collectedResource != _requiredResource) return;
+  _onUnlocked.Invoke();
+  StopSpending();
+  if (!_canWorkMultipleTimes) {
+    sceneObject().SetActive(false);
+    return;
+  }
+  // The listeners may have set a new price; otherwise the same one is due again from nothing.
+  const bool priceRenewed = _collectedResource != _requiredResource;
+  if (!priceRenewed) {
+    if (_requiredResource == 0) return;  // a free spot pays out once per visit
+    SetRequiredResource(_requiredResource);
+  }
+  if (_inventoryManager) StartCheck();
+}
+
+void Unlocker::StopSpending() {
+  if (_spendingTween.IsAlive()) _spendingTween.Kill(false);
+  _spendingTween = {};
+  if (_cor) StopTask(_cor);
+  _cor = {};
+  checking_ = false;
+}
+
+}  // namespace Stackyard::Resources

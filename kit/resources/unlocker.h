@@ -1,0 +1,75 @@
+#pragma once
+// A pay-to-unlock spot. While a carrier (an InventoryManager with a ResourceSpender) stands
+// still in its trigger, it drains the carrier's `_neededResource` into the price with an integer
+// tween, showing what is left to pay and the paid share; when the price is paid in full it
+// raises `_onUnlocked`. A one-time unlocker then switches its object off; a repeatable one stays
+// for the next payment.
+//
+// States: idle → (carrier enters) waiting for the carrier to stand still (checked every 0.1 s)
+// → spending (the tween runs from the paid amount to what the carrier can pay, at most the
+// price; paying the whole price from nothing takes `_spendingSpeed` seconds) → paid in full, or
+// stopped (the carrier left, or the tween ended below the price because the carrier ran out).
+// A carrier that earns more while it stays pays it only after leaving and coming back. The paid
+// amount survives the carrier leaving, but is not saved.
+//
+// Repeatable unlockers: the unlock listeners may set a new price with SetRequiredResource; when
+// they do not, the same price is due again from nothing. A price of 0 unlocks as soon as a
+// still carrier stands on the spot, once per visit.
+
+#include "engine/core/behaviour.h"
+#include "engine/core/event.h"
+#include "engine/tween/tween.h"
+#include "kit/inventory/inventory_manager.h"
+#include "kit/resources/resource_spender.h"
+
+namespace Stackyard::Resources {
+
+class Unlocker : public engine::Behaviour {
+  ENGINE_TYPE_NAMED(Unlocker, "Stackyard.Resources.Unlocker", engine::Behaviour)
+ public:
+  static constexpr float CHECK_INTERVAL = 0.1f;  // seconds between two looks at a moving carrier
+  static void Describe(engine::TypeBuilder<Unlocker>& t);
+
+  // Starts a new price: nothing paid, the bar empty, the text showing the price.
+  void SetRequiredResource(int requiredResource);
+
+  int RequiredResource() const { return _requiredResource; }
+  int CollectedResource() const { return _collectedResource; }
+  bool IsSpending() const { return _spendingTween.IsAlive(); }
+  bool IsWaitingForStillness() const { return checking_; }
+
+  engine::Event<> _onUnlocked;
+  // Either an on-screen Label or a world TextRenderer: shows the amount still to pay.
+  engine::Ref<engine::Component> _resourceCountText;
+  // Either a ScreenImage or a world SpriteRenderer: its fill (0..1) shows the paid share.
+  engine::Ref<engine::Component> _progressBar;
+  engine::Ref<Pickables::PickableResourcePoolerSO> _neededResource;
+  engine::Ease _spendingEase = engine::Ease::Linear;
+  float _spendingSpeed = 2;  // 0 to 100, seconds to pay the whole price from nothing
+  int _requiredResource = 10;
+  bool _canWorkMultipleTimes = false;
+
+ protected:
+  void OnCreate() override;
+  void OnDisable() override;
+  void OnTriggerEnter(engine::Collider& other) override;
+  void OnTriggerExit(engine::Collider& other) override;
+
+ private:
+  engine::Task Check(engine::Ref<Inventory::InventoryManager> carrier);
+  void StartCheck();
+  void SpendMoney(int x);
+  void StopSpending();
+  void ShowProgress();
+  void ClampRanges();
+
+  engine::Ref<Inventory::InventoryManager> _inventoryManager;
+  engine::Ref<ResourceSpender> _resourceSpender;
+  engine::Tween _spendingTween;
+  engine::TaskHandle _cor;
+  int _previousResourceSpentAmount = 0;
+  int _collectedResource = 0;
+  bool checking_ = false;
+};
+
+}  // namespace Stackyard::Resources

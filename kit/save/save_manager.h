@@ -1,0 +1,68 @@
+#pragma once
+// The kit's save manager: restores the listed saveables from "gamedata.json" in the persistent
+// data folder on its first frame, and writes them back when the application is paused (sent to
+// the background) or quits. There is no other save, neither periodic nor on change.
+//
+// The player's numbers are never lost:
+// - the file is replaced atomically (a temporary file beside it, flushed, renamed over it), so a
+//   crash or a kill while saving leaves the previous file or the new one, never a broken one;
+// - a write that fails is logged and the previous file stays;
+// - a file that cannot be read (not JSON of the file's shape, or an identifier given twice) is
+//   reported and moved aside to "gamedata.json.unreadable", where the next save cannot overwrite
+//   it, and every listed variable starts from its initial value;
+// - nothing is written before the restore has run, so a pause or quit during the scene's very
+//   first frame cannot replace the file with values that were never restored.
+// Identifiers found in the file but no longer listed are dropped at the first save; a listed
+// saveable missing from the file keeps the value it has (0 for a fresh variable) and joins the
+// end of the file's lists at the next save.
+
+#include <string>
+
+#include "engine/core/behaviour.h"
+#include "kit/save/save_data.h"
+#include "kit/save/saveables_list.h"
+
+namespace Stackyard::Save {
+
+class SaveManager : public engine::Behaviour {
+  ENGINE_TYPE_NAMED(SaveManager, "Stackyard.Save.SaveManager", engine::Behaviour)
+ public:
+  static constexpr const char* FILE_NAME = "gamedata.json";
+  static void Describe(engine::TypeBuilder<SaveManager>& t);
+
+  void SetList(SaveablesList* list) { _itemListToSave = list; }
+  SaveablesList* List() const { return _itemListToSave.Get(); }
+
+  // Reads the file (when there is one) into the listed saveables, in list order; each restore
+  // raises the variable's change event. Runs on the manager's first frame.
+  void RestoreAll();
+  // Captures every listed saveable and writes the file. Returns false when nothing was written
+  // (the write failed, which is logged, or the restore has not run yet).
+  bool SaveAll();
+  bool HasRestored() const { return restored_; }
+  void SaveAllAction() { SaveAll(); }
+
+  // The save file's full path, shared by every manager; set when a manager is created.
+  static const std::string& SavePath() { return savePath(); }
+
+ protected:
+  void OnCreate() override;
+  void Start() override { RestoreAll(); }
+  void OnApplicationPause(bool paused) override {
+    if (paused) SaveAll();
+  }
+  void OnApplicationQuit() override { SaveAll(); }
+
+ private:
+  static std::string& savePath();
+  // The listed saveables that can be saved: a present asset with an identifier not used by an
+  // earlier entry. The others are logged once.
+  std::vector<SaveableSO*> UsableSaveables();
+
+  engine::Ref<SaveablesList> _itemListToSave;
+  SaveData _saveData;  // for every save of the run: its map only grows
+  bool restored_ = false;
+  bool listProblemsLogged_ = false;
+};
+
+}  // namespace Stackyard::Save

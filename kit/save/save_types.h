@@ -1,0 +1,6 @@
+#pragma once
+
+namespace Stackyard::Save {
+// Makes the save system's types known to content files.
+void RegisterSaveTypes();
+}  // namespace Stackyard::Save

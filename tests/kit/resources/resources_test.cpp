@@ -1,0 +1,273 @@
+// Resources: carried counts that follow the inventory, spending with tokens, and the unlocker
+// from a carrier's arrival to the unlock (partial payments, one-time and repeatable spots).
+#include <gtest/gtest.h>
+
+#include "engine/render/text_renderer.h"
+#include "engine/ui/screen_image.h"
+#include "kit/input/arcade_idle_mover.h"
+#include "kit/resources/pickable_resource_manager.h"
+#include "kit/resources/resource_controller.h"
+#include "kit/resources/resource_spender.h"
+#include "kit/resources/unlocker.h"
+#include "tests/kit/kit_world.h"
+
+namespace Stackyard::Resources {
+namespace {
+
+using Pickables::PickableResourcePoolerSO;
+using Save::SaveableRuntimeIntVariable;
+
+struct ResourceWorld : testing::KitWorld {
+  SaveableRuntimeIntVariable* Variable(const std::string& name, int value = 0) {
+    auto* v = world.content().CreateAsset<SaveableRuntimeIntVariable>(name);
+    v->SetGuid(name);
+    v->SetRuntimeValue(value);
+    return v;
+  }
+  PickableResourcePoolerSO* TokenPool(const std::string& name) {
+    auto* t = Template(name);
+    auto* token = t->AddComponent<Pickables::PickableResource>();
+    auto* pool = world.content().CreateAsset<PickableResourcePoolerSO>(name + " pool");
+    pool->Setup(token, 100);
+    return pool;
+  }
+  size_t TokensOut() { return FindAll<Pickables::PickableResource>().size(); }
+  template <class T>
+  std::vector<T*> FindAll() { return world.FindAll<T>(); }
+
+  // A carrier that can spend `money` of `coin`; with a mover it is still only when told.
+  struct Payer {
+    Inventory::InventoryManager* inventory;
+    ResourceSpender* spender;
+    Input::ArcadeIdleMover* mover = nullptr;
+  };
+  Payer MakePayer(PickableResourcePoolerSO* coin, SaveableRuntimeIntVariable* money, engine::Vector3 at,
+                  bool withMover = false, int spawnRate = 40) {
+    engine::SceneObject* o = Object("Payer");
+    o->SetActive(false);
+    o->transform().SetPosition(at);
+    o->AddComponent<engine::RigidBody>()->SetKinematic(true);
+    o->AddComponent<engine::BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
+    Payer p;
+    if (withMover) {
+      p.mover = o->AddComponent<Input::ArcadeIdleMover>();
+      auto* speeds = world.content().CreateAsset<Input::MovementDataSO>("speeds");
+      p.mover->_movementDataSO = speeds;
+    }
+    p.inventory = o->AddComponent<Inventory::InventoryManager>();
+    p.inventory->visible().stackingPoint = &Object("Back", o)->transform();
+    p.inventory->invisible().stackingPoint = &Object("Pocket", o)->transform();
+    p.spender = o->AddComponent<ResourceSpender>();
+    p.spender->_resourceSpenderDatas = {{coin, money}};
+    p.spender->_visualFeedbackSpawnRate = spawnRate;
+    o->SetActive(true);
+    return p;
+  }
+
+  struct Spot {
+    Unlocker* unlocker;
+    engine::TextRenderer* text;
+    engine::SpriteRenderer* bar;
+    int unlocks = 0;
+  };
+  // An unlocker at `at` asking `price` of `coin`, paying the whole price in `speed` seconds.
+  std::unique_ptr<Spot> MakeSpot(PickableResourcePoolerSO* coin, int price, float speed, bool repeatable,
+                                 engine::Vector3 at = {0, 0, 0}) {
+    auto spot = std::make_unique<Spot>();
+    engine::SceneObject* o = Station("Unlocker", at);
+    o->SetActive(false);
+    spot->text = Object("Price", o)->AddComponent<engine::TextRenderer>();
+    spot->bar = Object("Bar", o)->AddComponent<engine::SpriteRenderer>();
+    auto* u = o->AddComponent<Unlocker>();
+    u->_resourceCountText = spot->text;
+    u->_progressBar = spot->bar;
+    u->_neededResource = coin;
+    u->_spendingSpeed = speed;
+    u->_requiredResource = price;
+    u->_canWorkMultipleTimes = repeatable;
+    Spot* raw = spot.get();
+    u->_onUnlocked.AddListener(engine::Delegate<void()>::FromFunction([raw] { ++raw->unlocks; }));
+    spot->unlocker = u;
+    o->SetActive(true);
+    return spot;
+  }
+};
+
+TEST(ResourceController, CarriedCountsFollowTheInventory) {
+  ResourceWorld w;
+  auto* ore = w.MakeType("Ore");
+  auto* gem = w.MakeType("Gem", /*visible=*/false);
+  auto* oreCount = w.Variable("ore");
+  auto* manager = w.world.content().CreateAsset<PickableResourceManager>("counts");
+  manager->Setup({{ore, oreCount}});  // gems are not counted
+  auto* carrier = w.Carrier("Carrier", {0, 0, 0});
+  auto* controller = carrier->sceneObject().AddComponent<ResourceController>();
+  controller->_pickableResourceManager = manager;
+  w.Give(carrier, ore, 3);
+  w.Give(carrier, gem, 2);
+  EXPECT_EQ(oreCount->RuntimeValue(), 3);
+  Pickables::Pickable* sold = nullptr;
+  ASSERT_TRUE(carrier->TakePickable(ore, sold));
+  EXPECT_EQ(oreCount->RuntimeValue(), 2);
+  controller->SetEnabled(false);
+  w.Give(carrier, ore, 1);
+  EXPECT_EQ(oreCount->RuntimeValue(), 2);
+}
+
+TEST(PickableResourceManager, ATypeListedTwiceIsALoadError) {
+  ResourceWorld w;
+  auto* ore = w.MakeType("Ore");
+  auto* manager = w.world.content().CreateAsset<PickableResourceManager>("counts");
+  EXPECT_THROW(manager->Setup({{ore, w.Variable("a")}, {ore, w.Variable("b")}}), engine::ContentError);
+}
+
+TEST(ResourceSpender, TakesTheAmountAndShowsATokenEveryFewSteps) {
+  struct Case {
+    int rate;
+    int steps;
+    size_t tokens;
+  } cases[] = {{40, 6, 6}, {38, 6, 2}, {1, 80, 2}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.rate);
+    ResourceWorld w;
+    auto* coin = w.TokenPool("Coin");
+    auto* money = w.Variable("money", 100);
+    std::vector<int> heard;
+    money->ValueChanged.AddListener(engine::Delegate<void(int32_t)>::FromFunction([&](int32_t v) { heard.push_back(v); }));
+    auto payer = w.MakePayer(coin, money, {5, 0, 0}, false, c.rate);
+    auto* target = w.Object("Target");
+    for (int i = 0; i < c.steps; ++i) payer.spender->Spend(coin, 1, &target->transform());
+    payer.spender->Spend(coin, 0, &target->transform());  // announced, but no step of the count
+    EXPECT_EQ(money->RuntimeValue(), 100 - c.steps);
+    EXPECT_EQ(heard.size(), static_cast<size_t>(c.steps + 1));
+    EXPECT_EQ(w.TokensOut(), c.tokens);
+    w.Seconds(1);  // the tokens land and go back to their pool
+    EXPECT_EQ(w.TokensOut(), 0u);
+    EXPECT_EQ(coin->IdleCount(), c.tokens);
+  }
+}
+
+TEST(ResourceSpender, AResourceItCannotSpendIsAnErrorAndChangesNothing) {
+  ResourceWorld w;
+  auto* coin = w.TokenPool("Coin");
+  auto* gem = w.TokenPool("Gem");
+  auto* money = w.Variable("money", 10);
+  auto payer = w.MakePayer(coin, money, {5, 0, 0});
+  payer.spender->Spend(gem, 3, nullptr);
+  EXPECT_EQ(payer.spender->GetRuntimeIntValue(gem), 0);
+  EXPECT_EQ(money->RuntimeValue(), 10);
+  EXPECT_EQ(w.log.Errors().size(), 2u);
+}
+
+TEST(Unlocker, APartialPaymentStopsAtWhatTheCarrierHasUntilItComesBack) {
+  ResourceWorld w;
+  auto* coin = w.TokenPool("Coin");
+  auto* money = w.Variable("money", 30);
+  auto spot = w.MakeSpot(coin, 100, 2, false);
+  EXPECT_EQ(spot->text->text, "100");  // the price shows before anyone pays
+  auto payer = w.MakePayer(coin, money, {10, 0, 0});
+  w.Place(payer.inventory, {0, 0, 0});
+  w.Seconds(0.3f);  // half way: 0.3 × 2 s in all
+  EXPECT_GT(money->RuntimeValue(), 0);
+  EXPECT_LT(money->RuntimeValue(), 30);
+  w.Seconds(0.4f);
+  EXPECT_EQ(money->RuntimeValue(), 0);
+  EXPECT_EQ(spot->unlocker->CollectedResource(), 30);
+  EXPECT_EQ(spot->text->text, "70");
+  EXPECT_FLOAT_EQ(spot->bar->fillAmount(), 0.3f);
+  EXPECT_EQ(spot->unlocks, 0);
+  money->SetRuntimeValue(50);  // earned while staying: not taken
+  w.Seconds(1);
+  EXPECT_EQ(money->RuntimeValue(), 50);
+  w.Place(payer.inventory, {10, 0, 0});
+  w.Place(payer.inventory, {0, 0, 0});
+  w.Seconds(2);
+  EXPECT_EQ(money->RuntimeValue(), 0);
+  EXPECT_EQ(spot->unlocker->CollectedResource(), 80);
+  EXPECT_EQ(spot->text->text, "20");
+}
+
+TEST(Unlocker, PaidInFullAOneTimeSpotUnlocksOnceAndSwitchesItselfOff) {
+  ResourceWorld w;
+  auto* coin = w.TokenPool("Coin");
+  auto* money = w.Variable("money", 500);
+  auto spot = w.MakeSpot(coin, 100, 1.5f, false);
+  auto payer = w.MakePayer(coin, money, {10, 0, 0});
+  w.Place(payer.inventory, {0, 0, 0});
+  w.Seconds(1.2f);
+  EXPECT_EQ(spot->unlocks, 0);  // still paying: the whole price takes 1.5 s
+  w.Seconds(0.5f);
+  EXPECT_EQ(spot->unlocks, 1);
+  EXPECT_EQ(money->RuntimeValue(), 400);
+  EXPECT_FALSE(spot->unlocker->sceneObject().activeSelf());
+  EXPECT_FLOAT_EQ(spot->bar->fillAmount(), 1.0f);
+  EXPECT_EQ(spot->text->text, "0");
+  w.Seconds(2);
+  EXPECT_EQ(spot->unlocks, 1);
+}
+
+TEST(Unlocker, AMovingCarrierNeverPaysAndIsLookedAtAgainUntilItStops) {
+  ResourceWorld w;
+  auto* coin = w.TokenPool("Coin");
+  auto* money = w.Variable("money", 50);
+  auto spot = w.MakeSpot(coin, 10, 0.5f, false);
+  auto payer = w.MakePayer(coin, money, {10, 0, 0}, /*withMover=*/true);
+  payer.mover->OnJoystickUpdate({1, 0});  // walking
+  w.Place(payer.inventory, {0, 0, 0});
+  w.Seconds(2);
+  EXPECT_EQ(money->RuntimeValue(), 50);
+  EXPECT_TRUE(spot->unlocker->IsWaitingForStillness());
+  payer.mover->OnJoystickUpdate({0, 0});  // stops: seen within 0.1 s, then 0.5 s of paying
+  w.Seconds(0.7f);
+  EXPECT_EQ(money->RuntimeValue(), 40);
+  EXPECT_EQ(spot->unlocks, 1);
+}
+
+TEST(Unlocker, ARepeatableSpotIsDueAgainAtTheSameOrARenewedPrice) {
+  ResourceWorld w;
+  auto* coin = w.TokenPool("Coin");
+  auto* money = w.Variable("money", 35);
+  auto spot = w.MakeSpot(coin, 10, 0.5f, true);
+  auto payer = w.MakePayer(coin, money, {10, 0, 0});
+  w.Place(payer.inventory, {0, 0, 0});
+  w.Seconds(2.2f);
+  // Paid three times over at the same price, then 5 towards the fourth.
+  EXPECT_EQ(spot->unlocks, 3);
+  EXPECT_EQ(money->RuntimeValue(), 0);
+  EXPECT_EQ(spot->unlocker->CollectedResource(), 5);
+  EXPECT_TRUE(spot->unlocker->sceneObject().activeSelf());
+
+  // A listener raising the price after each unlock.
+  Unlocker* u = spot->unlocker;
+  u->_onUnlocked.AddListener(engine::Delegate<void()>::FromFunction([u] { u->SetRequiredResource(u->RequiredResource() * 2); }));
+  money->SetRuntimeValue(100);
+  w.Place(payer.inventory, {10, 0, 0});
+  w.Place(payer.inventory, {0, 0, 0});
+  w.Seconds(3);
+  // The fourth price of 10 (5 more to pay), then 20, then 40; 35 of the 80 after that.
+  EXPECT_EQ(spot->unlocks, 6);
+  EXPECT_EQ(u->RequiredResource(), 80);
+  EXPECT_EQ(u->CollectedResource(), 35);
+  EXPECT_EQ(spot->text->text, "45");
+  EXPECT_EQ(money->RuntimeValue(), 0);
+}
+
+TEST(Unlocker, AFreeSpotUnlocksOncePerVisitOfAStillCarrier) {
+  for (bool repeatable : {false, true}) {
+    SCOPED_TRACE(repeatable);
+    ResourceWorld w;
+    auto* coin = w.TokenPool("Coin");
+    auto* money = w.Variable("money", 7);
+    auto spot = w.MakeSpot(coin, 0, 2, repeatable);
+    EXPECT_FLOAT_EQ(spot->bar->fillAmount(), 1.0f);
+    auto payer = w.MakePayer(coin, money, {10, 0, 0});
+    w.Place(payer.inventory, {0, 0, 0});
+    w.Seconds(1);
+    EXPECT_EQ(spot->unlocks, 1);
+    EXPECT_EQ(money->RuntimeValue(), 7);
+    EXPECT_TRUE(w.log.Errors().empty());
+  }
+}
+
+}  // namespace
+}  // namespace Stackyard::Resources
