@@ -43,6 +43,8 @@ void RegisterTypes() {
 void Prepare(const Options& options) {
   RegisterTypes();
   engine::Application::SetPersistentDataPath(options.dataDir.empty() ? DefaultDataDir() : options.dataDir);
+  // A run killed while saving leaves a temporary file beside the save it was replacing.
+  engine::JsonFileStore::RemoveLeftovers(engine::Application::PersistentDataPath());
   engine::Application::ClearQuitRequest();
   engine::JsonFileStore::ClearFailedWrites();
   std::signal(SIGINT, OnQuitSignal);

@@ -226,6 +226,19 @@ bool JsonFileStore::WriteToFile() const {
   return true;
 }
 
+int JsonFileStore::RemoveLeftovers(const std::filesystem::path& folder) {
+  std::error_code ec;
+  int removed = 0;
+  for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec)) {
+    std::error_code fileError;
+    if (it->path().filename().string().ends_with(".writing") && it->is_regular_file(fileError) &&
+        std::filesystem::remove(it->path(), fileError))
+      ++removed;
+  }
+  return removed;
+}
+
 std::vector<std::pair<std::string, std::string>> JsonFileStore::FailedWrites() {
   return {FailedWriteList().begin(), FailedWriteList().end()};
 }

@@ -85,6 +85,11 @@ class JsonFileStore {
   // None (and the reason in `problem`) when the file is missing or cannot be used.
   static std::optional<nlohmann::json> ReadEntries(const std::filesystem::path& path, std::string* problem = nullptr);
 
+  // Removes the temporary files ("*.writing") that runs killed while writing left in `folder`;
+  // the files they were replacing are still their last complete writes. For the start of a run,
+  // before any store writes. Returns how many were removed.
+  static int RemoveLeftovers(const std::filesystem::path& folder);
+
   // Writes that failed and were not followed by a successful write of the same file, as
   // (file, reason), for the end of a run to report. Main thread only.
   static std::vector<std::pair<std::string, std::string>> FailedWrites();

@@ -71,7 +71,7 @@ TEST(KillTest, SavesSurviveKillsAtAnyInstant) {
   const char* env = std::getenv("BRICKTOWN_KILL_ROUNDS");
   const int rounds = env ? std::atoi(env) : 10;
   std::mt19937 rng(12345);
-  int lastLevel = 1, unreadable = 0, lost = 0, leftovers = 0, graceful = 0;
+  int lastLevel = 1, unreadable = 0, lost = 0, leftovers = 0, graceful = 0, inWrite = 0;
   for (int round = 0; round < rounds; ++round) {
     const fs::path log = dir / "run.log";
     fs::remove(log);
@@ -86,6 +86,7 @@ TEST(KillTest, SavesSurviveKillsAtAnyInstant) {
       kill(pid, SIGKILL);
     }
     if (Wait(pid) == 0) ++graceful;
+    if (fs::exists(dir / (std::string(SaveGameManager::FILE_NAME) + ".writing"))) ++inWrite;  // killed mid-write
 
     // Whatever the instant, the file is the last complete write.
     std::string problem;
@@ -121,8 +122,9 @@ TEST(KillTest, SavesSurviveKillsAtAnyInstant) {
     EXPECT_EQ(after->at("padding").get_ref<const std::string&>().size(), size_t{4 << 20}) << "other entries kept";
     lastLevel = std::max(lastLevel, ReadSaveData100(after->at("SaveData100"), problems).level);
   }
-  std::printf("kill test: %d rounds (%d ended by their SIGTERM before the SIGKILL), %d unreadable, %d lost, %d leftovers; level %d reached\n",
-              rounds, graceful, unreadable, lost, leftovers, lastLevel);
+  std::printf("kill test: %d rounds (%d killed in the middle of a write, %d ended by their SIGTERM before the "
+              "SIGKILL): %d unreadable, %d lost, %d leftovers; level %d reached\n",
+              rounds, inWrite, graceful, unreadable, lost, leftovers, lastLevel);
   EXPECT_GT(lastLevel, 1) << "the runs saved no level at all: the kills hit nothing worth saving";
   fs::remove_all(dir);
 }

@@ -180,6 +180,12 @@ TEST_F(StoreTest, ATemporaryFileLeftByAKilledRunIsRemovedOnOpening) {
   EXPECT_EQ(store.Get("a", 0), 2);  // the last complete write
   EXPECT_FALSE(fs::exists(dir / "save.json.writing"));
   EXPECT_TRUE(log.Errors().empty());
+  // The start of a run clears them from the whole folder, whichever store opens later.
+  std::ofstream(dir / "gamedata.json.writing") << "{";
+  fs::create_directories(dir / "folder.writing");
+  EXPECT_EQ(JsonFileStore::RemoveLeftovers(dir), 1);
+  EXPECT_FALSE(fs::exists(dir / "gamedata.json.writing"));
+  EXPECT_TRUE(fs::exists(dir / "save.json"));
 }
 
 TEST_F(StoreTest, ASymlinkedSaveStaysALinkAndItsTargetIsReplaced) {
