@@ -1,6 +1,9 @@
 #include "apps/bricktown/game_setup.h"
 
 #include <csignal>
+#ifndef __EMSCRIPTEN__
+#include <unistd.h>
+#endif
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -15,7 +18,22 @@
 namespace bricktown {
 namespace {
 
-extern "C" void OnQuitSignal(int) { engine::Application::Quit(); }
+// The first Ctrl+C or SIGTERM asks the game to quit at the end of the frame, which saves. A
+// frame that does not end in time (GRACE_SECONDS), or a second signal, ends the process the
+// signal's default way: a save being written then is still whole (writes are atomic).
+constexpr unsigned GRACE_SECONDS = 5;
+
+extern "C" void OnQuitSignal(int signal) {
+  if (engine::Application::QuitRequested()) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    return;
+  }
+  engine::Application::Quit();
+#ifndef __EMSCRIPTEN__
+  alarm(GRACE_SECONDS);  // SIGALRM's default action ends the process
+#endif
+}
 
 }  // namespace
 
@@ -27,7 +45,10 @@ void RegisterTypes() {
 void Prepare(const Options& options) {
   RegisterTypes();
   engine::Application::SetPersistentDataPath(options.dataDir.empty() ? DefaultDataDir() : options.dataDir);
+  // A run killed while saving leaves a temporary file beside the save it was replacing.
+  engine::JsonFileStore::RemoveLeftovers(engine::Application::PersistentDataPath());
   engine::Application::ClearQuitRequest();
+  engine::JsonFileStore::ClearFailedWrites();
   std::signal(SIGINT, OnQuitSignal);
   std::signal(SIGTERM, OnQuitSignal);
 }
@@ -60,11 +81,28 @@ bool Done(const Options& options, engine::World& world) {
   return false;
 }
 
+const std::string& ContentFailure(engine::World& world) { return world.content().firstError(); }
+
+SaveData100 ProgressOnDisk() {
+  std::filesystem::path file = std::filesystem::path(engine::Application::PersistentDataPath()) / SaveGameManager::FILE_NAME;
+  auto entries = engine::JsonFileStore::ReadEntries(file);
+  if (!entries) return {};
+  auto it = entries->find("SaveData100");
+  if (it == entries->end()) return {};
+  std::vector<std::string> problems;
+  return ReadSaveData100(*it, problems);
+}
+
 SaveData100 SavedProgress(engine::World& world) {
   if (auto* save = world.FindFirst<SaveGameManager>()) return save->saveData;
-  std::filesystem::path file = std::filesystem::path(engine::Application::PersistentDataPath()) / SaveGameManager::FILE_NAME;
-  if (!std::filesystem::exists(file)) return {};
-  return engine::JsonFileStore(file).Get("SaveData100", SaveData100{});
+  return ProgressOnDisk();
+}
+
+bool ReportFailedSaves(std::ostream& err) {
+  auto failed = engine::JsonFileStore::FailedWrites();
+  for (auto& [file, reason] : failed)
+    err << "bricktown: the progress was not saved: " << file << ": " << reason << "\n";
+  return !failed.empty();
 }
 
 SaveData100 ReadSavedProgress(const std::string& folder, std::string* problem) {
@@ -84,7 +122,7 @@ SaveData100 ReadSavedProgress(const std::string& folder, std::string* problem) {
 }
 
 void Summary(engine::World& world, std::ostream& out) {
-  SaveData100 saved = SavedProgress(world);
+  SaveData100 saved = ProgressOnDisk();
   out << "level=" << saved.level << " coins=" << saved.coins << " frames=" << world.clock().frameCount
       << " time=" << std::fixed << std::setprecision(2) << world.clock().gameTime << "\n";
 }

@@ -24,13 +24,25 @@ bool LoadFirstScene(engine::World& world, const Options& options, std::ostream& 
 // A quit was asked for, or --frames / --seconds is reached.
 bool Done(const Options& options, engine::World& world);
 
+// The first content error of the run (a scene, or anything a creation step or the background
+// load of the main scene asked for), or empty. A run stops on it: exit status 1 with the message.
+const std::string& ContentFailure(engine::World& world);
+
 // The progress the save game holds: the live record while the save game exists, else the save
 // file, else a fresh record.
 SaveData100 SavedProgress(engine::World& world);
 // The progress the save file in `folder` holds, read without touching the file: a fresh record
 // when there is none; a fresh record and the reason in `problem` when it cannot be read.
 SaveData100 ReadSavedProgress(const std::string& folder, std::string* problem);
-// "level=… coins=… frames=… time=…", the line a finished run prints.
+// The progress in the save file as it is on disk (a fresh record when there is none); nothing
+// is moved or changed.
+SaveData100 ProgressOnDisk();
+// "level=… coins=… frames=… time=…", the line a finished run prints; the level and coins are
+// the save file's, so a save that failed shows what will really be there next time.
 void Summary(engine::World& world, std::ostream& out);
+// Writes every save that failed and was not written since to `err`; true when there was one.
+// A run that ends so exits with SAVE_FAILED.
+bool ReportFailedSaves(std::ostream& err);
+constexpr int SAVE_FAILED = 4;
 
 }  // namespace bricktown

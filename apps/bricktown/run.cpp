@@ -12,6 +12,7 @@
 #include "engine/platform/headless_graphics.h"
 #include "engine/render/render_system.h"
 #include "game/bot/autoplay_bot.h"
+#include "game/flow/load_scene.h"
 
 namespace bricktown {
 
@@ -33,6 +34,10 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
     world.input().SetScreenSize({static_cast<float>(run.width), static_cast<float>(run.height)});
     engine::RenderSystem::Of(world).autoRender = false;  // drawn once, at the end, when asked
     if (!LoadFirstScene(world, run, err)) return 1;
+    if (!ContentFailure(world).empty()) {
+      err << "bricktown: cannot start: " << ContentFailure(world) << "\n";
+      return 1;
+    }
     std::optional<AutoplayBot> bot;
     if (run.bot != BotKind::None)
       bot.emplace(AutoplayBot::Settings{run.bot == BotKind::Fall ? BotMode::Fall : BotMode::Play, run.untilLevel.value_or(0)});
@@ -43,6 +48,7 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
     bool overBudget = false;
     while (!Done(run, world)) {
       world.Step();
+      if (!ContentFailure(world).empty()) break;
       if (bot) {
         bot->Tick(world);
         if (bot->finished()) break;
@@ -53,7 +59,11 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
       }
       if (!bounded && world.clock().frameCount % 600 == 0) engine::Log::Info("running; stop with Ctrl+C");
     }
-    if (goal && !bot->finished()) {
+    const bool contentFailed = !ContentFailure(world).empty();
+    if (contentFailed) {
+      err << "bricktown: cannot go on: " << ContentFailure(world) << "\n";
+      status = 1;
+    } else if (goal && !bot->finished()) {
       // Stopped early (by --frames, --seconds or a quit) or out of budget: the goal was missed.
       SaveData100 now = SavedProgress(world);
       err << "bricktown: "
@@ -78,6 +88,7 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
     world.FlushDestroyed();
     Summary(world, out);
   }
+  if (ReportFailedSaves(err) && status == 0) status = SAVE_FAILED;
   return status;
 }
 
@@ -91,12 +102,14 @@ int RunWindowed(const Options& options, std::ostream& out, std::ostream& err) {
     err << "bricktown: " << window.error() << "\n";
     return 1;
   }
+  int status = 0;
   {
     engine::World world(MakeSettings(options));
     world.input().SetScreenSize(window.framebufferSize());
     engine::RenderSystem::Of(world);
     if (!LoadFirstScene(world, options, err)) return 1;
     auto previous = std::chrono::steady_clock::now();
+    bool contentFailed = false;
     while (!Done(options, world)) {
       window.PollEvents(world);
       auto now = std::chrono::steady_clock::now();
@@ -104,12 +117,21 @@ int RunWindowed(const Options& options, std::ostream& out, std::ostream& err) {
       previous = now;
       world.Step(elapsed);  // the renderer draws the frame in its render step
       window.Present(world.clock().targetFrameRate);
+      if (!contentFailed && !ContentFailure(world).empty()) {
+        contentFailed = true;
+        err << "bricktown: cannot go on: " << ContentFailure(world) << "\n";
+        // The loading screen shows the message until the window is closed; a game already
+        // under way stops at once.
+        if (!world.FindFirst<LoadScene>()) break;
+      }
     }
     world.SendApplicationQuit();
     world.FlushDestroyed();
     Summary(world, out);
+    if (contentFailed) status = 1;
   }
-  return 0;
+  if (ReportFailedSaves(err) && status == 0) status = SAVE_FAILED;
+  return status;
 }
 
 }  // namespace bricktown

@@ -20,6 +20,7 @@
 #include "engine/physics/collider.h"  // the player's mover holds its capsule by reference
 #include "engine/platform/web_platform.h"
 #include "engine/render/render_system.h"
+#include "engine/storage/json_file_store.h"
 #include "game/player/player.h"
 
 namespace {
@@ -31,6 +32,7 @@ struct WebGame {
   bricktown::Options options;
   engine::WebPlatform platform;
   std::unique_ptr<engine::World> world;
+  bool stopped = false;
 };
 WebGame* g_game = nullptr;
 
@@ -87,14 +89,25 @@ void StartGame() {
     ReportToPage("error", err.str());
     return;
   }
+  if (const std::string& failure = bricktown::ContentFailure(*g.world); !failure.empty()) {
+    ReportToPage("error", "cannot start: " + failure);
+    return;
+  }
   ReportToPage("started", "the game runs (scene " + g.options.scene + ")");
   engine::WebPlatform::RunFrames([](float elapsed) {
+    if (g_game->stopped) return;
     g_game->platform.PollEvents();
     g_game->world->Step(elapsed);  // the renderer draws the frame in its render step
     static bool first = true;
     if (first) {
       first = false;
       ReportToPage("first-frame", "the first frame is drawn");
+    }
+    // Bad content met on the way (the main scene, a level): the page shows the message in
+    // place of a half-built game.
+    if (const std::string& failure = bricktown::ContentFailure(*g_game->world); !failure.empty()) {
+      g_game->stopped = true;
+      ReportToPage("error", "cannot go on: " + failure);
     }
   });
 }
@@ -138,6 +151,8 @@ int main() {
     ReportToPage("error", g_game->platform.error());
     return 0;
   }
+  // Every save written (a level done, a pause, the page closing) goes to the browser's storage.
+  engine::JsonFileStore::SetWrittenHook([](const std::filesystem::path&) { engine::WebPlatform::SavePersistentFolder(); });
   engine::WebPlatform::MountPersistentFolder(SAVE_FOLDER, [](bool) { StartGame(); });
   return 0;
 }

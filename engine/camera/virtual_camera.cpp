@@ -15,9 +15,13 @@ float Closing(float damping, float dt) { return damping <= 0 ? 1.0f : 1.0f - std
 
 void Lens::Describe(StructBuilder<Lens>& s) {
   s.Field("fieldOfView", &Lens::fieldOfView)
+      .Range(1, 179)
       .Field("orthographicSize", &Lens::orthographicSize)
+      .Range(1e-4, 1e6)
       .Field("nearClip", &Lens::nearClip)
-      .Field("farClip", &Lens::farClip);
+      .Range(1e-4, 1e6)
+      .Field("farClip", &Lens::farClip)
+      .Range(1e-3, 1e7);
 }
 
 CameraState CameraState::Blend(const CameraState& a, const CameraState& b, float t) {

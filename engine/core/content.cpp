@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/json_text.h"
 #include "engine/core/lifecycle.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -32,14 +33,18 @@ class FileReader final : public LoadContext {
 
 
   Json Parse() {
-    std::ifstream in(content_.Resolve(path_), std::ios::binary);
+    std::error_code ec;
+    std::filesystem::path file = content_.Resolve(path_);
+    if (std::filesystem::is_directory(file, ec)) throw ContentError(path_ + ": is a folder, not a content file");
+    std::ifstream in(file, std::ios::binary);
     if (!in) throw ContentError(path_ + ": cannot open the file (looked in " + content_.root().string() + ")");
     std::stringstream buffer;
     buffer << in.rdbuf();
+    if (in.bad()) throw ContentError(path_ + ": cannot read the file");
     try {
-      return Json::parse(buffer.str());
-    } catch (const Json::parse_error& e) {
-      throw ContentError(path_ + ": not valid JSON: " + e.what());
+      return ParseJsonText(buffer.str(), Content::MAX_JSON_DEPTH);
+    } catch (const JsonTextError& e) {
+      throw ContentError(path_ + ": " + e.what());
     }
   }
 
@@ -79,6 +84,13 @@ class FileReader final : public LoadContext {
 
   std::unique_ptr<SceneObject> ReadObject(const Json& j) {
     if (!j.is_object()) Fail("an object entry must be a JSON object, not " + JsonKind(j));
+    if (objectDepth_ >= Content::MAX_OBJECT_DEPTH)
+      Fail("children are nested more than " + std::to_string(Content::MAX_OBJECT_DEPTH) + " levels deep");
+    struct DepthScope {
+      int& depth;
+      explicit DepthScope(int& d) : depth(d) { ++depth; }
+      ~DepthScope() { --depth; }
+    } depthScope(objectDepth_);
     std::unique_ptr<SceneObject> object;
     if (j.contains("template")) {
       PathScope scope(*this, "template");
@@ -113,6 +125,7 @@ class FileReader final : public LoadContext {
       } else if (key == "position") {
         Vector3 p;
         LoadValue(value, p, *this);
+        CheckRange(p, MAX_POSITION);
         o.transform().SetLocalPosition(p);
       } else if (key == "rotation") {
         Quaternion r;
@@ -121,6 +134,7 @@ class FileReader final : public LoadContext {
       } else if (key == "scale") {
         Vector3 s;
         LoadValue(value, s, *this);
+        CheckRange(s, MAX_SCALE);
         o.transform().SetLocalScale(s);
       } else {
         Fail("unknown object key \"" + key + "\" (expected name, id, layer, active, position, rotation, "
@@ -267,6 +281,14 @@ class FileReader final : public LoadContext {
   const std::string& path() const { return path_; }
 
  private:
+  // Places and sizes beyond these make no sense in a level (and overflow the physics).
+  static constexpr double MAX_POSITION = 1e6;
+  static constexpr double MAX_SCALE = 1e4;
+  void CheckRange(const Vector3& v, double bound) {
+    for (float c : {v.x, v.y, v.z})
+      if (!(c >= -bound && c <= bound)) Fail(RangeProblem(c, -bound, bound));
+  }
+
   struct Fixup {
     std::string id, component;
     const TypeInfo* want;
@@ -300,6 +322,7 @@ class FileReader final : public LoadContext {
   std::map<std::string, Object*> ids_;
   std::vector<Fixup> fixups_;
   std::vector<Component*> loaded_;
+  int objectDepth_ = 0;
 };
 
 // ---- Content ----------------------------------------------------------------------------------
@@ -333,6 +356,9 @@ struct LoadingGuard {
   std::set<std::string>& set;
   std::string key;
   LoadingGuard(std::set<std::string>& s, std::string k) : set(s), key(std::move(k)) {
+    if (set.size() >= Content::MAX_FILE_NESTING)
+      throw ContentError(key + ": files load each other more than " + std::to_string(Content::MAX_FILE_NESTING) +
+                         " deep");
     if (!set.insert(key).second) throw ContentError(key + ": refers to itself through its own references");
   }
   ~LoadingGuard() { set.erase(key); }
@@ -345,7 +371,39 @@ std::string StemOf(const std::string& path) {
 }
 }  // namespace
 
+// Runs one public load; the outermost one remembers the first error it lets out, so that a run
+// can stop on it even when the caller (a creation step, a background scene load) only logs it.
+template <class F>
+auto Content::Guarded(const std::string& path, F&& load) {
+  struct Depth {
+    int& d;
+    explicit Depth(int& x) : d(x) { ++d; }
+    ~Depth() { --d; }
+  } depth(loadDepth_);
+  try {
+    return load();
+  } catch (const ContentError& e) {
+    if (loadDepth_ == 1 && firstError_.empty()) firstError_ = e.what();
+    throw;
+  } catch (const std::exception& e) {
+    // Anything else a reader let slip is still this file's error, reported as one.
+    ContentError error(path + ": cannot be read: " + e.what());
+    if (loadDepth_ == 1 && firstError_.empty()) firstError_ = error.what();
+    throw error;
+  }
+}
+
 Asset* Content::LoadAsset(const std::string& path, const TypeInfo& want) {
+  return Guarded(path, [&] { return LoadAssetUnguarded(path, want); });
+}
+SceneObject* Content::LoadTemplate(const std::string& path) {
+  return Guarded(path, [&] { return LoadTemplateUnguarded(path); });
+}
+std::vector<std::unique_ptr<SceneObject>> Content::ReadScene(const std::string& sceneName) {
+  return Guarded("scenes/" + sceneName + ".scene.json", [&] { return ReadSceneUnguarded(sceneName); });
+}
+
+Asset* Content::LoadAssetUnguarded(const std::string& path, const TypeInfo& want) {
   if (auto it = assetsByPath_.find(path); it != assetsByPath_.end()) {
     if (!it->second->Type().IsA(want))
       throw ContentError(path + ": holds a " + it->second->Type().name() + ", not a " + want.name());
@@ -371,7 +429,7 @@ Asset* Content::LoadAsset(const std::string& path, const TypeInfo& want) {
   return AdoptAsset(std::move(asset), path);
 }
 
-SceneObject* Content::LoadTemplate(const std::string& path) {
+SceneObject* Content::LoadTemplateUnguarded(const std::string& path) {
   if (auto it = templatesByPath_.find(path); it != templatesByPath_.end()) return it->second;
   LoadingGuard guard(loading_, path);
   FileReader reader(*this, path);
@@ -385,7 +443,7 @@ SceneObject* Content::LoadTemplate(const std::string& path) {
   return raw;
 }
 
-std::vector<std::unique_ptr<SceneObject>> Content::ReadScene(const std::string& sceneName) {
+std::vector<std::unique_ptr<SceneObject>> Content::ReadSceneUnguarded(const std::string& sceneName) {
   std::string path = "scenes/" + sceneName + ".scene.json";
   LoadingGuard guard(loading_, path);
   FileReader reader(*this, path);

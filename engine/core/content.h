@@ -35,6 +35,11 @@ class World;
 
 class Content {
  public:
+  // Bounds on what content may hold; past them a file is refused with a clear error.
+  static constexpr int MAX_JSON_DEPTH = 128;      // lists and objects inside each other, per file
+  static constexpr int MAX_OBJECT_DEPTH = 32;     // "children" levels, per file
+  static constexpr size_t MAX_FILE_NESTING = 32;  // files loading files (templates, assets)
+
   Content(World& world, std::filesystem::path root);
   ~Content();
 
@@ -52,6 +57,11 @@ class Content {
   SceneObject* LoadTemplate(const std::string& path);
   // A scene's root objects, built but not yet in any scene.
   std::vector<std::unique_ptr<SceneObject>> ReadScene(const std::string& sceneName);
+
+  // The first error a load let out since the world began (empty when none). Loads made by
+  // creation steps or by a background scene load are only logged where they fail; a run checks
+  // this after each frame to stop on bad content instead of going on with a half-built scene.
+  const std::string& firstError() const { return firstError_; }
 
   // An asset made at run time; it lives as long as the world.
   template <class T>
@@ -74,6 +84,11 @@ class Content {
  private:
   friend class FileReader;
   Asset* AdoptAsset(std::unique_ptr<Asset> asset, const std::string& path);
+  template <class F>
+  auto Guarded(const std::string& path, F&& load);
+  Asset* LoadAssetUnguarded(const std::string& path, const TypeInfo& want);
+  SceneObject* LoadTemplateUnguarded(const std::string& path);
+  std::vector<std::unique_ptr<SceneObject>> ReadSceneUnguarded(const std::string& sceneName);
 
   World& world_;
   std::filesystem::path root_;
@@ -81,6 +96,8 @@ class Content {
   std::map<std::string, Asset*> assetsByPath_;
   std::map<std::string, SceneObject*> templatesByPath_;
   std::set<std::string> loading_;  // files being read, to report reference cycles
+  std::string firstError_;
+  int loadDepth_ = 0;
 };
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 // action takes one.
 
 #include <new>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,23 @@ template <class... Args>
 class Event {
  public:
   using Listener = Delegate<void(Args...)>;
+
+  Event() = default;
+  // A copy has the same listeners and calls but is an event of its own: its lifetime token is
+  // not shared with the original.
+  Event(const Event& other) : listeners_(other.listeners_), calls_(other.calls_) {}
+  Event& operator=(const Event& other) {
+    listeners_ = other.listeners_;
+    calls_ = other.calls_;
+    return *this;
+  }
+
+  // A token that expires when this event is destroyed, for code that keeps a pointer to the
+  // event beyond the life of the object holding it (a binding undone later). Made on first use.
+  std::weak_ptr<const void> LifetimeToken() const {
+    if (!lifetime_) lifetime_ = std::make_shared<char>(0);
+    return lifetime_;
+  }
 
   void AddListener(Listener listener) { listeners_.push_back(std::move(listener)); }
   template <class T, class M>
@@ -113,6 +131,7 @@ class Event {
 
   std::vector<Listener> listeners_;
   std::vector<EventCall> calls_;  // authored; copied into copies with their targets remapped
+  mutable std::shared_ptr<const void> lifetime_;
 };
 
 // Content: a list of {"target": reference, "action": name, "argument": constant}.

@@ -1,6 +1,9 @@
 #include "engine/core/reflection.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
 
 namespace engine {
 
@@ -56,6 +59,25 @@ std::string JsonKind(const Json& j) {
   }
 }
 
+namespace {
+std::string NumberText(double v) {
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.9g", v);
+  return buffer;
+}
+}  // namespace
+
+std::string RangeProblem(double value, double min, double max) {
+  return "the value " + NumberText(value) + " is outside the valid range " + NumberText(min) + " to " + NumberText(max);
+}
+
+float LoadFloatNumber(const Json& j, LoadContext& ctx) {
+  double d = j.get<double>();
+  if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+    ctx.Fail("the number " + j.dump() + " is too large for this field (at most about 3.4e38)");
+  return static_cast<float>(d);
+}
+
 void LoadFloats(const Json& j, float* out, size_t minCount, size_t maxCount, LoadContext& ctx) {
   if (!j.is_array() || j.size() < minCount || j.size() > maxCount) {
     std::string want = minCount == maxCount ? std::to_string(minCount)
@@ -65,7 +87,8 @@ void LoadFloats(const Json& j, float* out, size_t minCount, size_t maxCount, Loa
   }
   for (size_t i = 0; i < j.size(); ++i) {
     if (!j[i].is_number()) ctx.Fail("item " + std::to_string(i) + " is " + JsonKind(j[i]) + ", not a number");
-    out[i] = j[i].get<float>();
+    PathScope item(ctx, "[" + std::to_string(i) + "]");
+    out[i] = LoadFloatNumber(j[i], ctx);
   }
 }
 

@@ -38,6 +38,9 @@
 // lists I, by comparing descriptions, never names.
 
 #include <any>
+#include <cmath>
+#include <limits>
+#include <optional>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -132,6 +135,9 @@ struct FieldInfo {
   std::string name;
   std::function<void(Object&, const Json&, LoadContext&)> load;
   std::function<void(const Object& source, Object& copy, CopyContext&)> copy;
+  // The valid range of a numeric field (every component of a vector, every item of a list),
+  // both ends included, when it declared one; content outside it is refused.
+  std::optional<double> min, max;
 };
 
 struct ActionInfo {
@@ -261,16 +267,49 @@ struct FieldCodec<bool> : PlainCopy<bool> {
   }
 };
 
+// A whole number that fits `F`, from an integer or a whole float; anything else (a fraction, a
+// value beyond F's range) fails rather than being cut or wrapped.
+template <class F>
+F LoadWholeNumber(const Json& j, LoadContext& ctx) {
+  using Limits = std::numeric_limits<F>;
+  auto outside = [&](const std::string& text) {
+    ctx.Fail("the whole number " + text + " is outside " + std::to_string(Limits::lowest()) + " to " +
+             std::to_string(Limits::max()));
+  };
+  if (j.is_number_unsigned()) {
+    uint64_t v = j.get<uint64_t>();
+    if (v > static_cast<uint64_t>(Limits::max())) outside(std::to_string(v));
+    return static_cast<F>(v);
+  }
+  if (j.is_number_integer()) {
+    int64_t v = j.get<int64_t>();
+    if constexpr (std::is_unsigned_v<F>) {
+      if (v < 0 || static_cast<uint64_t>(v) > static_cast<uint64_t>(Limits::max())) outside(std::to_string(v));
+    } else {
+      if (v < static_cast<int64_t>(Limits::lowest()) || v > static_cast<int64_t>(Limits::max())) outside(std::to_string(v));
+    }
+    return static_cast<F>(v);
+  }
+  if (j.is_number_float()) {
+    double d = j.get<double>();
+    if (!std::isfinite(d) || std::trunc(d) != d) ctx.Fail("expected a whole number, got " + j.dump());
+    // Compared as doubles: the bounds of 64-bit types round up to the next power of two.
+    if (d < static_cast<double>(Limits::lowest()) || d >= static_cast<double>(Limits::max()) + 1.0) outside(j.dump());
+    return static_cast<F>(d);
+  }
+  ctx.Fail("expected a whole number, got " + JsonKind(j));
+  return F{};
+}
+
 template <class F>
 struct FieldCodec<F, std::enable_if_t<std::is_integral_v<F> && !std::is_same_v<F, bool>>>
     : PlainCopy<F> {
-  static void Load(const Json& j, F& out, LoadContext& ctx) {
-    if (!j.is_number_integer() && !(j.is_number_float() && j.get<double>() == static_cast<double>(
-                                                                static_cast<int64_t>(j.get<double>()))))
-      ctx.Fail("expected a whole number, got " + JsonKind(j));
-    out = static_cast<F>(j.get<int64_t>());
-  }
+  static void Load(const Json& j, F& out, LoadContext& ctx) { out = LoadWholeNumber<F>(j, ctx); }
 };
+
+// A number that fits a float: a double beyond the float range fails instead of becoming
+// infinity (or undefined behaviour). "max", "-max", "infinity" and "-infinity" name the limits.
+float LoadFloatNumber(const Json& j, LoadContext& ctx);
 
 template <class F>
 struct FieldCodec<F, std::enable_if_t<std::is_floating_point_v<F>>> : PlainCopy<F> {
@@ -281,7 +320,11 @@ struct FieldCodec<F, std::enable_if_t<std::is_floating_point_v<F>>> : PlainCopy<
       if (s == "-max" || s == "-infinity") { out = -std::numeric_limits<F>::infinity(); if (s == "-max") out = std::numeric_limits<F>::lowest(); return; }
     }
     if (!j.is_number()) ctx.Fail("expected a number, got " + JsonKind(j));
-    out = static_cast<F>(j.get<double>());
+    if constexpr (std::is_same_v<F, float>) {
+      out = LoadFloatNumber(j, ctx);
+    } else {
+      out = static_cast<F>(j.get<double>());
+    }
   }
 };
 
@@ -297,8 +340,15 @@ template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> : PlainCopy<E> {
   static void Load(const Json& j, E& out, LoadContext& ctx) {
     using U = std::underlying_type_t<E>;
-    if (j.is_number_integer()) {
-      out = static_cast<E>(j.get<int64_t>());
+    if (j.is_number()) {
+      U raw = LoadWholeNumber<U>(j, ctx);
+      if constexpr (requires { EnumNames<E>::entries; }) {
+        // A number must still be one of the named values.
+        bool known = false;
+        for (auto& entry : EnumNames<E>::entries) known = known || static_cast<U>(entry.second) == raw;
+        if (!known) ctx.Fail("the value " + std::to_string(raw) + " is not one of this field's values");
+      }
+      out = static_cast<E>(raw);
       return;
     }
     if constexpr (requires { EnumNames<E>::entries; }) {
@@ -415,6 +465,29 @@ struct FieldCodec<std::vector<F>> {
 
 // ---- plain records described field by field ---------------------------------------------------
 
+// The numbers a field holds, for range checks: the value itself, a vector's components, a
+// list's items.
+template <class F>
+  requires std::is_arithmetic_v<F>
+void NumbersOf(const F& v, std::vector<double>& out) {
+  out.push_back(static_cast<double>(v));
+}
+inline void NumbersOf(const Vector2& v, std::vector<double>& out) { out.insert(out.end(), {v.x, v.y}); }
+inline void NumbersOf(const Vector3& v, std::vector<double>& out) { out.insert(out.end(), {v.x, v.y, v.z}); }
+inline void NumbersOf(const Vector4& v, std::vector<double>& out) { out.insert(out.end(), {v.x, v.y, v.z, v.w}); }
+template <class F>
+void NumbersOf(const std::vector<F>& list, std::vector<double>& out);
+template <class F>
+concept HasNumbers = requires(const F& f, std::vector<double>& out) { NumbersOf(f, out); };
+template <class F>
+void NumbersOf(const std::vector<F>& list, std::vector<double>& out) {
+  if constexpr (HasNumbers<F>)
+    for (const F& item : list) NumbersOf(item, out);
+}
+// "is 0, outside 1 to 179": the text of a range failure.
+std::string RangeProblem(double value, double min, double max);
+
+
 template <class S>
 struct StructFields {
   struct Entry {
@@ -434,11 +507,29 @@ class StructBuilder {
     fields_.entries.push_back(
         {name, [member](S& s, const Json& j, LoadContext& ctx) { LoadValue(j, s.*member, ctx); },
          [member](const S& a, S& b, CopyContext& ctx) { CopyValue(a.*member, b.*member, ctx); }});
+    lastNumbers_ = nullptr;
+    if constexpr (HasNumbers<F>)
+      lastNumbers_ = [member](const S& s, std::vector<double>& out) { NumbersOf(s.*member, out); };
+    return *this;
+  }
+  // The valid range of the field just described, both ends included (as TypeBuilder::Range).
+  StructBuilder& Range(double min, double max) {
+    if (fields_.entries.empty() || !lastNumbers_) throw std::logic_error("Range follows the Field of a numeric field");
+    auto& entry = fields_.entries.back();
+    entry.load = [inner = std::move(entry.load), numbers = lastNumbers_, min, max](S& s, const Json& j,
+                                                                                    LoadContext& ctx) {
+      inner(s, j, ctx);
+      std::vector<double> values;
+      numbers(s, values);
+      for (double v : values)
+        if (!(v >= min && v <= max)) ctx.Fail(RangeProblem(v, min, max));
+    };
     return *this;
   }
 
  private:
   StructFields<S>& fields_;
+  std::function<void(const S&, std::vector<double>&)> lastNumbers_;
 };
 
 template <class S>
@@ -476,6 +567,7 @@ struct FieldCodec<S> {
 
 // ---- building a type's description ------------------------------------------------------------
 
+
 template <class A>
 bool ConvertArg(const ActionArg& arg, A& out);
 
@@ -494,7 +586,33 @@ class TypeBuilder {
          },
          [member](const Object& a, Object& b, CopyContext& ctx) {
            CopyValue(static_cast<const T&>(a).*member, static_cast<T&>(b).*member, ctx);
-         }});
+         },
+         std::nullopt, std::nullopt});
+    lastNumbers_ = nullptr;
+    if constexpr (HasNumbers<F>)
+      lastNumbers_ = [member](const Object& o, std::vector<double>& out) {
+        NumbersOf(static_cast<const T&>(o).*member, out);
+      };
+    return *this;
+  }
+
+  // The valid range of the field just described, both ends included: content with a value
+  // outside it (any component of a vector, any item of a list) is refused, naming the range.
+  //   t.Field("fieldOfView", &Camera::fieldOfView).Range(1, 179);
+  TypeBuilder& Range(double min, double max) {
+    if (info_.fields.empty() || !lastNumbers_)
+      throw std::logic_error(info_.name() + ": Range follows the Field of a numeric field");
+    FieldInfo& field = info_.fields.back();
+    field.min = min;
+    field.max = max;
+    field.load = [inner = std::move(field.load), numbers = lastNumbers_, min, max](Object& o, const Json& j,
+                                                                                    LoadContext& ctx) {
+      inner(o, j, ctx);
+      std::vector<double> values;
+      numbers(o, values);
+      for (double v : values)
+        if (!(v >= min && v <= max)) ctx.Fail(RangeProblem(v, min, max));
+    };
     return *this;
   }
 
@@ -536,6 +654,7 @@ class TypeBuilder {
 
  private:
   TypeInfo& info_;
+  std::function<void(const Object&, std::vector<double>&)> lastNumbers_;
 };
 
 template <class A>

@@ -33,7 +33,7 @@ class Collider : public Behaviour {
   ENGINE_TYPE(Collider, Behaviour)
  public:
   static void Describe(TypeBuilder<Collider>& t) {
-    t.Field("center", &Collider::center_).Field("isTrigger", &Collider::isTrigger_);
+    t.Field("center", &Collider::center_).Range(-1e5, 1e5).Field("isTrigger", &Collider::isTrigger_);
   }
   ~Collider() override;
 
@@ -69,7 +69,7 @@ class Collider : public Behaviour {
 class BoxCollider : public Collider {
   ENGINE_TYPE(BoxCollider, Collider)
  public:
-  static void Describe(TypeBuilder<BoxCollider>& t) { t.Field("size", &BoxCollider::size_); }
+  static void Describe(TypeBuilder<BoxCollider>& t) { t.Field("size", &BoxCollider::size_).Range(0, 1e5); }
   Vector3 size() const { return size_; }  // whole size along the object's axes, default 1×1×1
   void SetSize(Vector3 size);
   ShapeDescription Shape(Vector3 worldScale) const override;
@@ -81,7 +81,7 @@ class BoxCollider : public Collider {
 class SphereCollider : public Collider {
   ENGINE_TYPE(SphereCollider, Collider)
  public:
-  static void Describe(TypeBuilder<SphereCollider>& t) { t.Field("radius", &SphereCollider::radius_); }
+  static void Describe(TypeBuilder<SphereCollider>& t) { t.Field("radius", &SphereCollider::radius_).Range(0, 1e5); }
   float radius() const { return radius_; }  // default 0.5; scaled by the largest world scale axis
   void SetRadius(float radius);
   ShapeDescription Shape(Vector3 worldScale) const override;
@@ -95,7 +95,9 @@ class CapsuleCollider : public Collider {
  public:
   static void Describe(TypeBuilder<CapsuleCollider>& t) {
     t.Field("radius", &CapsuleCollider::radius_)
+        .Range(0, 1e5)
         .Field("height", &CapsuleCollider::height_)
+        .Range(0, 1e5)
         .Field("direction", &CapsuleCollider::direction_);
   }
   float radius() const { return radius_; }  // default 0.5

@@ -20,6 +20,7 @@ class RangeSensor : public Behaviour {
  public:
   static void Describe(TypeBuilder<RangeSensor>& t) {
     t.Field("radius", &RangeSensor::radius)
+        .Range(0, 1e5)
         .Field("center", &RangeSensor::center)
         .Field("layerMask", &RangeSensor::layerMask)
         .Field("detectTriggers", &RangeSensor::detectTriggers);

@@ -27,10 +27,13 @@ class RigidBody : public Component {
  public:
   static void Describe(TypeBuilder<RigidBody>& t) {
     t.Field("mass", &RigidBody::mass_)
+        .Range(1e-6, 1e6)
         .Field("isKinematic", &RigidBody::isKinematic_)
         .Field("useGravity", &RigidBody::useGravity_)
         .Field("drag", &RigidBody::drag_)
+        .Range(0, 1e4)
         .Field("angularDrag", &RigidBody::angularDrag_)
+        .Range(0, 1e4)
         .Field("detectCollisions", &RigidBody::detectCollisions_)
         .Field("freezeRotation", &RigidBody::freezeRotation_)
         .Field("maxAngularSpeed", &RigidBody::maxAngularSpeed_);

@@ -2,16 +2,27 @@
 // A key-value store persisted in one JSON file: {"key": value, …}.
 //
 // Reads and writes go to memory; WriteToFile() puts everything on disk at once. The write is
-// atomic (a temporary file beside it, flushed, then renamed over the old one), so a crash or a
-// full disk never leaves a half-written file: the previous file stays as it was.
+// atomic and durable: a temporary file beside it ("<name>.writing") is written, flushed to the
+// disk (fsync), renamed over the old file, and the folder is flushed too, so a crash, a kill or
+// a full disk never leaves a half-written file: the previous file stays as it was. A temporary
+// file left behind by a killed run is removed when the store is next opened. A save that is a
+// symbolic link stays one: the file it points to is the one replaced.
 //
-// A file that cannot be read as a JSON object is reported, moved aside to "<name>.unreadable"
-// (so nothing the player had is destroyed by the next write) and the store starts empty.
+// A file that cannot be used is never lost: a file that cannot be read as a JSON object (bad
+// JSON, a number too large for a double, nesting deeper than MAX_DEPTH, more than
+// MAX_FILE_BYTES) is reported, moved aside to "<name>.unreadable" and the store starts empty; a
+// file that reads but whose entries the caller cannot fully use is copied aside the same way
+// (KeepCopyAside). A second bad file never overwrites the first kept copy: later ones go to
+// "<name>.unreadable-2", "-3", ….
 // Values are converted with nlohmann-json's to_json / from_json; a stored value of the wrong
 // shape is reported and the default is used.
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +32,10 @@ namespace engine {
 
 class JsonFileStore {
  public:
+  // Bounds on what a store file may hold; a file beyond them is unreadable.
+  static constexpr size_t MAX_FILE_BYTES = 64u << 20;  // 64 MiB
+  static constexpr int MAX_DEPTH = 64;                 // arrays and objects inside each other
+
   // A store over `path`. A relative path is taken inside the application's persistent data
   // folder (Application::PersistentDataPath()). The file's entries are read now, if it exists.
   explicit JsonFileStore(const std::filesystem::path& path);
@@ -28,6 +43,11 @@ class JsonFileStore {
   const std::filesystem::path& path() const { return path_; }
   bool Has(const std::string& key) const { return data_.contains(key); }
   void Remove(const std::string& key) { data_.erase(key); }
+  // The raw entry under `key`, or nullptr; for callers that read a record field by field.
+  const nlohmann::json* Find(const std::string& key) const {
+    auto it = data_.find(key);
+    return it == data_.end() ? nullptr : &*it;
+  }
 
   // The value under `key`, or `fallback` when there is none or it has the wrong shape.
   template <class T>
@@ -53,9 +73,35 @@ class JsonFileStore {
   // written; the file on disk is then the one from the last successful write.
   bool WriteToFile() const;
 
+  // Copies the file as it is on disk now to the next free "<name>.unreadable…" name, so that a
+  // later write cannot destroy what the player had. `reason` goes into the log line. Once per
+  // store: the file on disk is the one read at opening until the first write. False when there
+  // was nothing to copy or the copy failed (logged).
+  bool KeepCopyAside(const std::string& reason);
+  // Where KeepCopyAside or an unreadable file put the old file; empty when nothing was kept.
+  const std::filesystem::path& keptAside() const { return keptAside_; }
+
+  // The entries of the file at `path` without opening a store: nothing is moved or removed.
+  // None (and the reason in `problem`) when the file is missing or cannot be used.
+  static std::optional<nlohmann::json> ReadEntries(const std::filesystem::path& path, std::string* problem = nullptr);
+
+  // Removes the temporary files ("*.writing") that runs killed while writing left in `folder`;
+  // the files they were replacing are still their last complete writes. For the start of a run,
+  // before any store writes. Returns how many were removed.
+  static int RemoveLeftovers(const std::filesystem::path& folder);
+
+  // Writes that failed and were not followed by a successful write of the same file, as
+  // (file, reason), for the end of a run to report. Main thread only.
+  static std::vector<std::pair<std::string, std::string>> FailedWrites();
+  static void ClearFailedWrites();
+  // Called after every successful write with the file written (the web build flushes the
+  // browser's storage there). Main thread only.
+  static void SetWrittenHook(std::function<void(const std::filesystem::path&)> hook);
+
  private:
   std::filesystem::path path_;
   nlohmann::json data_ = nlohmann::json::object();
+  std::filesystem::path keptAside_;
 };
 
 }  // namespace engine

@@ -13,6 +13,7 @@ void Label::Describe(TypeBuilder<Label>& t) {
   t.Field("text", &Label::text)
       .Field("font", &Label::font)
       .Field("fontSize", &Label::fontSize)
+      .Range(0, 1000)
       .Field("color", &Label::color)
       .Field("alignment", &Label::alignment);
 }

@@ -42,8 +42,7 @@ void GameMode::RemoveAllAutoEventListeners() {
   std::vector<AutoEventHandler> handlers;
   handlers.swap(autoEventHandlers_);
   for (auto& h : handlers) {
-    bool ownerGiven = h.eventOwner.handle() != engine::ObjectHandle{};
-    if (ownerGiven && h.eventOwner.IsNone()) continue;  // the event went with its object
+    if (h.EventGone()) continue;  // the event went with its object
     h.boundEvent->RemoveListener(h.boundAction);
   }
 }

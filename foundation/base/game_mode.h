@@ -15,6 +15,7 @@
 //     }
 //   };
 
+#include <memory>
 #include <vector>
 
 #include "engine/core/behaviour.h"
@@ -42,13 +43,22 @@ struct AutoEventHandler {
                    const engine::Object* eventOwner = nullptr)
       : boundEvent(boundEvent),
         boundAction(std::move(boundAction)),
-        eventOwner(const_cast<engine::Object*>(eventOwner)) {}
+        eventOwner(const_cast<engine::Object*>(eventOwner)),
+        eventAlive(boundEvent ? boundEvent->LifetimeToken() : std::weak_ptr<const void>{}) {}
 
   engine::Event<>* boundEvent = nullptr;
   engine::Delegate<void()> boundAction;
   // The object the event is a member of, when it was given: if that object is destroyed before
   // the binding is undone, the event is gone with it and is not touched. Not part of equality.
   engine::Ref<engine::Object> eventOwner;
+  // Expires with the event itself, owner given or not: a binding to an event that is gone (its
+  // object destroyed since) is dropped without touching it.
+  std::weak_ptr<const void> eventAlive;
+
+  bool EventGone() const {
+    bool ownerGiven = eventOwner.handle() != engine::ObjectHandle{};
+    return (ownerGiven && eventOwner.IsNone()) || eventAlive.expired();
+  }
 
   friend bool operator==(const AutoEventHandler& a, const AutoEventHandler& b) {
     return a.boundEvent == b.boundEvent && a.boundAction == b.boundAction;
@@ -72,8 +82,9 @@ class GameMode : public engine::Behaviour, public IGameMode {
 
  protected:
   // Adds `action` to `event` and records the pair so that OnExit removes it. Repeated calls with
-  // the same pair bind it again. `eventOwner` (optional) is the object holding `event`; give it
-  // when that object may be destroyed while this mode is current.
+  // the same pair bind it again. The event may be destroyed (with its object) while this mode is
+  // current: the binding is then dropped on leaving. `eventOwner` (optional) is the object
+  // holding `event`; it is checked too.
   void AddAutoEventListener(engine::Event<>& event, engine::Delegate<void()> action,
                             const engine::Object* eventOwner = nullptr);
   // As AddAutoEventListener, unless an equal binding is already recorded.

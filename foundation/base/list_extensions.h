@@ -67,11 +67,12 @@ struct ListExtensions {
  private:
   template <class T, class DrawKey>
   static std::vector<T> PickByKeys(const std::vector<T>& list, int count, DrawKey drawKey) {
-    if (count <= 0) return {};
     using Key = decltype(drawKey());
     std::vector<std::pair<Key, size_t>> keyed;
     keyed.reserve(list.size());
+    // Every item draws its key, whatever the count: a seeded generator moves on the same way.
     for (size_t i = 0; i < list.size(); ++i) keyed.emplace_back(drawKey(), i);
+    if (count <= 0) return {};
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     const size_t take = std::min(keyed.size(), static_cast<size_t>(count));

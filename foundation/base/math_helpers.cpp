@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -113,13 +115,23 @@ MinMax& MinMax::Expand(float amount) {
 float MinMax::GetRandomValue() const { return engine::Random::Range(min, max); }
 
 namespace {
-// The shortest decimal text that reads back as the same float.
+// The shortest decimal text that reads back as the same float, written out in plain digits
+// ("10", "120", "0.00001") while that stays short; only very large or very small numbers keep
+// an exponent.
 std::string ShortFloat(float f) {
-  char buffer[32];
-  for (int precision = 1; precision <= 9; ++precision) {
+  char buffer[64];
+  int precision = 1;
+  for (; precision <= 9; ++precision) {
     std::snprintf(buffer, sizeof buffer, "%.*g", precision, static_cast<double>(f));
     if (std::strtof(buffer, nullptr) == f) break;
   }
+  if (precision > 9) precision = 9;
+  const char* e = std::strchr(buffer, 'e');
+  if (!e) return buffer;
+  int exponent = std::atoi(e + 1);
+  if (exponent < -7 || exponent > 15) return buffer;
+  int decimals = std::max(0, precision - 1 - exponent);
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, static_cast<double>(f));
   return buffer;
 }
 }  // namespace

@@ -8,7 +8,9 @@
 // Look-ups go by exact type. Drawing order is child order: the current panel is moved first,
 // overlays stay in the order they were made unless pushed to the front.
 
+#include <string>
 #include <typeindex>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -33,13 +35,13 @@ class UiManager : public Singleton<UiManager> {
   // the same panel). None, and an error line, when the collection has no such template.
   template <class T>
   T* ShowPanel() {
-    BasePanel* p = ShowPanel(typeid(T), T::StaticType().name());
+    BasePanel* p = ShowPanel(typeid(T), FullTypeName(typeid(T)));
     return static_cast<T*>(p);
   }
   // Makes (first time) and shows the overlay of type T; panels stay as they are.
   template <class T>
   T* ShowOverlay() {
-    return static_cast<T*>(ShowOverlay(typeid(T), T::StaticType().name()));
+    return static_cast<T*>(ShowOverlay(typeid(T), FullTypeName(typeid(T))));
   }
   template <class T>
   void HideOverlay() {
@@ -80,6 +82,8 @@ class UiManager : public Singleton<UiManager> {
 
  private:
   using Entries = std::vector<std::pair<std::type_index, engine::Ref<BasePanel>>>;
+  // Namespace and name, "Kavel.Base.HandOverlay"; a game type has no namespace.
+  static std::string FullTypeName(const std::type_info& type);
   static BasePanel* Find(const Entries& entries, std::type_index type);
   BasePanel* ShowPanel(std::type_index type, const std::string& typeName);
   BasePanel* ShowOverlay(std::type_index type, const std::string& typeName);

@@ -8,13 +8,19 @@ void StructureBlueprint::OnCreate() { outline = GetComponent<engine::Outline>();
 void StructureBlueprint::Init(Structure& structure) {
   // The blueprint may have been authored inactive, in which case it was never created.
   if (!outline) outline = GetComponent<engine::Outline>();
+  // Copies made under an inactive blueprint would wait for their creation step until the
+  // reveal, so the settings below would reach nothing and the reveal would then reset them.
+  // They are made under the (running) structure instead and moved in once set up.
+  const bool madeAside = !sceneObject().activeInHierarchy();
+  engine::SceneObject* makeUnder = madeAside ? &structure.sceneObject() : &sceneObject();
   for (const auto& original : structure.Bricks()) {
     if (!original) continue;
     engine::Transform& t = original->transform();
-    Brick* copy = engine::Instantiate(*original.Get(), t.position(), t.rotation(), &sceneObject());
+    Brick* copy = engine::Instantiate(*original.Get(), t.position(), t.rotation(), makeUnder);
     copy->SetInStructure(&structure);
     copy->SetMaterial(blueprintMaterial.Get());
     if (auto* collider = copy->Collider()) collider->SetTrigger(true);
+    if (madeAside) copy->sceneObject().SetParent(&sceneObject(), true);
     blueprintBricks.push_back({copy, false});
   }
   if (outline)

@@ -207,6 +207,25 @@ TEST_F(GameModeTest, BindingToAnEventOfADestroyedObjectIsDroppedSafely) {
   EXPECT_TRUE(w.log.Errors().empty());
 }
 
+TEST_F(GameModeTest, BindingWithoutAnOwnerToAnEventOfADestroyedObjectIsDroppedSafely) {
+  auto* menu = Mode<MenuTestMode>("Menu");
+  auto* play = Mode<PlayTestMode>("Play");
+  auto* c = Controller({menu, play});
+  auto* buttonObject = w.Object("Button");
+  auto* button = buttonObject->AddComponent<ClickSource>();
+  auto* counter = w.Object("Counter")->AddComponent<ClickCounter>();
+  c->GoTo<MenuTestMode>();
+  menu->AddAutoEventListener(button->onClick, counter, &ClickCounter::Count);
+  menu->AddUniqueAutoEventListener(button->onClick, engine::Delegate<void()>(counter, &ClickCounter::Count));
+  EXPECT_EQ(menu->autoEventHandlers().size(), 1u);
+
+  engine::Destroy(buttonObject);
+  w.Frame();
+  c->GoTo<PlayTestMode>();  // the event is freed: leaving must not touch it
+  EXPECT_TRUE(menu->autoEventHandlers().empty());
+  EXPECT_TRUE(w.log.Errors().empty());
+}
+
 TEST_F(GameModeTest, ModeListIsAuthoredInContent) {
   auto settings = TestWorld::DefaultSettings();
   settings.contentRoot = FOUNDATION_TEST_CONTENT_DIR;

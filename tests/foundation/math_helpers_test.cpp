@@ -38,6 +38,11 @@ TEST(MinMax, RangeOperations) {
   EXPECT_EQ(m.min, 1);
   EXPECT_EQ(m.max, 6);
   EXPECT_EQ(m.Offset(0.5f).ToString(), "1.5 - 6.5");
+  // Plain decimal digits, never an exponent for everyday numbers.
+  EXPECT_EQ(MinMax(10, 120).ToString(), "10 - 120");
+  EXPECT_EQ(MinMax(-300, 1e6f).ToString(), "-300 - 1000000");
+  EXPECT_EQ(MinMax(0.00001f, 0.25f).ToString(), "0.00001 - 0.25");
+  EXPECT_EQ(MinMax(0, 123456.7f).ToString(), "0 - 123456.7");
   EXPECT_EQ(MinMax(0, 10).GetScaledValue(1.5f), 15);
   EXPECT_EQ(MinMax(0, 10).Clamp(-3), 0);
   EXPECT_EQ(MinMax(0, 10).Clamp(12), 10);

@@ -208,8 +208,9 @@ TEST(ListExtensionsTest, GetRandomItemsSortsByDrawnKeysStablyAndTakesCount) {
       {{5, 1, 5, 0, 1}, 5, {"d", "b", "e", "a", "c"}},  // equal keys keep list order
       {{5, 1, 5, 0, 1}, 2, {"d", "b"}},
       {{3, 3, 3, 3, 3}, 9, {"a", "b", "c", "d", "e"}},  // more than the list: all of it
-      {{}, 0, {}},                                      // no draws at all
-      {{}, -1, {}},
+      // No items taken, but the keys are still drawn: a seeded sequence goes on the same way.
+      {{4, 2, 0, 1, 3}, 0, {}},
+      {{4, 2, 0, 1, 3}, -1, {}},
   };
   for (const auto& c : cases) {
     ReplayRandom r{{}, c.keys, {}};

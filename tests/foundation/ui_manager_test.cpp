@@ -5,6 +5,13 @@
 #include "foundation/base/ui_manager.h"
 #include "tests/testing/test_world.h"
 
+namespace UiTests {
+// A screen of a namespace, to see its name in messages.
+class NamedOverlay : public Kavel::Base::BasePanel {
+  ENGINE_TYPE(NamedOverlay, Kavel::Base::BasePanel)
+};
+}  // namespace UiTests
+
 namespace {
 
 using Kavel::Base::BasePanel;
@@ -117,6 +124,35 @@ TEST_F(UiManagerTest, MissingTemplatesAndExactTypeLookups) {
   // A type first asked for as an overlay is a different instance from the panel of that type.
   auto* asOverlay = ui->ShowOverlay<UiTestIngamePanel>();
   EXPECT_NE(asOverlay, ingame);
+}
+
+TEST_F(UiManagerTest, TheMissingScreenMessageNamesTheNamespace) {
+  EXPECT_EQ(ui->ShowOverlay<UiTests::NamedOverlay>(), nullptr);
+  EXPECT_EQ(w.log.Errors(), (std::vector<std::string>{"Panel of type UiTests.NamedOverlay does not exist in list"}));
+}
+
+TEST_F(UiManagerTest, AScreenDestroyedElsewhereIsMadeOnceMoreAndFoundAgain) {
+  auto* overlay = ui->ShowOverlay<UiTestJoystickOverlay>();
+  auto* panel = ui->ShowPanel<UiTestIngamePanel>();
+  engine::Destroy(&overlay->sceneObject());
+  engine::Destroy(&panel->sceneObject());
+  w.Frame();
+  EXPECT_EQ(ui->GetOverlay<UiTestJoystickOverlay>(), nullptr);
+  EXPECT_FALSE(ui->IsOverlayActive<UiTestJoystickOverlay>());
+
+  auto* again = ui->ShowOverlay<UiTestJoystickOverlay>();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(ui->GetOverlay<UiTestJoystickOverlay>(), again);
+  EXPECT_TRUE(ui->IsOverlayActive<UiTestJoystickOverlay>());
+  EXPECT_EQ(ui->ShowOverlay<UiTestJoystickOverlay>(), again);  // not remade on every show
+  ui->HideOverlay<UiTestJoystickOverlay>();
+  EXPECT_FALSE(ui->IsOverlayActive<UiTestJoystickOverlay>());
+
+  auto* panelAgain = ui->ShowPanel<UiTestIngamePanel>();
+  ASSERT_NE(panelAgain, nullptr);
+  EXPECT_EQ(ui->ShowPanel<UiTestIngamePanel>(), panelAgain);
+  EXPECT_EQ(ui->GetCurrentPanel(), panelAgain);
+  EXPECT_EQ(Children().size(), 2u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "engine/core/application.h"
 #include "game/flow/save_game_manager.h"
@@ -83,6 +84,74 @@ TEST_F(SaveGameTest, ChangesWithoutAPauseOrQuitAreNotWritten) {
   }
   Run next;
   EXPECT_EQ(next.save->Coins(), 5);
+}
+
+TEST_F(SaveGameTest, LevelDoneIsWrittenAtOnce) {
+  Run run;
+  run.save->AddCoins(4);
+  run.save->OnLevelDone();
+  // A crash or a closed tab right after the level keeps it: the file already holds it.
+  EXPECT_EQ(OnDisk().level, 2);
+  EXPECT_EQ(OnDisk().coins, 4);
+}
+
+// Each field is read on its own: what is usable is kept, the rest takes its default or is
+// clamped, the log says which, and the file as it was is kept aside before it is overwritten.
+TEST_F(SaveGameTest, RecordsAreReadFieldByField) {
+  struct Case {
+    const char* record;
+    int level, coins;
+    const char* logged;  // nullptr: the record is used as it stands
+  };
+  const Case cases[] = {
+      {R"({"level": 3, "coins": 40})", 3, 40, nullptr},
+      {R"({"level": 3})", 3, 0, "\"coins\" is missing; using 0"},
+      {R"({"level": 3, "coins": "40"})", 3, 0, "\"coins\" is \"40\", not a whole number"},
+      {R"({"level": 2.5, "coins": 7})", 1, 7, "\"level\" is 2.5, not a whole number"},
+      {R"({"level": 4, "coins": 1e30})", 4, SaveData100::MAX_COINS, "outside -1000000000 to 1000000000"},
+      {R"({"level": 0, "coins": 5})", 1, 5, "\"level\" is 0, outside 1 to 1000000"},
+      {R"({"level": 2147483647, "coins": 5})", SaveData100::MAX_LEVEL, 5, "\"level\" is 2147483647"},
+      {R"({"level": 9, "coins": 18446744073709551615})", 9, SaveData100::MAX_COINS, "\"coins\" is 18446744073709551615"},
+      {R"(["level", 3])", 1, 0, "the record is array, not an object"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string text = std::string(R"({"SaveData100": )") + c.record + "}";
+    std::ofstream(dir / "savegame.json") << text;
+    {
+      Run run;
+      EXPECT_EQ(run.save->Level(), c.level);
+      EXPECT_EQ(run.save->Coins(), c.coins);
+      if (c.logged) {
+        EXPECT_TRUE(run.w.log.Contains(c.logged));
+        std::ifstream kept(dir / "savegame.json.unreadable");
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), text);
+      } else {
+        EXPECT_TRUE(run.w.log.Texts(engine::LogLevel::Warning).empty());
+        EXPECT_FALSE(std::filesystem::exists(dir / "savegame.json.unreadable"));
+      }
+      run.w.world.SendApplicationQuit();
+    }
+    EXPECT_EQ(OnDisk().level, c.level);
+    EXPECT_EQ(OnDisk().coins, c.coins);
+  }
+}
+
+TEST_F(SaveGameTest, CountsSaturateInsteadOfWrapping) {
+  Run run;
+  run.save->saveData.coins = SaveData100::MAX_COINS - 1;
+  run.save->AddCoins(std::numeric_limits<int>::max());
+  EXPECT_EQ(run.save->Coins(), SaveData100::MAX_COINS);
+  run.save->UseCoins(std::numeric_limits<int>::min());
+  EXPECT_EQ(run.save->Coins(), SaveData100::MAX_COINS);
+  run.save->saveData.coins = 0;
+  run.save->UseCoins(1);  // spending does not check the balance
+  EXPECT_EQ(run.save->Coins(), -1);
+  run.save->saveData.level = SaveData100::MAX_LEVEL;
+  run.save->OnLevelDone();
+  EXPECT_EQ(run.save->Level(), SaveData100::MAX_LEVEL);
 }
 
 TEST_F(SaveGameTest, LevelDoneReportsTheLevelThenCountsItUp) {

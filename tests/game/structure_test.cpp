@@ -146,6 +146,34 @@ TEST(StructureTest, BuildableStartsAsAnInvisibleBlueprintBehindItsPriceTag) {
   EXPECT_FALSE(rows[2]->sceneObject().activeSelf());
 }
 
+TEST(StructureTest, ABlueprintAuthoredInactiveIsSetUpAndStaysSoAfterTheReveal) {
+  Site site;
+  Structure* s = site.Make(StructureType::Buildable, 6, {4, 5});
+  site.Blueprint()->sceneObject().SetActive(false);
+  site.w.Frame();
+  site.w.Frame();
+  StructureBlueprint* bp = site.Blueprint();
+  ASSERT_EQ(bp->Count(), 6);
+  auto checkSlots = [&] {
+    for (auto& slot : bp->Slots()) {
+      EXPECT_EQ(slot.brick->sceneObject().parent(), &bp->sceneObject());
+      ASSERT_NE(slot.brick->Collider(), nullptr);
+      EXPECT_TRUE(slot.brick->Collider()->isTrigger());
+      EXPECT_EQ(slot.brick->BelongsTo(), s);
+      EXPECT_EQ(slot.brick->MeshRenderer()->activeMaterial(), site.ghost);
+    }
+  };
+  checkSlots();
+  EXPECT_EQ(bp->GetComponent<engine::Outline>()->renderers.size(), 6u);
+  site.Buy(s);
+  ASSERT_TRUE(bp->sceneObject().activeInHierarchy());
+  checkSlots();  // the reveal does not run the copies' creation step again
+  auto status = bp->GetStatus();
+  ASSERT_EQ(status.size(), 2u);
+  EXPECT_EQ(status[0].count, 4);
+  EXPECT_EQ(status[1].count, 2);
+}
+
 TEST(StructureTest, MineableHidesItsSiteParts) {
   Site site;
   Structure* s = site.Make(StructureType::Buildable, 2);

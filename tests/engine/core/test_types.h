@@ -70,6 +70,25 @@ class Holder : public Behaviour {
   void OnCreate() override { runtime = count * 10; }
 };
 
+// Fields that declare their valid range.
+struct Lens {
+  float angle = 60;
+  static void Describe(StructBuilder<Lens>& s) { s.Field("angle", &Lens::angle).Range(1, 179); }
+};
+
+class Ranged : public Behaviour {
+  ENGINE_TYPE(Ranged, Behaviour)
+ public:
+  static void Describe(TypeBuilder<Ranged>& t) {
+    t.Field("size", &Ranged::size).Range(0, 10).Field("extent", &Ranged::extent).Range(0, 100);
+    t.Field("steps", &Ranged::steps).Range(-5, 255).Field("lens", &Ranged::lens);
+  }
+  float size = 1;
+  Vector3 extent{1, 1, 1};
+  std::vector<int> steps;
+  Lens lens;
+};
+
 }  // namespace engine::testing
 
 template <>

@@ -1,0 +1,261 @@
+// Seeded mutation fuzzing of the two loaders the player's files and the content go through:
+//
+//   fuzz_loaders save    [--runs N] [--seconds S] [--seed N] [--out DIR]
+//   fuzz_loaders content [--runs N] [--seconds S] [--seed N] [--out DIR]
+//
+// "save" mutates save files (the seeds in tests/fuzz/seeds/save) and opens each with the save
+// game as a start of the game does, then quits: nothing may crash or throw, the record must be
+// within its bounds, the file written at the quit must read back as that record, no temporary
+// file may stay, and an unusable file must have been kept aside.
+// "content" mutates one shipped content file at a time in a copy of the content folder and
+// starts the game's main scene from it for a few frames: every failure must be a content error
+// naming a file, never a crash, an exception of another kind or a hang.
+// First every kept input of tests/fuzz/regressions/<target> is replayed. Before each run the
+// input is written to DIR/current-input; after a crash or hang (an iteration over 20 s ends the
+// process) it is the input that did it: keep it in regressions/<target> once fixed.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "apps/bricktown/game_setup.h"
+#include "engine/core/application.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/storage/json_file_store.h"
+#include "game/flow/save_game_manager.h"
+#include "tests/fuzz/mutator.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+void WriteFile(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+std::vector<fs::path> FilesUnder(const fs::path& dir, const std::string& suffix) {
+  std::vector<fs::path> out;
+  if (!fs::exists(dir)) return out;
+  for (auto& e : fs::recursive_directory_iterator(dir))
+    if (e.is_regular_file() && e.path().string().ends_with(suffix)) out.push_back(e.path());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+struct Failure {
+  std::string what;
+};
+
+// ---- save files -------------------------------------------------------------------------------
+
+void RunSave(const fs::path& dataDir, const std::string& input) {
+  fs::remove_all(dataDir);
+  fs::create_directories(dataDir);
+  WriteFile(dataDir / SaveGameManager::FILE_NAME, input);
+  // What the start must do with it: a file that is no usable store, or whose record is not
+  // usable as it stands, is kept aside.
+  bool expectKept = true;
+  if (auto entries = engine::JsonFileStore::ReadEntries(dataDir / SaveGameManager::FILE_NAME)) {
+    auto it = entries->find("SaveData100");
+    std::vector<std::string> p;
+    if (it != entries->end()) ReadSaveData100(*it, p);
+    expectKept = !p.empty();
+  }
+  engine::Application::SetPersistentDataPath(dataDir.string());
+  SaveData100 live;
+  {
+    engine::LogCapture quiet;
+    engine::World world;
+    auto* save = engine::SceneObject::Create("SaveGame")->AddComponent<SaveGameManager>();
+    live = save->saveData;
+    if (live.level < 1 || live.level > SaveData100::MAX_LEVEL || live.coins < SaveData100::MIN_COINS ||
+        live.coins > SaveData100::MAX_COINS)
+      throw Failure{"the record read is out of its bounds"};
+    save->AddCoins(1);
+    live = save->saveData;
+    world.SendApplicationQuit();
+  }
+  std::string problem;
+  auto entries = engine::JsonFileStore::ReadEntries(dataDir / SaveGameManager::FILE_NAME, &problem);
+  if (!entries) throw Failure{"the file written at the quit cannot be read: " + problem};
+  std::vector<std::string> problems;
+  SaveData100 back = ReadSaveData100(entries->at("SaveData100"), problems);
+  if (!problems.empty() || back.level != live.level || back.coins != live.coins)
+    throw Failure{"the file written at the quit does not hold the record"};
+  for (auto& e : fs::directory_iterator(dataDir)) {
+    std::string name = e.path().filename().string();
+    if (name.ends_with(".writing")) throw Failure{"a temporary file stayed: " + name};
+  }
+  // An input that was not used as it stands must still be there, kept aside.
+  bool kept = false;
+  for (auto& e : fs::directory_iterator(dataDir)) kept |= e.path().filename().string().starts_with("savegame.json.unreadable");
+  if (expectKept && !kept) throw Failure{"a save that was not used as it stands was not kept aside"};
+}
+
+// ---- content ----------------------------------------------------------------------------------
+
+struct ContentFolder {
+  fs::path root;
+  std::vector<fs::path> files;  // relative paths of the JSON files
+};
+
+ContentFolder CopyContent(const fs::path& from, const fs::path& to) {
+  fs::remove_all(to);
+  fs::copy(from, to, fs::copy_options::recursive);
+  ContentFolder c{to, {}};
+  for (auto& f : FilesUnder(to, ".json")) c.files.push_back(fs::relative(f, to));
+  return c;
+}
+
+long g_refused = 0;  // inputs refused with a content error (the others played their frames)
+
+void RunContent(const ContentFolder& folder, const fs::path& dataDir, const fs::path& file, const std::string& input,
+                int frames) {
+  const fs::path target = folder.root / file;
+  const std::string original = ReadFile(target);
+  WriteFile(target, input);
+  struct Restore {
+    fs::path p;
+    std::string text;
+    ~Restore() { WriteFile(p, text); }
+  } restore{target, original};
+  fs::remove_all(dataDir);
+  engine::Application::SetPersistentDataPath(dataDir.string());
+  engine::LogCapture quiet;
+  engine::WorldSettings settings;
+  settings.fixedFrameTime = 1.0f / 60.0f;
+  settings.contentRoot = folder.root;
+  settings.seedRandom = true;
+  settings.seed = 1;
+  engine::World world(settings);
+  try {
+    world.LoadScene("Main");
+  } catch (const engine::ContentError& e) {
+    if (std::string(e.what()).find(".json") == std::string::npos) throw Failure{std::string("unnamed file: ") + e.what()};
+    ++g_refused;
+    return;
+  }
+  for (int i = 0; i < frames && world.content().firstError().empty(); ++i) world.Step();
+  const std::string& error = world.content().firstError();
+  if (!error.empty() && error.find(".json") == std::string::npos) throw Failure{"unnamed file: " + error};
+  if (!error.empty()) ++g_refused;
+  world.SendApplicationQuit();
+}
+
+// ---- the driver -------------------------------------------------------------------------------
+
+fs::path g_current;
+extern "C" void OnHang(int) {
+  const char text[] = "fuzz_loaders: an input runs for more than 20 s (a hang); it is in current-input\n";
+  ssize_t ignored = write(2, text, sizeof text - 1);
+  (void)ignored;
+  std::_Exit(3);
+}
+
+int Usage() {
+  std::cerr << "usage: fuzz_loaders save|content [--runs N] [--seconds S] [--seed N] [--out DIR]\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  const std::string target = argv[1];
+  if (target != "save" && target != "content") return Usage();
+  long runs = 200;
+  double seconds = 0;
+  uint64_t seed = 1;
+  fs::path out = fs::temp_directory_path() / ("bricktown-fuzz-" + target + "-" + std::to_string(getpid()));
+  for (int i = 2; i + 1 < argc; i += 2) {
+    std::string flag = argv[i], value = argv[i + 1];
+    if (flag == "--runs") runs = std::stol(value);
+    else if (flag == "--seconds") seconds = std::stod(value), runs = -1;
+    else if (flag == "--seed") seed = std::stoull(value);
+    else if (flag == "--out") out = value;
+    else return Usage();
+  }
+  bricktown::RegisterTypes();
+  fs::create_directories(out);
+  g_current = out / "current-input";
+  std::signal(SIGALRM, OnHang);
+  const fs::path source = FUZZ_SOURCE_DIR;
+  const fs::path dataDir = out / "data";
+
+  std::vector<std::pair<fs::path, std::string>> seeds;  // (content file or empty, text)
+  ContentFolder folder;
+  if (target == "save") {
+    for (auto& f : FilesUnder(source / "seeds" / "save", ".json")) seeds.push_back({{}, ReadFile(f)});
+  } else {
+    folder = CopyContent(FUZZ_CONTENT_DIR, out / "content");
+    for (auto& f : folder.files) seeds.push_back({f, ReadFile(folder.root / f)});
+  }
+  if (seeds.empty()) {
+    std::cerr << "fuzz_loaders: no seeds found\n";
+    return 2;
+  }
+  auto runOne = [&](const fs::path& file, const std::string& input) {
+    WriteFile(g_current, (file.empty() ? "" : "// " + file.string() + "\n") + input);
+    alarm(20);
+    try {
+      if (target == "save") RunSave(dataDir, input);
+      else RunContent(folder, dataDir, file, input, 5);
+    } catch (const Failure& f) {
+      alarm(0);
+      std::cerr << "fuzz_loaders: " << f.what << "; the input is in " << g_current << "\n";
+      return false;
+    } catch (const std::exception& e) {
+      alarm(0);
+      std::cerr << "fuzz_loaders: an exception escaped: " << e.what() << "; the input is in " << g_current << "\n";
+      return false;
+    }
+    alarm(0);
+    return true;
+  };
+
+  // Kept inputs first. A content regression names the file it replaces on its first line.
+  long replayed = 0;
+  for (auto& f : FilesUnder(source / "regressions" / target, "")) {
+    std::string text = ReadFile(f);
+    fs::path file;
+    if (target == "content") {
+      if (!text.starts_with("// ")) continue;
+      size_t end = text.find('\n');
+      file = text.substr(3, end - 3);
+      text = text.substr(end + 1);
+    }
+    if (!runOne(file, text)) return 1;
+    ++replayed;
+  }
+
+  fuzz::Mutator mutator(seed);
+  auto start = std::chrono::steady_clock::now();
+  long done = 0;
+  for (;; ++done) {
+    if (runs >= 0 && done >= runs) break;
+    if (seconds > 0 && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds) break;
+    auto& [file, text] = seeds[mutator.Below(seeds.size())];
+    if (!runOne(file, mutator.Mutate(text))) return 1;
+  }
+  double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::cout << "fuzz_loaders " << target << ": " << replayed << " kept inputs, " << done << " runs in " << took
+            << " s (seed " << seed << "): 0 crashes, 0 hangs, 0 failed checks";
+  if (target == "content") std::cout << "; " << g_refused << " refused with a content error";
+  std::cout << "\n";
+  fs::remove_all(out);
+  return 0;
+}
