@@ -12,6 +12,7 @@
 #include "game/economy/coin.h"
 #include "game/economy/price.h"
 #include "game/economy/currency_counter.h"
+#include "game/flow/fallen_item_return.h"
 #include "game/flow/game_state.h"
 #include "game/flow/level.h"
 #include "game/flow/level_generator.h"
@@ -44,6 +45,7 @@ void RegisterGameTypes() {
   engine::RegisterUiTypes();
   Kavel::RegisterFoundationTypes();
   Level::StaticType();
+  FallenItemReturn::StaticType();
   LevelGenerator::StaticType();
   GameStateValue::StaticType();
   TestVariables::StaticType();

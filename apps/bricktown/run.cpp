@@ -45,7 +45,7 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
       world.Step();
       if (bot) {
         bot->Tick(world);
-        if (bot->finished()) break;
+        if (bot->finished() || bot->stuck()) break;
       }
       if (goal && world.clock().frameCount >= static_cast<uint64_t>(budget)) {
         overBudget = true;
@@ -62,6 +62,10 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
           << " within " << world.clock().frameCount << " frames"
           << (overBudget ? " (the frame budget, --max-frames)" : "") << "; level " << now.level
           << " stands, the bot was at \"" << bot->goal() << "\"\n";
+      status = 3;
+    }
+    if (bot && bot->stuck() && !goal) {
+      err << "bricktown: the bot gave up, " << bot->goal() << "\n";
       status = 3;
     }
     if (!run.screenshot.empty()) {

@@ -50,6 +50,11 @@ void Input::QueueTouch(int id, Vector2 position, bool down) {
   queue_.push_back({Raw::TouchEvent, Key::None, id, position, down});
 }
 
+void Input::Claim(int fingerIndex) {
+  for (auto& f : fingers_)
+    if (f.index == fingerIndex) f.claimed = true;
+}
+
 void Input::ApplyTouch(int id, Vector2 position, bool down, std::vector<int>& lifted) {
   auto it = std::find_if(fingers_.begin(), fingers_.end(), [&](const Finger& f) { return f.index == id; });
   if (down) {
@@ -80,7 +85,15 @@ void Input::BeginFrame(float frameTime) {
   std::vector<int> lifted;
   std::vector<Raw> events;
   events.swap(queue_);
-  for (const Raw& e : events) {
+  for (size_t n = 0; n < events.size(); ++n) {
+    const Raw& e = events[n];
+    // A finger pressed again after lifting in this frame: that press and all that follows it
+    // belong to the next frame, or the first tap would be lost.
+    int again = e.kind == Raw::TouchEvent ? e.id : e.kind == Raw::PointerEvent && !touchSeen_ ? 0 : -1;
+    if (again >= 0 && e.down && std::find(lifted.begin(), lifted.end(), again) != lifted.end()) {
+      queue_.insert(queue_.begin(), events.begin() + static_cast<std::ptrdiff_t>(n), events.end());
+      break;
+    }
     switch (e.kind) {
       case Raw::KeyEvent: {
         auto i = static_cast<size_t>(e.key);

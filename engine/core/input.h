@@ -8,6 +8,15 @@
 //   fingerUp      once when it lifts, after that frame's update
 // Screen positions are pixels with x to the right and y up, origin at the bottom left.
 // On a machine without a touch screen the mouse's left button is finger 0.
+//
+// No press is lost: a finger (or the mouse) that goes down and up between two frames still gets
+// its down, one update and its up in the next frame, so a quick tap clicks. Should the same
+// finger go down once more before that frame, the events from that second press on wait for
+// the frame after, so two quick taps are two taps.
+//
+// A control under a finger that goes down (a button) claims it from its fingerDown listener;
+// every later event of that finger carries `claimed`, and what steers by fingers (the player's
+// joystick) leaves claimed fingers alone.
 
 #include <array>
 #include <vector>
@@ -51,6 +60,7 @@ struct Finger {
   Vector2 lastScreenPosition;    // a frame ago
   float age = 0;                 // seconds on the screen
   bool down = true;              // false in its last update, the frame it lifts
+  bool claimed = false;          // a screen control (a button) took it as it went down
 };
 
 class Input {
@@ -78,6 +88,8 @@ class Input {
   void QueuePointer(Vector2 position, bool buttonDown);  // mouse: also drives finger 0
   void QueueTouch(int id, Vector2 position, bool down);  // down=false lifts the finger
   void SetScreenSize(Vector2 pixels) { screenSize_ = pixels; }
+  // Marks a finger that is on the screen as taken by a control until it lifts.
+  void Claim(int fingerIndex);
 
   // The frame's first step.
   void BeginFrame(float frameTime);
