@@ -198,11 +198,23 @@ STRUCT = "templates/structures/%s.template.json"
 
 
 def ground(width, depth, centre_z):
+    """The island: a grass top on the ground's collider, a pale band along its rim and earth
+    sides under it, so a player sees where the ground ends, and water far below it."""
+    def part(name, primitive, material, pos, scale):
+        return {"name": name, "position": [r(v) for v in pos], "scale": [r(v) for v in scale],
+                "components": [{"component": "MeshFilter", "primitive": primitive},
+                               {"component": "MeshRenderer", "sharedMaterial": "materials/%s.asset.json" % material}]}
+    band = 0.35  # wide enough to read from the far camera, on the ground itself
+    children = [part("Surface", "Plane", "ground", (0, 0.5, 0), (width, 1, depth)),
+                part("Earth", "Box", "earth", (0, -0.33, 0), (width, 1.62, depth))]
+    for name, x, z, sx, sz in [("RimNorth", 0, (depth - band) / 2, width, band), ("RimSouth", 0, -(depth - band) / 2, width, band),
+                               ("RimEast", (width - band) / 2, 0, band, depth - 2 * band),
+                               ("RimWest", -(width - band) / 2, 0, band, depth - 2 * band)]:
+        children.append(part(name, "Plane", "rim", (x, 0.505, z), (sx, 1, sz)))
+    children.append(part("Water", "Plane", "water", (0, -2.5, 0), (width * 10, 1, depth * 10)))
     return {"name": "Ground", "position": [0, -0.5, centre_z],
             "components": [{"component": "BoxCollider", "size": [width, 1, depth]}],
-            "children": [{"name": "Surface", "position": [0, 0.5, 0], "scale": [width, 1, depth],
-                          "components": [{"component": "MeshFilter", "primitive": "Plane"},
-                                         {"component": "MeshRenderer", "sharedMaterial": "materials/ground.asset.json"}]}]}
+            "children": children}
 
 
 def level(name, size, player, items):
