@@ -1,6 +1,7 @@
 #include "apps/bricktown/run.h"
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "engine/platform/headless_graphics.h"
 #include "engine/render/render_system.h"
 #include "game/bot/autoplay_bot.h"
+#include "game/flow/content_check.h"
 
 namespace bricktown {
 
@@ -83,6 +85,18 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
     Summary(world, out);
   }
   return status;
+}
+
+int RunContentCheck(const Options& options, std::ostream& out, std::ostream& err) {
+  Prepare(options);
+  engine::World world(MakeSettings(options));
+  if (!std::filesystem::is_directory(world.content().root())) {
+    err << "bricktown: there is no content folder at " << world.content().root().string() << "\n";
+    return 1;
+  }
+  ContentReport report = CheckContent(world);
+  report.Print(out);
+  return report.ok() ? 0 : 1;
 }
 
 int RunWindowed(const Options& options, std::ostream& out, std::ostream& err) {
