@@ -30,6 +30,7 @@
 #include "game/player/player_input.h"
 #include "game/player/player_pickup_behaviour.h"
 #include "game/structures/brick.h"
+#include "game/structures/building_site.h"
 #include "game/structures/instructions.h"
 #include "game/structures/structure.h"
 #include "game/structures/structure_blueprint.h"
@@ -72,6 +73,7 @@ void RegisterGameTypes() {
   Brick::StaticType();
   BrickDestroyParticle::StaticType();
   Structure::StaticType();
+  BuildingSite::StaticType();
   StructureBlueprint::StaticType();
   StructureSelect::StaticType();
   Instructions::StaticType();
