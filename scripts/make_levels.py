@@ -217,10 +217,15 @@ def ground(width, depth, centre_z):
 
 
 def level(name, size, player, items):
+    """A level; key A (a development aid) fills the player's stack with its first pile's bricks."""
     children = [ground(*size), instance("templates/player.template.json", player)]
+    components = [{"component": "Level"}]
     for template, pos in items:
         children.append(instance(template, pos))
-    return {"name": name, "components": [{"component": "Level"}], "children": children}
+        if template.endswith("_pile.template.json") and len(components) == 1:
+            children[-1]["id"] = "firstPile"
+            components.append({"component": "BrickProvider", "structure": {"ref": "firstPile", "component": "Structure"}})
+    return {"name": name, "components": components, "children": children}
 
 
 def C():

@@ -18,7 +18,18 @@ static_assert(sizeof(kKeyNames) / sizeof(kKeyNames[0]) == static_cast<size_t>(Ke
 
 Input& I() { return World::Get().input(); }
 
+std::function<void(int)>& VibrationHandler() {
+  static std::function<void(int)> handler;
+  return handler;
+}
+
 }  // namespace
+
+void Vibration::Request(int milliseconds) {
+  if (milliseconds > 0 && VibrationHandler()) VibrationHandler()(milliseconds);
+}
+
+void Vibration::SetHandler(std::function<void(int)> handler) { VibrationHandler() = std::move(handler); }
 
 Key KeyFromName(std::string_view name) {
   for (size_t i = 1; i < static_cast<size_t>(Key::Count); ++i)

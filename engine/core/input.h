@@ -19,6 +19,7 @@
 // joystick) leaves claimed fingers alone.
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "engine/core/event.h"
@@ -123,6 +124,15 @@ class Input {
   std::vector<Finger> fingers_;
   std::vector<Finger> newFingers_;
   Vector2 screenSize_{1280, 720};
+};
+
+// The device's vibration motor, where there is one: the platform installs what drives it (the
+// web page asks the browser, which vibrates phones that can); elsewhere a request does nothing.
+// Program-wide, main thread only.
+class Vibration {
+ public:
+  static void Request(int milliseconds);  // one buzz of that length; ignored when 0 or less
+  static void SetHandler(std::function<void(int)> handler);  // none: requests do nothing
 };
 
 }  // namespace engine

@@ -87,6 +87,7 @@ void CheckLevel(Level& level, ContentFinding& finding) {
     }
   }
   for (Brick* b : level.GetComponentsInChildren<Brick>(true)) {
+    if (!inBuildings.count(b) && b->destroyOnChop) continue;  // it shatters when chopped: never collected
     BrickType t = TypeOf(*b);
     example.emplace(t, b);
     (inBuildings.count(b) ? wanted : held)[t]++;

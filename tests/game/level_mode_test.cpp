@@ -196,6 +196,16 @@ TEST(LevelModeTest, RestartRebuildsTheLevelAndTheHintLeavesAfterTheFirstDrag) {
   EXPECT_NE(scene.mode->level(), first);
 }
 
+TEST(LevelModeTest, NoFunctionVibratesWhereThePlatformCan) {
+  MainScene scene(1);
+  scene.main->NoFunction();  // no motor: nothing happens
+  std::vector<int> buzzes;
+  engine::Vibration::SetHandler([&](int ms) { buzzes.push_back(ms); });
+  scene.main->NoFunction();
+  engine::Vibration::SetHandler(nullptr);
+  EXPECT_EQ(buzzes, std::vector<int>{Main::VIBRATION_MS});
+}
+
 TEST(LevelModeTest, QTogglesBetweenTheNearAndTheFarCamera) {
   MainScene scene(1);
   scene.w.Frame();
