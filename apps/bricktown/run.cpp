@@ -46,7 +46,11 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
     while (!Done(run, world)) {
       world.Step();
       if (bot) {
+        std::string before = bot->goal();
         bot->Tick(world);
+        // What the bot does when, for logs and for scripts that draw a moment of play.
+        if (bot->goal() != before)
+          engine::Log::Info("bot: \"" + bot->goal() + "\" from frame " + std::to_string(world.clock().frameCount));
         if (bot->finished() || bot->stuck()) break;
       }
       if (goal && world.clock().frameCount >= static_cast<uint64_t>(budget)) {

@@ -13,7 +13,8 @@ void BuildingSite::Describe(engine::TypeBuilder<BuildingSite>& t) {
       .Field("selectDepth", &BuildingSite::selectDepth)
       .Field("selectMargin", &BuildingSite::selectMargin)
       .Field("boardGap", &BuildingSite::boardGap)
-      .Field("partsHeight", &BuildingSite::partsHeight);
+      .Field("partsHeight", &BuildingSite::partsHeight)
+      .Field("tagShift", &BuildingSite::tagShift);
 }
 
 engine::Bounds BuildingSite::MeasureBricks() const {
@@ -45,5 +46,5 @@ void BuildingSite::OnCreate() {
     s->SetLocalScale({max.x - min.x + 2 * selectMargin, s->localScale().y, selectDepth});
   }
   if (engine::Transform* b = board.Get()) b->SetLocalPosition({max.x + boardGap, partsHeight, box.center.z});
-  if (engine::Transform* t = tag.Get()) t->SetLocalPosition({box.center.x, partsHeight, box.center.z});
+  if (engine::Transform* t = tag.Get()) t->SetLocalPosition({box.center.x + tagShift, partsHeight, box.center.z});
 }

@@ -8,7 +8,8 @@
 //   - the selection area in front of the building (towards -z): `selectGap` from its front,
 //     `selectDepth` deep and `selectMargin` wider than the building on each side;
 //   - the instruction board `boardGap` to the right of the building, at `partsHeight`;
-//   - the price tag over the building's middle, at `partsHeight`.
+//   - the price tag over the building's middle moved `tagShift` along x (a tag whose origin,
+//     where the paid coins fly in, is not its middle), at `partsHeight`.
 // A part left unset is left where it is.
 
 #include "engine/core/behaviour.h"
@@ -28,6 +29,7 @@ class BuildingSite : public engine::Behaviour {
   float selectMargin = 0.3f;
   float boardGap = 1.2f;
   float partsHeight = 1.3f;
+  float tagShift = 0;
 
   // The box around the structure's bricks in its own space; empty at the origin without bricks.
   engine::Bounds MeasureBricks() const;

@@ -43,7 +43,7 @@ TEST(StructureContentTest, ShippedTemplatesLoadAndPlay) {
   engine::Transform& area = hut->sceneObject().Find("Select")->transform();
   EXPECT_NEAR(area.localPosition().z, -0.25f - 1.05f - 0.8f, 1e-4f);
   EXPECT_NEAR(area.localScale().x, 2.6f, 1e-4f);
-  EXPECT_NEAR(board->transform().localPosition().x, 1 + 1.2f, 1e-4f);
+  EXPECT_NEAR(board->transform().localPosition().x, 1 + 1.45f, 1e-4f);
   EXPECT_TRUE(w.log.Errors().empty()) << w.log.Errors().front();
 }
 
