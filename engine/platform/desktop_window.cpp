@@ -74,7 +74,13 @@ bool DesktopWindow::Open(const WindowSettings& settings) {
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
   glfwWindowHint(GLFW_DEPTH_BITS, 24);
+  // Multisampled where the display offers it (smooth edges and lines); else a plain window.
+  glfwWindowHint(GLFW_SAMPLES, 4);
   GLFWwindow* w = glfwCreateWindow(settings.width, settings.height, settings.title.c_str(), nullptr, nullptr);
+  if (!w) {
+    glfwWindowHint(GLFW_SAMPLES, 0);
+    w = glfwCreateWindow(settings.width, settings.height, settings.title.c_str(), nullptr, nullptr);
+  }
   if (!w) {
     const char* why = nullptr;
     glfwGetError(&why);
