@@ -1,5 +1,8 @@
 #include "game/flow/fallen_item_return.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/log.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
@@ -29,9 +32,11 @@ bool GroundAt(float x, float z, float& height) {
 bool FallenItemReturn::SafeSpot(engine::Vector3 lost, engine::Vector3 home, engine::Vector3& spot) {
   engine::Vector3 flat{home.x - lost.x, 0, home.z - lost.z};
   float length = flat.Magnitude();
-  engine::Vector3 dir = length > 1e-4f ? flat / length : engine::Vector3::Zero();
-  for (float t = 0;; t += SEARCH_STEP) {
-    if (t > length) t = length;
+  if (!std::isfinite(length) || !std::isfinite(lost.x) || !std::isfinite(lost.z)) return false;
+  length = std::min(length, MAX_SEARCH);
+  engine::Vector3 dir = length > 1e-4f ? flat / flat.Magnitude() : engine::Vector3::Zero();
+  for (int step = 0;; ++step) {
+    float t = std::min(step * SEARCH_STEP, length);
     engine::Vector3 at = lost + dir * t;
     float y = 0;
     if (GroundAt(at.x, at.z, y)) {

@@ -20,6 +20,7 @@ class FallenItemReturn : public engine::Behaviour {
   static constexpr float MARGIN = 1.5f;          // units in from the rim where it comes back
   static constexpr float DROP_HEIGHT = 0.8f;     // above the ground it lands on
   static constexpr float SEARCH_STEP = 0.5f;     // units between the spots tried towards the player
+  static constexpr float MAX_SEARCH = 200;       // units looked along that line at most
 
   int returnedCount() const { return returned_; }  // items brought back since creation
 
