@@ -12,6 +12,7 @@
 #include "game/economy/coin.h"
 #include "game/economy/price.h"
 #include "game/economy/currency_counter.h"
+#include "game/flow/fallen_item_return.h"
 #include "game/flow/game_state.h"
 #include "game/flow/level.h"
 #include "game/flow/level_generator.h"
@@ -29,6 +30,7 @@
 #include "game/player/player_input.h"
 #include "game/player/player_pickup_behaviour.h"
 #include "game/structures/brick.h"
+#include "game/structures/building_site.h"
 #include "game/structures/instructions.h"
 #include "game/structures/structure.h"
 #include "game/structures/structure_blueprint.h"
@@ -44,6 +46,7 @@ void RegisterGameTypes() {
   engine::RegisterUiTypes();
   Kavel::RegisterFoundationTypes();
   Level::StaticType();
+  FallenItemReturn::StaticType();
   LevelGenerator::StaticType();
   GameStateValue::StaticType();
   TestVariables::StaticType();
@@ -70,6 +73,7 @@ void RegisterGameTypes() {
   Brick::StaticType();
   BrickDestroyParticle::StaticType();
   Structure::StaticType();
+  BuildingSite::StaticType();
   StructureBlueprint::StaticType();
   StructureSelect::StaticType();
   Instructions::StaticType();

@@ -63,11 +63,21 @@ def instance(template, pos, **extra):
 
 # ---- Buildable structures -------------------------------------------------------------------
 
-def hut_parts():
-    with open(os.path.join(ROOT, "templates/structures/hut.template.json")) as f:
-        hut = json.load(f)
-    parts = {c["name"]: c for c in hut["children"] if "name" in c}
-    return hut, parts
+SITE = "templates/structures/buildable.template.json"
+
+
+def site_template():
+    """The one buildable structure template: the structure with its blueprint, selection area,
+    instruction board and price tag, laid out around whatever bricks an instance brings."""
+    with open(os.path.join(ROOT, SITE)) as f:
+        return json.load(f)
+
+
+def buildable(name, price, bricks):
+    """A buildable structure: the site template with its price and its bricks (bottom row
+    first: that is the order the blueprint's slots fill in)."""
+    return {"template": SITE, "name": name, "overrides": {"Structure": {"price": price}},
+            "children": [instance(brick_path(k), (x, y, 0)) for k, x, y in bricks]}
 
 
 def wall(rows):
@@ -79,22 +89,6 @@ def wall(rows):
             out.append((kind, x, y + size_of(kind)[1] / 2))
         y += h
     return out
-
-
-def buildable(name, price, bricks, select_scale, board_x, tag_y):
-    hut, parts = hut_parts()
-    s = copy.deepcopy(hut)
-    s["name"] = name
-    s["components"][0]["price"] = price
-    children = [instance(brick_path(k), (x, y, 0)) for k, x, y in bricks]
-    select = copy.deepcopy(parts["Select"])
-    select["scale"] = select_scale
-    board = copy.deepcopy(parts["Instructions"])
-    board["position"] = [board_x, 1.3, 0]
-    tag = copy.deepcopy(parts["PriceTag"])
-    tag["position"] = [0, tag_y, 0]
-    s["children"] = children + [copy.deepcopy(parts["Blueprint"]), select, board, tag]
-    return s
 
 
 TOWER = wall([[("blue_long", -0.5), ("blue_long", 0.5)]] * 6 +
@@ -113,11 +107,13 @@ PRICES = {"hut": 12, "tower": 20, "hall": 40}
 
 # ---- Mineable piles -------------------------------------------------------------------------
 
-def pile(name, kinds, width):
-    """A mineable block of bricks on a grid `width` cells of 1 unit wide and two rows deep. The
-    tallest and widest bricks go first; each brick goes onto the lowest cell (cubes two to a cell),
-    so every brick rests on the one below it. Chopping frees the last placed brick, always on top of its cell."""
-    kinds = sorted(kinds, key=lambda k: (-size_of(k)[1], -size_of(k)[0], k))
+def pile(name, release, width):
+    """A mineable block of bricks on a grid `width` cells of 1 unit wide and two rows deep that
+    gives its bricks up in the order `release`: chopping frees the last brick in hierarchy
+    order, so the bricks are placed in the reverse order, each onto the lowest cell (cubes two
+    to a cell), and the first to be freed ends up on top. Released in its buildings' slot
+    order, a pile feeds walls before roofs."""
+    kinds = list(reversed(release))
     # Cells 1.1 apart and layers 0.02 apart: a freed brick starts clear of its neighbours instead
     # of being pushed out of them sideways.
     cells = [(((c % width) - (width - 1) / 2) * 1.1, 0.31 if c < width else -0.31) for c in range(width * 2)]
@@ -131,11 +127,12 @@ def pile(name, kinds, width):
             children.append(instance(brick_path(kind), (cells[c][0] + 0.25, y, cells[c][1])))
             pending = None
             continue
-        c = min(range(len(cells)), key=lambda i: (tops[i], i))
+        # The lowest cell, the middle ones first: the last bricks freed stand nearest the
+        # middle, where a player chopping from the front still reaches them.
+        c = min(range(len(cells)), key=lambda i: (round(tops[i], 3), abs(cells[i][0]), i))
         x = cells[c][0] - 0.25 if w < 1 else cells[c][0]
         children.append(instance(brick_path(kind), (x, tops[c] + h / 2, cells[c][1])))
-        if w < 1:
-            pending = (c, tops[c] + h / 2)
+        pending = (c, tops[c] + h / 2) if w < 1 else None
         tops[c] += h + 0.02
     return {
         "name": name, "layer": 11,
@@ -147,8 +144,10 @@ def pile(name, kinds, width):
         "children": children}
 
 
-def kinds_of(bricks, spare=0):
-    ks = [b[0] for b in bricks]
+def release_order(*buildings, spare=1):
+    """The bricks of the buildings a pile feeds, in their slot order (bottom rows first), then
+    `spare` more of each kind (one may be lost over the rim before it comes back)."""
+    ks = [b[0] for bricks in buildings for b in bricks]
     for k in sorted(set(ks)):
         ks += [k] * spare
     return ks
@@ -198,18 +197,35 @@ STRUCT = "templates/structures/%s.template.json"
 
 
 def ground(width, depth, centre_z):
+    """The island: a grass top on the ground's collider, a pale band along its rim and earth
+    sides under it, so a player sees where the ground ends, and water far below it."""
+    def part(name, primitive, material, pos, scale):
+        return {"name": name, "position": [r(v) for v in pos], "scale": [r(v) for v in scale],
+                "components": [{"component": "MeshFilter", "primitive": primitive},
+                               {"component": "MeshRenderer", "sharedMaterial": "materials/%s.asset.json" % material}]}
+    band = 0.35  # wide enough to read from the far camera, on the ground itself
+    children = [part("Surface", "Plane", "ground", (0, 0.5, 0), (width, 1, depth)),
+                part("Earth", "Box", "earth", (0, -0.33, 0), (width, 1.62, depth))]
+    for name, x, z, sx, sz in [("RimNorth", 0, (depth - band) / 2, width, band), ("RimSouth", 0, -(depth - band) / 2, width, band),
+                               ("RimEast", (width - band) / 2, 0, band, depth - 2 * band),
+                               ("RimWest", -(width - band) / 2, 0, band, depth - 2 * band)]:
+        children.append(part(name, "Plane", "rim", (x, 0.505, z), (sx, 1, sz)))
+    children.append(part("Water", "Plane", "water", (0, -2.5, 0), (width * 10, 1, depth * 10)))
     return {"name": "Ground", "position": [0, -0.5, centre_z],
             "components": [{"component": "BoxCollider", "size": [width, 1, depth]}],
-            "children": [{"name": "Surface", "position": [0, 0.5, 0], "scale": [width, 1, depth],
-                          "components": [{"component": "MeshFilter", "primitive": "Plane"},
-                                         {"component": "MeshRenderer", "sharedMaterial": "materials/ground.asset.json"}]}]}
+            "children": children}
 
 
 def level(name, size, player, items):
+    """A level; key A (a development aid) fills the player's stack with its first pile's bricks."""
     children = [ground(*size), instance("templates/player.template.json", player)]
+    components = [{"component": "Level"}]
     for template, pos in items:
         children.append(instance(template, pos))
-    return {"name": name, "components": [{"component": "Level"}], "children": children}
+        if template.endswith("_pile.template.json") and len(components) == 1:
+            children[-1]["id"] = "firstPile"
+            components.append({"component": "BrickProvider", "structure": {"ref": "firstPile", "component": "Structure"}})
+    return {"name": name, "components": components, "children": children}
 
 
 def C():
@@ -270,14 +286,13 @@ def stress():
 def main():
     write("templates/chest.template.json", CHEST)
     write("animations/chest.asset.json", CHEST_ANIMATION)
-    write("templates/structures/tower.template.json",
-          buildable("Tower", PRICES["tower"], TOWER, [2.6, 1, 1.6], 2.2, 1.3))
-    write("templates/structures/hall.template.json",
-          buildable("Hall", PRICES["hall"], HALL, [4.6, 1, 1.6], 3.3, 1.3))
-    write("templates/structures/hut_pile.template.json", pile("HutPile", kinds_of(HUT, spare=1), 3))
-    write("templates/structures/hut_pile_double.template.json", pile("HutPileDouble", kinds_of(HUT + HUT, spare=1), 3))
-    write("templates/structures/tower_pile.template.json", pile("TowerPile", kinds_of(TOWER, spare=1), 3))
-    write("templates/structures/hall_pile.template.json", pile("HallPile", kinds_of(HALL, spare=1), 4))
+    write("templates/structures/hut.template.json", buildable("Hut", PRICES["hut"], HUT))
+    write("templates/structures/tower.template.json", buildable("Tower", PRICES["tower"], TOWER))
+    write("templates/structures/hall.template.json", buildable("Hall", PRICES["hall"], HALL))
+    write("templates/structures/hut_pile.template.json", pile("HutPile", release_order(HUT), 3))
+    write("templates/structures/hut_pile_double.template.json", pile("HutPileDouble", release_order(HUT, HUT), 3))
+    write("templates/structures/tower_pile.template.json", pile("TowerPile", release_order(TOWER), 3))
+    write("templates/structures/hall_pile.template.json", pile("HallPile", release_order(HALL), 4))
     for i, (name, size, player, items) in enumerate(LEVELS):
         write("templates/levels/level%d.template.json" % (i + 1), level(name, size, player, items))
     write("templates/levels/stress.template.json", stress())

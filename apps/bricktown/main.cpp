@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     std::cout << bricktown::Usage();
     return 0;
   }
+  if (parsed.options.checkContent) return bricktown::RunContentCheck(parsed.options, std::cout, std::cerr);
   if (!parsed.options.headless) return bricktown::RunWindowed(parsed.options, std::cout, std::cerr);
   return bricktown::RunHeadless(parsed.options, std::cout, std::cerr);
 }

@@ -58,6 +58,7 @@ std::string Usage() {
   return "usage: bricktown [--headless] [--frames N] [--seconds S] [--seed N] [--data-dir DIR]\n"
          "                 [--scene NAME] [--content DIR] [--screenshot FILE] [--size WxH]\n"
          "                 [--bot[=play|fall]] [--until-level N] [--max-frames N] [--bench]\n"
+         "       bricktown --check-content [--content DIR]\n"
          "  --headless       run without a window, with a fixed frame time of 1/60 s\n"
          "  --frames N       stop after N frames\n"
          "  --seconds S      stop after S seconds of game time\n"
@@ -74,7 +75,9 @@ std::string Usage() {
          "                   met within N frames\n"
          "                   (default for a bot with a goal: 216000 frames, an hour of game time)\n"
          "  --bench          with --headless: step the stress level (600 frames, or --frames N) and\n"
-         "                   print the median and 99th-percentile frame time and its split\n";
+         "                   print the median and 99th-percentile frame time and its split\n"
+         "  --check-content  load every scene, template and asset and check every level for what\n"
+         "                   leaves it unwinnable or wrong; status 1 when anything fails\n";
 }
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
@@ -143,6 +146,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         return r;
       }
       (arg == "--until-level" ? o.untilLevel : o.maxFrames) = static_cast<int>(n);
+    } else if (arg == "--check-content" && !hasInlineValue) {
+      o.checkContent = true;
     } else if (arg == "--bench" && !hasInlineValue) {
       o.bench = true;
     } else if (arg == "--data-dir") {
@@ -185,6 +190,11 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       r.error = "unknown option \"" + args[i] + "\"";
       return r;
     }
+  }
+  if (o.checkContent && (o.headless || o.bench || o.bot != BotKind::None || !o.screenshot.empty() || o.frames ||
+                         o.seconds)) {
+    r.error = "--check-content runs no game: it goes with --content DIR only";
+    return r;
   }
   if (!o.screenshot.empty() && !o.headless) {
     r.error = "--screenshot needs --headless (the picture is drawn off-screen)";

@@ -26,6 +26,7 @@ struct Options {
   std::optional<int> untilLevel;  // --until-level N: with --bot, end once level N stands
   std::optional<int> maxFrames;   // --max-frames N: a goal not met within N frames fails the run
   bool bench = false;             // --bench: step the stress level and print frame times
+  bool checkContent = false;      // --check-content: check every level and file, then exit
   bool help = false;
 };
 

@@ -1,6 +1,7 @@
 #include "apps/bricktown/run.h"
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "engine/render/render_system.h"
 #include "game/bot/autoplay_bot.h"
 #include "game/flow/load_scene.h"
+#include "game/flow/content_check.h"
 
 namespace bricktown {
 
@@ -50,8 +52,12 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
       world.Step();
       if (!ContentFailure(world).empty()) break;
       if (bot) {
+        std::string before = bot->goal();
         bot->Tick(world);
-        if (bot->finished()) break;
+        // What the bot does when, for logs and for scripts that draw a moment of play.
+        if (bot->goal() != before)
+          engine::Log::Info("bot: \"" + bot->goal() + "\" from frame " + std::to_string(world.clock().frameCount));
+        if (bot->finished() || bot->stuck()) break;
       }
       if (goal && world.clock().frameCount >= static_cast<uint64_t>(budget)) {
         overBudget = true;
@@ -74,6 +80,10 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
           << " stands, the bot was at \"" << bot->goal() << "\"\n";
       status = 3;
     }
+    if (bot && bot->stuck() && !goal) {
+      err << "bricktown: the bot gave up, " << bot->goal() << "\n";
+      status = 3;
+    }
     if (!run.screenshot.empty()) {
       engine::Image shot = engine::RenderSystem::Of(world).Capture(run.width, run.height);
       std::string error;
@@ -90,6 +100,18 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
   }
   if (ReportFailedSaves(err) && status == 0) status = SAVE_FAILED;
   return status;
+}
+
+int RunContentCheck(const Options& options, std::ostream& out, std::ostream& err) {
+  Prepare(options);
+  engine::World world(MakeSettings(options));
+  if (!std::filesystem::is_directory(world.content().root())) {
+    err << "bricktown: there is no content folder at " << world.content().root().string() << "\n";
+    return 1;
+  }
+  ContentReport report = CheckContent(world);
+  report.Print(out);
+  return report.ok() ? 0 : 1;
 }
 
 int RunWindowed(const Options& options, std::ostream& out, std::ostream& err) {

@@ -18,4 +18,8 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err);
 // Returns 1 with a message when no window can be opened (no display).
 int RunWindowed(const Options& options, std::ostream& out, std::ostream& err);
 
+// --check-content: loads every file of the content folder and checks every level (see
+// game/flow/content_check.h); prints the report to `out`. 0 when all is well, else 1.
+int RunContentCheck(const Options& options, std::ostream& out, std::ostream& err);
+
 }  // namespace bricktown

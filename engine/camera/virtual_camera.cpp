@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/camera/camera.h"
+#include "engine/core/input.h"
 #include "engine/core/time.h"
 #include "engine/math/math_util.h"
 
@@ -44,7 +46,46 @@ void VirtualCamera::Describe(TypeBuilder<VirtualCamera>& t) {
       .Field("lookAtOffset", &VirtualCamera::lookAtOffset)
       .Field("followDamping", &VirtualCamera::followDamping)
       .Field("lookAtDamping", &VirtualCamera::lookAtDamping)
-      .Field("lens", &VirtualCamera::lens);
+      .Field("lens", &VirtualCamera::lens)
+      .Field("uprightPitch", &VirtualCamera::uprightPitch)
+      .Field("uprightFollowShare", &VirtualCamera::uprightFollowShare)
+      .Field("framingPadding", &VirtualCamera::framingPadding);
+}
+
+namespace {
+float ScreenAspect() {
+  Vector2 screen = Input::ScreenSize();
+  if (Camera* c = Camera::Main()) return c->Aspect();
+  return screen.y > 0 ? screen.x / screen.y : 1.0f;
+}
+}  // namespace
+
+bool VirtualCamera::framing() const { return hasFramingBox_ && uprightPitch > 0 && ScreenAspect() < 1.0f; }
+
+void VirtualCamera::FramedPose(float aspect, Vector3& position, Quaternion& rotation) const {
+  // Heading from the follow offset (looking against it), pitch as authored.
+  float heading = std::atan2(-followOffset.x, -followOffset.z) * math::RAD_TO_DEG;
+  if (followOffset.x == 0 && followOffset.z == 0) heading = 0;
+  rotation = Quaternion::Euler(uprightPitch, heading, 0);
+  Vector3 centre = framingBox_.center;
+  if (Transform* l = lookAt.Get())
+    centre = Vector3::Lerp(centre, l->position() + lookAtOffset, math::Clamp01(uprightFollowShare));
+  // The field of view drawn with: the lens's, widened as the main camera widens it.
+  float tanV = std::tan(lens.fieldOfView * 0.5f * math::DEG_TO_RAD);
+  float tanH = tanV * aspect;
+  if (Camera* c = Camera::Main(); c && c->minHorizontalFieldOfView > 0) {
+    tanH = std::max(tanH, std::tan(std::min(c->minHorizontalFieldOfView, 179.0f) * 0.5f * math::DEG_TO_RAD));
+    tanV = tanH / aspect;
+  }
+  Quaternion toView = Quaternion::Inverse(rotation);
+  Vector3 e = framingBox_.extents + Vector3{framingPadding, framingPadding, framingPadding};
+  float distance = followOffset.Magnitude();
+  for (int i = 0; i < 8; ++i) {
+    Vector3 corner = framingBox_.center + Vector3{i & 1 ? e.x : -e.x, i & 2 ? e.y : -e.y, i & 4 ? e.z : -e.z};
+    Vector3 v = toView * (corner - centre);  // x right, y up, z forward of the look point
+    distance = std::max({distance, std::abs(v.x) / tanH - v.z, std::abs(v.y) / tanV - v.z});
+  }
+  position = centre - rotation * Vector3::Forward() * distance;
 }
 
 void VirtualCamera::OnEnable() {
@@ -70,6 +111,13 @@ void VirtualCamera::UpdateState(float dt) {
       Quaternion goal = Quaternion::LookRotation(direction);
       rotation = previousValid_ ? Quaternion::Slerp(state_.rotation, goal, Closing(lookAtDamping, dt)) : goal;
     }
+  }
+  if (framing()) {
+    Vector3 goalPosition;
+    Quaternion goalRotation;
+    FramedPose(ScreenAspect(), goalPosition, goalRotation);
+    position = previousValid_ ? Vector3::Lerp(state_.position, goalPosition, Closing(followDamping, dt)) : goalPosition;
+    rotation = previousValid_ ? Quaternion::Slerp(state_.rotation, goalRotation, Closing(lookAtDamping, dt)) : goalRotation;
   }
   state_.position = position;
   state_.rotation = rotation;

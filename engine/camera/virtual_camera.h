@@ -8,11 +8,20 @@
 // pose. Damping is a time constant in seconds: the gap to the goal shrinks by e^(−dt/damping)
 // per step, so the path does not depend on the frame rate. It moves its own transform to the
 // pose it computes, so its object shows where it is.
+//
+// Upright screens (taller than wide) see little across, so a camera that follows a player from
+// behind shows a strip of the world and a lot of sky. Given a framing box (SetFramingBox: what
+// must stay in view, e.g. a level's buildings, piles and boards), a camera with `uprightPitch`
+// above 0 frames it on such screens instead: it looks down at `uprightPitch` degrees (keeping
+// its usual heading), at a point `uprightFollowShare` of the way from the box's centre to its
+// look-at target, and stands just far enough back that the box, padded by `framingPadding`, is
+// whole in view, never nearer than its follow offset. Wide screens keep the usual follow.
 
 #include <cstdint>
 
 #include "engine/core/behaviour.h"
 #include "engine/core/transform.h"
+#include "engine/math/bounds.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
 
@@ -47,6 +56,17 @@ class VirtualCamera : public Behaviour {
   float followDamping = 0;  // seconds; 0 sticks to the target
   float lookAtDamping = 0;
   Lens lens;
+  float uprightPitch = 0;          // degrees below the horizon on upright screens; 0: no framing
+  float uprightFollowShare = 0.3f;  // 0: the box's centre, 1: the look-at target
+  float framingPadding = 0.5f;      // world units around the box
+
+  // What must stay in view on upright screens (world space); cleared by ClearFramingBox.
+  void SetFramingBox(const Bounds& box) {
+    framingBox_ = box;
+    hasFramingBox_ = true;
+  }
+  void ClearFramingBox() { hasFramingBox_ = false; }
+  bool framing() const;  // the framing applies now (upright screen, a box, uprightPitch > 0)
 
   const CameraState& state() const { return state_; }
   // The next update places it without damping, as if it had no earlier pose.
@@ -61,7 +81,12 @@ class VirtualCamera : public Behaviour {
   void OnEnable() override;
 
  private:
+  // The pose that frames the box, for a screen of `aspect` (width ÷ height).
+  void FramedPose(float aspect, Vector3& position, Quaternion& rotation) const;
+
   CameraState state_;
+  Bounds framingBox_;
+  bool hasFramingBox_ = false;
   bool previousValid_ = false;
   uint64_t activation_ = 0;
   uint64_t lastFrame_ = UINT64_MAX;

@@ -18,7 +18,18 @@ static_assert(sizeof(kKeyNames) / sizeof(kKeyNames[0]) == static_cast<size_t>(Ke
 
 Input& I() { return World::Get().input(); }
 
+std::function<void(int)>& VibrationHandler() {
+  static std::function<void(int)> handler;
+  return handler;
+}
+
 }  // namespace
+
+void Vibration::Request(int milliseconds) {
+  if (milliseconds > 0 && VibrationHandler()) VibrationHandler()(milliseconds);
+}
+
+void Vibration::SetHandler(std::function<void(int)> handler) { VibrationHandler() = std::move(handler); }
 
 Key KeyFromName(std::string_view name) {
   for (size_t i = 1; i < static_cast<size_t>(Key::Count); ++i)
@@ -48,6 +59,11 @@ void Input::QueuePointer(Vector2 position, bool buttonDown) {
 }
 void Input::QueueTouch(int id, Vector2 position, bool down) {
   queue_.push_back({Raw::TouchEvent, Key::None, id, position, down});
+}
+
+void Input::Claim(int fingerIndex) {
+  for (auto& f : fingers_)
+    if (f.index == fingerIndex) f.claimed = true;
 }
 
 void Input::ApplyTouch(int id, Vector2 position, bool down, std::vector<int>& lifted) {
@@ -80,7 +96,15 @@ void Input::BeginFrame(float frameTime) {
   std::vector<int> lifted;
   std::vector<Raw> events;
   events.swap(queue_);
-  for (const Raw& e : events) {
+  for (size_t n = 0; n < events.size(); ++n) {
+    const Raw& e = events[n];
+    // A finger pressed again after lifting in this frame: that press and all that follows it
+    // belong to the next frame, or the first tap would be lost.
+    int again = e.kind == Raw::TouchEvent ? e.id : e.kind == Raw::PointerEvent && !touchSeen_ ? 0 : -1;
+    if (again >= 0 && e.down && std::find(lifted.begin(), lifted.end(), again) != lifted.end()) {
+      queue_.insert(queue_.begin(), events.begin() + static_cast<std::ptrdiff_t>(n), events.end());
+      break;
+    }
     switch (e.kind) {
       case Raw::KeyEvent: {
         auto i = static_cast<size_t>(e.key);

@@ -8,8 +8,18 @@
 //   fingerUp      once when it lifts, after that frame's update
 // Screen positions are pixels with x to the right and y up, origin at the bottom left.
 // On a machine without a touch screen the mouse's left button is finger 0.
+//
+// No press is lost: a finger (or the mouse) that goes down and up between two frames still gets
+// its down, one update and its up in the next frame, so a quick tap clicks. Should the same
+// finger go down once more before that frame, the events from that second press on wait for
+// the frame after, so two quick taps are two taps.
+//
+// A control under a finger that goes down (a button) claims it from its fingerDown listener;
+// every later event of that finger carries `claimed`, and what steers by fingers (the player's
+// joystick) leaves claimed fingers alone.
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "engine/core/event.h"
@@ -51,6 +61,7 @@ struct Finger {
   Vector2 lastScreenPosition;    // a frame ago
   float age = 0;                 // seconds on the screen
   bool down = true;              // false in its last update, the frame it lifts
+  bool claimed = false;          // a screen control (a button) took it as it went down
 };
 
 class Input {
@@ -78,6 +89,8 @@ class Input {
   void QueuePointer(Vector2 position, bool buttonDown);  // mouse: also drives finger 0
   void QueueTouch(int id, Vector2 position, bool down);  // down=false lifts the finger
   void SetScreenSize(Vector2 pixels) { screenSize_ = pixels; }
+  // Marks a finger that is on the screen as taken by a control until it lifts.
+  void Claim(int fingerIndex);
 
   // The frame's first step.
   void BeginFrame(float frameTime);
@@ -111,6 +124,15 @@ class Input {
   std::vector<Finger> fingers_;
   std::vector<Finger> newFingers_;
   Vector2 screenSize_{1280, 720};
+};
+
+// The device's vibration motor, where there is one: the platform installs what drives it (the
+// web page asks the browser, which vibrates phones that can); elsewhere a request does nothing.
+// Program-wide, main thread only.
+class Vibration {
+ public:
+  static void Request(int milliseconds);  // one buzz of that length; ignored when 0 or less
+  static void SetHandler(std::function<void(int)> handler);  // none: requests do nothing
 };
 
 }  // namespace engine

@@ -18,9 +18,15 @@ namespace {
 struct Pending {
   std::vector<std::pair<Key, bool>> keys;
   bool pointerMoved = false;
-  bool pointerChanged = false;
   bool button = false;
   double x = 0, y = 0;
+  // Every press and release since the last poll, in order, where it happened: a click that
+  // goes down and up between two frames is two events, not a state that never changed.
+  struct Press {
+    double x, y;
+    bool down;
+  };
+  std::vector<Press> presses;
   int iconify = -1;  // -1 nothing, 1 iconified, 0 restored
 };
 
@@ -68,7 +74,13 @@ bool DesktopWindow::Open(const WindowSettings& settings) {
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
   glfwWindowHint(GLFW_DEPTH_BITS, 24);
+  // Multisampled where the display offers it (smooth edges and lines); else a plain window.
+  glfwWindowHint(GLFW_SAMPLES, 4);
   GLFWwindow* w = glfwCreateWindow(settings.width, settings.height, settings.title.c_str(), nullptr, nullptr);
+  if (!w) {
+    glfwWindowHint(GLFW_SAMPLES, 0);
+    w = glfwCreateWindow(settings.width, settings.height, settings.title.c_str(), nullptr, nullptr);
+  }
   if (!w) {
     const char* why = nullptr;
     glfwGetError(&why);
@@ -99,7 +111,7 @@ bool DesktopWindow::Open(const WindowSettings& settings) {
     auto& p = PendingOf(win);
     glfwGetCursorPos(win, &p.x, &p.y);
     p.button = action == GLFW_PRESS;
-    p.pointerChanged = true;
+    p.presses.push_back({p.x, p.y, p.button});
   });
   glfwSetWindowIconifyCallback(w, [](GLFWwindow* win, int iconified) { PendingOf(win).iconify = iconified ? 1 : 0; });
   glfwSetWindowCloseCallback(w, [](GLFWwindow*) { Application::Quit(); });
@@ -127,13 +139,14 @@ void DesktopWindow::PollEvents(World& world) {
   input.SetScreenSize(size);
   for (auto& [key, down] : p.keys) input.QueueKey(key, down);
   p.keys.clear();
-  if (p.pointerMoved || p.pointerChanged) {
+  if (p.pointerMoved || !p.presses.empty()) {
     int ww = 1, wh = 1;
     glfwGetWindowSize(w, &ww, &wh);
-    Vector2 at = WindowToScreen(p.x, p.y, {static_cast<float>(ww), static_cast<float>(wh)}, size);
-    bool held = glfwGetMouseButton(w, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
-    input.QueuePointer(at, p.pointerChanged ? p.button : held);
-    p.pointerMoved = p.pointerChanged = false;
+    Vector2 window{static_cast<float>(ww), static_cast<float>(wh)};
+    for (const auto& press : p.presses) input.QueuePointer(WindowToScreen(press.x, press.y, window, size), press.down);
+    if (p.pointerMoved) input.QueuePointer(WindowToScreen(p.x, p.y, window, size), p.button);
+    p.presses.clear();
+    p.pointerMoved = false;
   }
   if (p.iconify >= 0) {
     world.SendApplicationPause(p.iconify == 1);

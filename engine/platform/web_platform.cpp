@@ -139,6 +139,8 @@ bool WebPlatform::Open(const WebPlatformSettings& settings) {
     if (!e->repeat) input->QueueKey(k, type == EMSCRIPTEN_EVENT_KEYDOWN);
     return KeepFromPage(k) ? EM_TRUE : EM_FALSE;
   };
+  // Phones whose browser can vibrate do so; elsewhere the browser ignores the request.
+  Vibration::SetHandler([](int ms) { emscripten_vibrate(ms); });
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, key);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, key);
 

@@ -46,6 +46,19 @@ Sprite* Sprite::BuiltIn(SpriteShape shape) {
 
 Image Sprite::MakeShape(SpriteShape shape, int n) {
   Image img(n, n, PixelFormat::RGBA32);
+  if (shape == SpriteShape::Tile) {
+    // The rim darkens smoothly over its last few pixels, so it reads as an edge, not a line.
+    const float rim = 0.06f, soft = 0.03f;
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) {
+        float u = (x + 0.5f) / n, v = (y + 0.5f) / n;
+        float edge = std::fmin(std::fmin(u, 1 - u), std::fmin(v, 1 - v));
+        float t = std::fmax(0.0f, std::fmin(1.0f, (edge - rim) / soft));
+        float shade = 0.68f + 0.32f * t;
+        img.SetPixel(x, y, {shade, shade, shade, 1});
+      }
+    return img;
+  }
   // Coverage by 4×4 supersampling keeps the edges smooth.
   auto inside = [&](float x, float y) -> bool {
     float cx = x - 0.5f, cy = y - 0.5f, r = std::sqrt(cx * cx + cy * cy);
@@ -53,6 +66,7 @@ Image Sprite::MakeShape(SpriteShape shape, int n) {
       case SpriteShape::Square: return true;
       case SpriteShape::Circle: return r <= 0.5f;
       case SpriteShape::Ring: return r <= 0.5f && r >= 0.36f;
+      case SpriteShape::Tile: return true;
       case SpriteShape::Check: {
         // Two thick strokes: from (0.12, 0.52) down to (0.4, 0.2), then up to (0.9, 0.82); y up.
         auto segment = [&](float ax, float ay, float bx, float by) {

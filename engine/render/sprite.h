@@ -15,13 +15,15 @@
 
 namespace engine {
 
-enum class SpriteShape { Square, Circle, Ring, Check };
+// Tile: white with a darker rim along its edges, opaque; as a box's texture it draws the seams
+// between blocks of one colour standing side by side.
+enum class SpriteShape { Square, Circle, Ring, Check, Tile };
 
 template <>
 struct EnumNames<SpriteShape> {
   static constexpr std::pair<const char*, SpriteShape> entries[] = {
       {"Square", SpriteShape::Square}, {"Circle", SpriteShape::Circle},
-      {"Ring", SpriteShape::Ring}, {"Check", SpriteShape::Check}};
+      {"Ring", SpriteShape::Ring}, {"Check", SpriteShape::Check}, {"Tile", SpriteShape::Tile}};
 };
 
 class Sprite : public Asset {

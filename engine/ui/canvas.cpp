@@ -113,6 +113,7 @@ Button* Canvas::ButtonAt(Vector2 screen) const {
 void Canvas::FingerDown(const Finger& finger) {
   if (!IsLive()) return;
   if (Button* b = ButtonAt(finger.screenPosition)) {
+    World::Get().input().Claim(finger.index);  // a tap on a button does not also steer
     pressed_[finger.index] = b;
     b->SetPressed(true);
   }

@@ -10,7 +10,9 @@
 //                  so world points meet it there (a pointer shown in the world, a burst aimed
 //                  at the counter)
 // Touches and clicks: a finger (the mouse is finger 0) that goes down on a button presses it;
-// lifting it while still on that button clicks it. The topmost button under the finger wins.
+// lifting it while still on that button clicks it. The topmost button under the finger wins, and
+// the finger is claimed (Input::Claim), so it steers nothing while it is on the button. A finger
+// that goes down and up within one frame clicks too.
 
 #include <map>
 

@@ -191,8 +191,48 @@ bool AutoplayBot::TapPanels(engine::World& world) {
   return false;
 }
 
+// What a level still lacks, for the reason a stuck bot gives.
+std::string WhatIsMissing(engine::World& world) {
+  std::string out;
+  auto add = [&out](const std::string& s) { out += (out.empty() ? "" : "; ") + s; };
+  auto* save = world.FindFirst<SaveGameManager>();
+  int coins = save ? save->Coins() : 0;
+  int loose = 0;
+  for (Brick* b : world.FindAll<Brick>())
+    if (Loose(*b)) ++loose;
+  for (Structure* s : world.FindAll<Structure>()) {
+    if (!s->Buildable() || s->IsComplete()) continue;
+    const std::string& name = s->sceneObject().name();
+    if (!Revealed(*s)) {
+      add(name + " costs " + std::to_string(RemainingCost(*s)) + " more coins and " + std::to_string(coins) +
+          " are held");
+      continue;
+    }
+    int open = 0;
+    if (auto* blueprint = s->GetComponentInChildren<StructureBlueprint>(true))
+      for (const BlueprintBrick& slot : blueprint->Slots())
+        if (!slot.occupied) ++open;
+    add(name + " wants " + std::to_string(open) + " more bricks that neither the stack nor a pile holds");
+  }
+  if (out.empty()) out = "nothing is left to build, yet the level is not done";
+  return out + " (" + std::to_string(loose) + " loose bricks lying about)";
+}
+
+void AutoplayBot::CheckStuck(engine::World& world) {
+  const bool waiting = goal_ == "idle" || goal_ == "waiting" || goal_ == "dead";
+  waitedSeconds_ = waiting ? waitedSeconds_ + world.clock().frameTime : 0;
+  if (waitedSeconds_ <= STUCK_SECONDS) return;
+  stuck_ = true;
+  if (goal_ == "idle")
+    goal_ = "stuck: nothing left to do; " + WhatIsMissing(world);
+  else if (goal_ == "dead")
+    goal_ = "stuck: the player is dead and no game-over panel came up";
+  else
+    goal_ = "stuck: no living player in the level";
+}
+
 void AutoplayBot::Tick(engine::World& world) {
-  if (finished_) return Lift(world);
+  if (finished_ || stuck_) return Lift(world);
   if (tapStage_ == 1) {
     world.input().QueueTouch(TAP_FINGER, tapPoint_, false);
     tapStage_ = 0;
@@ -209,6 +249,7 @@ void AutoplayBot::Tick(engine::World& world) {
   Player* player = world.FindFirst<Player>();
   if (!save || !player || !player->IsLive()) {
     goal_ = "waiting";
+    CheckStuck(world);
     return Lift(world);
   }
   if (settings_.untilLevel > 0 && save->Level() >= settings_.untilLevel && player->isAlive()) {
@@ -218,6 +259,7 @@ void AutoplayBot::Tick(engine::World& world) {
   }
   if (!player->isAlive()) {
     goal_ = "dead";
+    CheckStuck(world);
     return Lift(world);
   }
   if (settings_.mode == BotMode::Fall) {
@@ -230,6 +272,7 @@ void AutoplayBot::Tick(engine::World& world) {
     return Steer(world, {1, 0, 0});  // straight to screen right until the ground ends
   }
   Play(world, *player);
+  CheckStuck(world);
 }
 
 void AutoplayBot::Play(engine::World& world, Player& player) {

@@ -23,6 +23,10 @@
 // level) are ignored, and it never steps where there is no floor just ahead. When the done
 // panel shows it taps next; should the player still fall, it taps retry and plays on.
 //
+// A wait that does not end is a dead end, not a budget to burn: when the bot has stood idle (or
+// waited for a player, or for a dead player's game-over panel) for STUCK_SECONDS of game time
+// on end, it gives up and says why, naming what the level still lacks (stuck(), goal()).
+//
 // Fall mode walks straight off the level, waits for the game-over panel and taps retry once; the
 // bot is finished once the level stands again with a living player.
 //
@@ -51,9 +55,10 @@ class AutoplayBot {
 
   static constexpr int STEER_FINGER = 1;
   static constexpr int TAP_FINGER = 2;
-  static constexpr float FULL_DEFLECTION = 150;  // scaled screen units: the joystick's usual max
+  static constexpr float FULL_DEFLECTION = 100;  // scaled screen units: the joystick's max
   static constexpr float SLOW_RADIUS = 1.5f;     // world units from the goal where it slows down
   static constexpr float MIN_DEFLECTION = 30;    // scaled units: still clear of the dead zone
+  static constexpr float STUCK_SECONDS = 10;     // game seconds of waiting before it gives up
 
   AutoplayBot() = default;
   explicit AutoplayBot(Settings settings) : settings_(settings) {}
@@ -65,6 +70,8 @@ class AutoplayBot {
   int retryTaps() const { return retryTaps_; }
   int nextTaps() const { return nextTaps_; }
   const std::string& goal() const { return goal_; }  // what it is doing, for logs and tests
+  // It gave up: goal() then reads "stuck: " and the reason.
+  bool stuck() const { return stuck_; }
 
  private:
   // The steering finger, held towards a world direction (length 0..1 of full speed), or lifted.
@@ -78,6 +85,8 @@ class AutoplayBot {
   bool TapPanels(engine::World& world);
   void Play(engine::World& world, Player& player);
   engine::Vector2 Anchor(engine::World& world);
+  // Counts game time spent in a waiting goal; gives up once it passes STUCK_SECONDS.
+  void CheckStuck(engine::World& world);
 
   Settings settings_;
   bool finished_ = false;
@@ -94,6 +103,8 @@ class AutoplayBot {
   engine::Vector2 tapPoint_;
   int cooldown_ = 0;  // ticks to wait after a tap, so the screen can change
   bool retried_ = false;
+  bool stuck_ = false;
+  float waitedSeconds_ = 0;
   // Stuck detection: the distance to the goal at the last check and the frames since it.
   float bestDistance_ = 1e30f;
   int framesWithoutProgress_ = 0;

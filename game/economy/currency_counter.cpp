@@ -145,8 +145,27 @@ void CurrencyCounterOverlay::OnDestroy() {
   CentralBus::Unsubscribe(this, &CurrencyCounterOverlay::CoinUsedHandler, 0);
 }
 
-void CurrencyCounterOverlay::CoinCollectedHandler(CoinCollected&) { ShowSavedCoins(); }
-void CurrencyCounterOverlay::CoinUsedHandler(CoinUsed&) { ShowSavedCoins(); }
+// While a burst counts coins up, it owns the number shown: the saved count becomes the total it
+// settles on, and a coin paid meanwhile takes one off what is shown, so the two stay in step.
+void CurrencyCounterOverlay::CoinCollectedHandler(CoinCollected&) {
+  CurrencyCounter* c = counter.Get();
+  SaveGameManager* save = SaveGameManager::Instance();
+  if (c && save && c->IsCounting())
+    c->SetPendingTotal(save->Coins());
+  else
+    ShowSavedCoins();
+}
+
+void CurrencyCounterOverlay::CoinUsedHandler(CoinUsed&) {
+  CurrencyCounter* c = counter.Get();
+  SaveGameManager* save = SaveGameManager::Instance();
+  if (c && save && c->IsCounting()) {
+    c->SetPendingTotal(save->Coins());
+    c->SetValue(c->cachedCoins() - 1);
+  } else {
+    ShowSavedCoins();
+  }
+}
 
 void CurrencyCounterOverlay::SetCount(int value) {
   if (CurrencyCounter* c = counter.Get()) c->SetValue(value);

@@ -62,6 +62,8 @@ class CurrencyCounter : public engine::Behaviour {
   const std::vector<engine::Ref<CurrencyExplosion>>& explosions() const { return explosions_; }
 
   void SetValue(int value);
+  // While counting: the total shown once the last burst ends (replaces the reward's).
+  void SetPendingTotal(int total) { cachedTotalAfterReward_ = total; }
   // A burst of `coinCount` particles from `position` (a world point on the canvas plane); the
   // display then settles on `endTotalAmount` (the latest call's total wins), or on the shown
   // count plus coinCount times the template's value.

@@ -2,12 +2,18 @@
 
 #include "engine/core/input.h"
 #include "engine/core/time.h"
+#include "engine/core/touch_input.h"
 #include "engine/core/world.h"
 #include "foundation/base/ui_manager.h"
 #include "foundation/events/central_bus.h"
 #include "game/economy/currency_counter.h"
+#include "game/flow/fallen_item_return.h"
 #include "game/flow/panels.h"
 #include "game/flow/save_game_manager.h"
+#include "game/economy/chest.h"
+#include "game/player/player.h"
+#include "game/player/player_input.h"
+#include "engine/render/renderer.h"
 
 using Kavel::Base::UiManager;
 using Kavel::Events::CentralBus;
@@ -39,14 +45,19 @@ void LevelMode::SetupLevel() {
     engine::SceneObject* copy =
         engine::Instantiate(fab->sceneObject(), engine::Vector3{0, 0, 0}, engine::Quaternion::Identity(), &sceneObject());
     level_ = copy->GetComponent<Level>();
+    // Whatever falls over the rim comes back, so the level stays winnable.
+    if (!copy->GetComponent<FallenItemReturn>()) copy->AddComponent<FallenItemReturn>();
   }
+  FrameLevelContent();
   levelDone_ = false;
   donePanelShown_ = false;
   buildables_.clear();
   if (Level* live = level_.Get())
     for (Structure* s : live->GetComponentsInChildren<Structure>(true))
       if (s->Buildable()) buildables_.push_back(s);
-  ui->ShowPanel<IngamePanel>();
+  IngamePanel* ingame = ui->ShowPanel<IngamePanel>();
+  if (ingame && ingame->restartButton)
+    AddUniqueAutoEventListener(ingame->restartButton->onClick, this, &LevelMode::Restart, ingame->restartButton.Get());
   ui->ShowOverlay<JoystickOverlay>();
   ui->ShowOverlay<CurrencyCounterOverlay>();
 }
@@ -61,6 +72,8 @@ void LevelMode::PlayerKilledHandler(PlayerKilled&) {
   if (levelDone_) return;  // the done panel stays up: the level is won
   UiManager* ui = UiManager::Instance();
   GameOverPanel* panel = ui ? ui->ShowPanel<GameOverPanel>() : nullptr;
+  // The stick is not drawn over the card, nor moved by the finger that taps retry.
+  if (ui) ui->HideOverlay<JoystickOverlay>();
   if (!panel || !panel->retryButton) return;
   AddUniqueAutoEventListener(panel->OnRetryClicked(), this, &LevelMode::Restart, panel->retryButton.Get());
 }
@@ -73,10 +86,48 @@ void LevelMode::LevelDone() {
 
 void LevelMode::ShowDonePanel() {
   donePanelShown_ = true;
+  StopPlayer();
   UiManager* ui = UiManager::Instance();
   GameDonePanel* panel = ui ? ui->ShowPanel<GameDonePanel>() : nullptr;
+  if (ui) ui->HideOverlay<JoystickOverlay>();
   if (!panel || !panel->nextButton) return;
   AddUniqueAutoEventListener(panel->OnNextClicked(), this, &LevelMode::NextLevel, panel->nextButton.Get());
+}
+
+engine::Bounds LevelMode::ContentBox(const Level& level) {
+  engine::Bounds box;
+  bool any = false;
+  auto take = [&](const engine::Component& part) {
+    for (engine::Renderer* r : part.GetComponentsInChildren<engine::Renderer>(true)) {
+      engine::Bounds b = r->bounds();
+      if (!any) box = b;
+      box.Encapsulate(b);
+      any = true;
+    }
+  };
+  // What a player works with: buildings (with their tags, boards and blueprints), piles,
+  // chests, and the player. Not the ground: it runs on past them.
+  for (Structure* s : level.GetComponentsInChildren<Structure>(true)) take(*s);
+  for (Chest* c : level.GetComponentsInChildren<Chest>(true)) take(*c);
+  if (Player* p = level.GetComponentInChildren<Player>(true)) take(*p);
+  return any ? box : engine::Bounds(level.transform().position(), {});
+}
+
+void LevelMode::FrameLevelContent() {
+  Level* live = level_.Get();
+  Kavel::Base::CameraSystem* rig = cameraSystem.Get();
+  if (!live || !rig) return;
+  engine::Bounds box = ContentBox(*live);
+  for (auto& camera : rig->cameras)
+    if (camera) camera->SetFramingBox(box);
+}
+
+void LevelMode::StopPlayer() {
+  Level* live = level_.Get();
+  if (!live) return;
+  // Touches under the card no longer steer; a finger still down lets go as if lifted.
+  for (engine::TouchInput* touch : live->GetComponentsInChildren<engine::TouchInput>()) touch->SetEnabled(false);
+  for (PlayerInput* input : live->GetComponentsInChildren<PlayerInput>()) input->OnFingerUp(engine::Finger{});
 }
 
 void LevelMode::NextLevel() {

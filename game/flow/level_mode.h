@@ -2,6 +2,9 @@
 // The game's one mode: it builds the level for the saved level number as a child of its own
 // object, puts up the in-game panel, the joystick and the coin counter, and on the player's
 // death shows the game-over panel, whose retry tears the level down and builds it again.
+// The in-game panel's restart button rebuilds the level as retry does. While the game-over or
+// the done card is up, the joystick is hidden (it is neither drawn over the card nor moved by
+// the finger that taps it), and it comes back with the next build.
 // Key Q toggles between the near and the far in-game camera (a development aid).
 //
 // A level is done when every buildable structure in it is complete (a level without one never
@@ -40,6 +43,9 @@ class LevelMode : public Kavel::Base::GameMode {
   // Reports the level done, which counts the saved level up, and builds the next level.
   void NextLevel();
   bool IsLevelDone() const { return levelDone_; }
+  // The box around what a player works with in a level (buildings with their tags and boards,
+  // piles, chests, the player); the in-game cameras keep it in view on upright screens.
+  static engine::Bounds ContentBox(const Level& level);
 
  protected:
   void Update() override;
@@ -51,6 +57,8 @@ class LevelMode : public Kavel::Base::GameMode {
   void PlayerKilledHandler(Kavel::Events::PlayerKilled& data);
   bool AllBuilt() const;
   void ShowDonePanel();
+  void StopPlayer();
+  void FrameLevelContent();  // the done card is up: the player stands and touches no longer steer it
 
   engine::Ref<Level> level_;
   std::vector<engine::Ref<Structure>> buildables_;  // the live level's, found once per build

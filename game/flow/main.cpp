@@ -1,5 +1,6 @@
 #include "game/flow/main.h"
 
+#include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "game/flow/level_mode.h"
@@ -7,6 +8,8 @@
 void Main::Describe(engine::TypeBuilder<Main>& t) {
   t.Field("variables", &Main::variables).Field("testVariables", &Main::testVariables).Action("NoFunction", &Main::NoFunction);
 }
+
+void Main::NoFunction() { engine::Vibration::Request(VIBRATION_MS); }
 
 void Main::OnAwake() {
   Singleton::OnAwake();

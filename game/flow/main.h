@@ -23,9 +23,10 @@ class Main : public Kavel::Base::Singleton<Main> {
   ::TestVariables* TestVariables() const { return testVariables.Get(); }
   Kavel::Base::GameModeController* GameController() const { return gameController_.Get(); }
 
-  // Makes the device vibrate once, where the platform can; nothing calls it. None of the
-  // platforms this runs on has a vibration motor, so it does nothing there.
-  void NoFunction() {}
+  static constexpr int VIBRATION_MS = 40;
+  // Makes the device vibrate once (VIBRATION_MS) where the platform can: a phone's browser
+  // does; the desktop and headless runs have no motor and do nothing. Nothing calls it.
+  void NoFunction();
 
  protected:
   void OnAwake() override;

@@ -8,6 +8,30 @@
 using Kavel::Events::CentralBus;
 using Kavel::Events::InputEvent;
 
+void IngamePanel::Describe(engine::TypeBuilder<IngamePanel>& t) {
+  t.Field("restartButton", &IngamePanel::restartButton).Field("hint", &IngamePanel::hint);
+}
+
+void IngamePanel::Show() {
+  BasePanel::Show();
+  if (engine::SceneObject* h = hint.Get()) h->SetActive(!hintDismissed_);
+  if (!hintDismissed_) CentralBus::Subscribe(this, &IngamePanel::OnPlayerInput, 0);
+}
+
+void IngamePanel::Hide() {
+  BasePanel::Hide();
+  CentralBus::Unsubscribe(this, &IngamePanel::OnPlayerInput, 0);
+}
+
+void IngamePanel::OnDestroy() { CentralBus::Unsubscribe(this, &IngamePanel::OnPlayerInput, 0); }
+
+void IngamePanel::OnPlayerInput(InputEvent& data) {
+  if (data.input.SqrMagnitude() <= 0) return;  // a lift or a finger back on its start point
+  hintDismissed_ = true;
+  if (engine::SceneObject* h = hint.Get()) h->SetActive(false);
+  CentralBus::Unsubscribe(this, &IngamePanel::OnPlayerInput, 0);
+}
+
 void GameOverPanel::Describe(engine::TypeBuilder<GameOverPanel>& t) {
   t.Field("retryButton", &GameOverPanel::retryButton);
 }
@@ -24,6 +48,8 @@ void JoystickOverlay::Describe(engine::TypeBuilder<JoystickOverlay>& t) {
 
 void JoystickOverlay::Show() {
   BasePanel::Show();
+  // A finger held while it was hidden may have left the knob anywhere.
+  if (engine::Disc* knob = finger.Get()) knob->transform().SetLocalPosition({0, 0, 0});
   CentralBus::Subscribe(this, &JoystickOverlay::OnPlayerInput, 0);
 }
 

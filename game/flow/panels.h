@@ -3,7 +3,8 @@
 // Layouts, images and texts are content; these classes add only what the screens do when
 // shown and hidden and what they expose.
 //
-//   MainPanel, IngamePanel  panels without behaviour of their own
+//   MainPanel               a panel without behaviour of its own
+//   IngamePanel             the restart button and the "drag to move" hint
 //   GameOverPanel           the retry button (the level mode binds its restart to it)
 //   GameDonePanel           the next button
 //   JoystickOverlay         a stick whose knob follows the player's finger while shown
@@ -21,8 +22,28 @@ class MainPanel : public Kavel::Base::BasePanel {
   ENGINE_TYPE(MainPanel, Kavel::Base::BasePanel)
 };
 
+// The screen during play. Its restart button rebuilds the level as the game-over retry does
+// (the level mode binds it), so a player who is stuck is never left with jumping off as the
+// only way out. The hint shows until the first drag of the run and never comes back after it,
+// also not on later levels.
 class IngamePanel : public Kavel::Base::BasePanel {
   ENGINE_TYPE(IngamePanel, Kavel::Base::BasePanel)
+ public:
+  static void Describe(engine::TypeBuilder<IngamePanel>& t);
+  engine::Ref<engine::Button> restartButton;  // none: no restart control
+  engine::Ref<engine::SceneObject> hint;      // switched off for good by the first drag
+
+  bool hintDismissed() const { return hintDismissed_; }
+
+  void Show() override;  // switches it on and listens to InputEvent while the hint is up
+  void Hide() override;
+
+ protected:
+  void OnDestroy() override;
+
+ private:
+  void OnPlayerInput(Kavel::Events::InputEvent& data);
+  bool hintDismissed_ = false;
 };
 
 class GameOverPanel : public Kavel::Base::BasePanel {

@@ -14,6 +14,7 @@ void PlayerInput::Describe(engine::TypeBuilder<PlayerInput>& t) {
 void PlayerInput::OnFingerDown(engine::Finger) { currentTouchOutOfDeadzone_ = false; }
 
 void PlayerInput::OnFingerUpdate(engine::Finger finger) {
+  if (finger.claimed) return;  // it went down on a button: a tap, not a drag
   engine::Vector2 d = (finger.screenPosition - finger.startScreenPosition) * engine::Input::ScalingFactor();
   if (d.SqrMagnitude() > max * max) d = d.Normalized() * max;
   // Exactly on the dead zone's rim does not count as out of it.

@@ -5,6 +5,10 @@
 // the ground plane (the `input` event: screen right is world +X, screen up world +Z) and to the
 // rest of the game as an InputEvent (the joystick overlay draws it).
 //
+// A finger that went down on a button (claimed, see engine/core/input.h) is a tap and steers
+// nothing. Full deflection is max ÷ 100; the joystick overlay puts the knob that many rim radii
+// from its centre, so content keeps max at 100 for the knob to reach the rim exactly.
+//
 // The three handlers are actions, so a scene wires the touch source's finger events to them.
 
 #include "engine/core/behaviour.h"

@@ -8,6 +8,8 @@
 #include "foundation/events/central_bus.h"
 #include "game/economy/coin.h"
 #include "game/events.h"
+#include "foundation/base/ui_manager.h"
+#include "game/economy/currency_counter.h"
 #include "game/flow/save_game_manager.h"
 #include "game/inventory/inventory.h"
 #include "game/inventory/inventory_transition.h"
@@ -54,9 +56,11 @@ void PlayerPickupBehaviour::CollectCoins() {
   pickupSensor->GetDetectedComponents(detectedCoins);
   if (detectedCoins.empty()) return;
   engine::Vector3 target = transform().position() + engine::Vector3{0, ATTRACT_HEIGHT, 0};
+  int banked = 0;
   for (Coin* coin : detectedCoins) {
     if (engine::Vector3::Distance(target, coin->transform().position()) < COLLECT_DISTANCE) {
       engine::Destroy(&coin->sceneObject());
+      ++banked;
       if (SaveGameManager* save = SaveGameManager::Instance()) save->AddCoins(1);
       Kavel::Events::CentralBus::Raise(Kavel::Events::CoinCollected{});
       if (blinkWhite) blinkWhite->SetEnabled(true);
@@ -64,5 +68,15 @@ void PlayerPickupBehaviour::CollectCoins() {
     } else {
       coin->Attract(target);
     }
+  }
+  // The coins banked this frame fly on screen from the player to the counter, which counts them.
+  auto* ui = banked > 0 ? Kavel::Base::UiManager::Instance() : nullptr;
+  auto* overlay = ui ? ui->GetOverlay<CurrencyCounterOverlay>() : nullptr;
+  SaveGameManager* save = SaveGameManager::Instance();
+  CurrencyCounter* counter = overlay ? overlay->counter.Get() : nullptr;
+  if (counter && counter->currencyExplosionFab && save && overlay->sceneObject().activeInHierarchy()) {
+    // The counter showed the new count as each coin was banked; it counts up to it instead.
+    if (!counter->IsCounting()) overlay->SetCount(save->Coins() - banked);
+    overlay->RewardCoins(target, banked, save->Coins(), nullptr);
   }
 }

@@ -1,6 +1,10 @@
 #pragma once
 // A buildable structure's instruction board: one row per brick type with the type's icon in its
 // colour and how many are still missing ("3x"), or a check mark once none is.
+//
+// The board takes as many rows as its blueprint has brick types: when it has fewer, its last
+// row is copied below itself (at the spacing of the last two rows, or ROW_SPACING with one)
+// and the `background`, when set, is stretched downwards to hold the new rows.
 
 #include <vector>
 
@@ -32,9 +36,14 @@ class InstructionsPart : public engine::Behaviour {
 class Instructions : public engine::Behaviour {
   ENGINE_TYPE(Instructions, engine::Behaviour)
  public:
-  static void Describe(engine::TypeBuilder<Instructions>& t) { t.Field("parts", &Instructions::parts); }
+  static void Describe(engine::TypeBuilder<Instructions>& t) {
+    t.Field("parts", &Instructions::parts).Field("background", &Instructions::background);
+  }
+
+  static constexpr float ROW_SPACING = 0.55f;  // local units between rows when only one is authored
 
   std::vector<engine::Ref<InstructionsPart>> parts;  // authored rows, one per type shown
+  engine::Ref<engine::Transform> background;       // the board's backing, stretched for added rows
 
   void FoldOut();  // the animation trigger "Open"
   // Row i shows type i of the blueprint's status; rows beyond the types are hidden (and never
@@ -45,5 +54,6 @@ class Instructions : public engine::Behaviour {
   void OnCreate() override;
 
  private:
+  void AddRows(size_t wanted);
   engine::Ref<engine::AnimationController> animator;
 };

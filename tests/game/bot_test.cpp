@@ -233,3 +233,28 @@ TEST(BotTest, FallsOffTapsRetryOnceAndTheLevelIsBuiltAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// A level with no coins to be had: the bot mines, collects, then has nothing left to do, and
+// gives up with the reason instead of standing there until its budget is spent.
+TEST(BotTest, AnEndlessWaitEndsStuckWithTheReason) {
+  BotGame game(1, 0);
+  game.w.Frame();
+  for (Coin* c : game.w.world.FindAll<Coin>()) engine::Destroy(&c->sceneObject());
+  for (Chest* c : game.w.world.FindAll<Chest>()) engine::Destroy(&c->sceneObject());
+  AutoplayBot bot({BotMode::Play, 2});
+  int frames = 0;
+  while (!bot.stuck() && !bot.finished() && frames < LEVEL_BUDGET) {
+    game.w.Frame();
+    bot.Tick(game.w.world);
+    ++frames;
+  }
+  ASSERT_TRUE(bot.stuck()) << bot.goal();
+  EXPECT_FALSE(bot.finished());
+  EXPECT_NE(bot.goal().find("stuck: nothing left to do; Hut costs 12 more coins and 0 are held"), std::string::npos)
+      << bot.goal();
+  EXPECT_LT(frames, LEVEL_BUDGET / 2);
+}
+
+}  // namespace

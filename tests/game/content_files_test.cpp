@@ -5,7 +5,10 @@
 #include <filesystem>
 
 #include "engine/core/world.h"
+#include "engine/ui/label.h"
+#include "game/flow/panels.h"
 #include "game/game.h"
+#include "game/player/player_input.h"
 #include "tests/testing/test_world.h"
 
 namespace {
@@ -48,3 +51,22 @@ TEST(ContentFilesTest, EveryTemplateAssetAndSceneLoads) {
 }
 
 }  // namespace
+
+// The shipped stick: at full deflection (the player input's max ÷ 100) the knob, moved the rim's
+// radius times the deflection, stays inside the drawn ring and reaches it.
+TEST(ContentFilesTest, TheJoysticksKnobStaysInsideItsRingAtFullDeflection) {
+  RegisterGameTypes();
+  engine::WorldSettings s = engine::testing::TestWorld::DefaultSettings();
+  s.contentRoot = GAME_CONTENT_DIR;
+  engine::testing::TestWorld w(s);
+  auto* player = w.world.content().LoadTemplate("templates/player.template.json");
+  auto* input = player->GetComponentInChildren<PlayerInput>(true);
+  auto* stick = w.world.content().LoadTemplate("templates/ui/joystick_overlay.template.json")->GetComponent<JoystickOverlay>();
+  ASSERT_TRUE(input && stick && stick->rim && stick->finger);
+  float reach = input->max / 100.0f * stick->rim->radius + stick->finger->radius;
+  float ringInside = 0;
+  for (engine::Disc* d : stick->GetComponentsInChildren<engine::Disc>(true))
+    if (d->thickness > 0) ringInside = std::max(ringInside, d->radius - d->thickness / 2);
+  EXPECT_LE(reach, ringInside + 1e-3f);
+  EXPECT_GE(reach, ringInside - 8) << "the knob falls well short of the ring at full deflection";
+}

@@ -102,6 +102,27 @@ TEST_F(CurrencyCounterTest, TheOverlayRedrawsTheSavedCountOnEveryCollectedOrPaid
   EXPECT_EQ(Shown(), "-3");
 }
 
+// While a burst counts banked coins up, coins banked or paid meanwhile change the total it
+// settles on instead of jumping the number shown; a paid coin still takes one off at once.
+TEST_F(CurrencyCounterTest, CoinsBankedOrPaidDuringABurstSettleOnTheSavedCount) {
+  save->AddCoins(10);
+  overlay->Show();
+  save->AddCoins(3);
+  overlay->RewardCoins({0, 0, 0}, 3, save->Coins(), cam);  // what the pickup does
+  ASSERT_TRUE(counter->IsCounting());
+  EXPECT_EQ(Shown(), "10");
+  save->AddCoins(1);
+  CentralBus::Raise(CoinCollected{});
+  EXPECT_EQ(Shown(), "10");
+  EXPECT_EQ(counter->cachedTotalAfterReward(), 14);
+  save->UseCoins(1);
+  CentralBus::Raise(CoinUsed{});
+  EXPECT_EQ(Shown(), "9");
+  EXPECT_EQ(counter->cachedTotalAfterReward(), 13);
+  RunUntilIdle();
+  EXPECT_EQ(Shown(), "13");
+}
+
 TEST_F(CurrencyCounterTest, ADestroyedOverlayLeavesNoListenerOnTheChannel) {
   overlay->Show();
   EXPECT_EQ(CentralBus::Bus().ListenerCount<CoinCollected>(), 1u);

@@ -12,6 +12,7 @@
 #include "foundation/base/ui_manager.h"
 #include "foundation/events/central_bus.h"
 #include "game/economy/currency_counter.h"
+#include "game/flow/fallen_item_return.h"
 #include "game/flow/level_mode.h"
 #include "game/flow/main.h"
 #include "game/flow/panels.h"
@@ -134,11 +135,14 @@ TEST(LevelModeTest, EachRetryClickRebuildsTheLevelOnceHoweverOftenThePlayerDied)
   CentralBus::Raise(PlayerKilled{});
   auto* over = scene.ui->GetCurrentPanelAs<GameOverPanel>();
   ASSERT_NE(over, nullptr);
-  EXPECT_TRUE(scene.ui->IsOverlayActive<JoystickOverlay>());  // the overlays stay up
+  // The coin counter stays up; the stick is neither drawn over the card nor moved under it.
+  EXPECT_TRUE(scene.ui->IsOverlayActive<CurrencyCounterOverlay>());
+  EXPECT_FALSE(scene.ui->IsOverlayActive<JoystickOverlay>());
   EXPECT_EQ(scene.mode->level(), first);                       // nothing else changes on death
-  EXPECT_EQ(scene.mode->autoEventHandlers().size(), 1u);
+  EXPECT_EQ(scene.mode->autoEventHandlers().size(), 2u);  // restart and retry
 
   over->retryButton->Click();
+  EXPECT_TRUE(scene.ui->IsOverlayActive<JoystickOverlay>());
   EXPECT_EQ(scene.Levels().size(), 2u);  // the old one goes at the frame's end
   Level* second = scene.mode->level();
   EXPECT_NE(second, first);
@@ -148,12 +152,58 @@ TEST(LevelModeTest, EachRetryClickRebuildsTheLevelOnceHoweverOftenThePlayerDied)
   EXPECT_EQ(second->transform().position(), (engine::Vector3{0, 0, 0}));
 
   CentralBus::Raise(PlayerKilled{});
-  EXPECT_EQ(scene.mode->autoEventHandlers().size(), 1u);
+  EXPECT_EQ(scene.mode->autoEventHandlers().size(), 2u);
   over->retryButton->Click();
   scene.w.Frame();
   EXPECT_EQ(scene.Levels().size(), 1u);
   EXPECT_NE(scene.mode->level(), second);
   EXPECT_EQ(scene.save->Level(), 1);
+}
+
+// The in-game panel's restart rebuilds the level as retry does, and the hint stays until the
+// first real drag of the run: not back after a restart, not gone on a lift alone.
+TEST(LevelModeTest, RestartRebuildsTheLevelAndTheHintLeavesAfterTheFirstDrag) {
+  MainScene scene(1);
+  scene.w.Frame();
+  auto* ingame = scene.ui->GetCurrentPanelAs<IngamePanel>();
+  ASSERT_NE(ingame, nullptr);
+  ASSERT_TRUE(ingame->restartButton && ingame->hint);
+  Level* first = scene.mode->level();
+  EXPECT_NE(first->GetComponent<FallenItemReturn>(), nullptr);
+  ingame->restartButton->Click();
+  scene.w.Frame();
+  EXPECT_EQ(scene.Levels().size(), 1u);
+  EXPECT_NE(scene.mode->level(), first);
+  EXPECT_EQ(scene.save->Level(), 1);
+  EXPECT_EQ(scene.mode->autoEventHandlers().size(), 1u) << "one binding however often it is built";
+
+  EXPECT_TRUE(ingame->hint->activeSelf());
+  CentralBus::Raise(Kavel::Events::InputEvent{});  // a lift without a drag
+  EXPECT_TRUE(ingame->hint->activeSelf());
+  Kavel::Events::InputEvent drag;
+  drag.input = {0.4f, 0};
+  CentralBus::Raise(drag);
+  EXPECT_FALSE(ingame->hint->activeSelf());
+  ingame->restartButton->Click();
+  scene.w.Frame();
+  EXPECT_FALSE(ingame->hint->activeSelf()) << "the hint is gone for the run";
+  // A tap on the restart button itself: the finger is the button's, so it steers nothing.
+  engine::Rect r = scene.ui->Canvas()->PixelRectOf(ingame->restartButton->sceneObject());
+  first = scene.mode->level();
+  scene.w.world.input().QueueTouch(1, {r.x + r.width / 2, r.y + r.height / 2}, true);
+  scene.w.world.input().QueueTouch(1, {r.x + r.width / 2, r.y + r.height / 2}, false);
+  scene.w.Frame();
+  EXPECT_NE(scene.mode->level(), first);
+}
+
+TEST(LevelModeTest, NoFunctionVibratesWhereThePlatformCan) {
+  MainScene scene(1);
+  scene.main->NoFunction();  // no motor: nothing happens
+  std::vector<int> buzzes;
+  engine::Vibration::SetHandler([&](int ms) { buzzes.push_back(ms); });
+  scene.main->NoFunction();
+  engine::Vibration::SetHandler(nullptr);
+  EXPECT_EQ(buzzes, std::vector<int>{Main::VIBRATION_MS});
 }
 
 TEST(LevelModeTest, QTogglesBetweenTheNearAndTheFarCamera) {
@@ -213,10 +263,10 @@ TEST(LevelModeTest, BuildingEveryStructureShowsTheDonePanelOnceAndNextCountsUpOn
   auto* done = scene.ui->GetCurrentPanelAs<GameDonePanel>();
   ASSERT_NE(done, nullptr);
   EXPECT_EQ(scene.save->Level(), 1);  // the panel shows the level just finished
-  EXPECT_EQ(scene.mode->autoEventHandlers().size(), 1u);
+  EXPECT_EQ(scene.mode->autoEventHandlers().size(), 2u);  // restart and next
   scene.mode->LevelDone();  // already done: no second showing, no second binding
   scene.w.Frames(5);
-  EXPECT_EQ(scene.mode->autoEventHandlers().size(), 1u);
+  EXPECT_EQ(scene.mode->autoEventHandlers().size(), 2u);
   CentralBus::Raise(PlayerKilled{});  // a fall after winning keeps the done panel up
   EXPECT_EQ(scene.ui->GetCurrentPanelAs<GameDonePanel>(), done);
 

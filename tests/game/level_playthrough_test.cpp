@@ -84,6 +84,20 @@ struct Playthrough {
   }
 };
 
+// Key A, a development aid in every level, fills the stack with the level's first pile's bricks.
+TEST(LevelPlaythroughTest, KeyAFillsTheStackWithThePilesBricks) {
+  Playthrough p;
+  auto* pile = p.Find("HutPile").GetComponent<Structure>();
+  auto* stack = p.player->GetComponentInChildren<Inventory>();
+  ASSERT_TRUE(pile && stack);
+  EXPECT_EQ(stack->StackCount(), 0);
+  p.w->world.input().QueueKey(engine::Key::A, true);
+  p.w->Frame();
+  p.w->world.input().QueueKey(engine::Key::A, false);
+  p.w->Frame();
+  EXPECT_EQ(stack->StackCount(), static_cast<int>(pile->FindBricks().size()));
+}
+
 TEST(LevelPlaythroughTest, TheFirstLevelCanBeBuiltAndLeadsToTheSecond) {
   Playthrough p;
   ASSERT_NE(p.mode, nullptr);

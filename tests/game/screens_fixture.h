@@ -20,7 +20,7 @@ class Screens {
   // A canvas object carrying the panel manager, with every screen template in its collection.
   Kavel::Base::UiManager* MakeUi() {
     auto* collection = w_.world.content().CreateAsset<Kavel::Base::UiElementsCollection>("screens");
-    collection->panels = {Screen<IngamePanel>("Ingame"), GameOver(), Done(), Stick(), Coins()};
+    collection->panels = {Ingame(), GameOver(), Done(), Stick(), Coins()};
     auto* canvas = w_.Object("Canvas");
     canvas->SetActive(false);
     canvas->AddComponent<engine::Canvas>();
@@ -42,6 +42,14 @@ class Screens {
     button->transform().SetLocalScale({0.4f, 0.1f, 1});
     button->transform().SetLocalPosition({0, y, 0});
     return button->AddComponent<engine::Button>();
+  }
+  engine::Ref<Kavel::Base::BasePanel> Ingame() {
+    engine::SceneObject* o;
+    auto panel = Screen<IngamePanel>("Ingame", &o);
+    auto* ingame = static_cast<IngamePanel*>(panel.Get());
+    ingame->restartButton = TappableButton("Restart", o, 800);
+    ingame->hint = w_.Object("Hint", o);
+    return panel;
   }
   engine::Ref<Kavel::Base::BasePanel> GameOver() {
     engine::SceneObject* o;

@@ -174,6 +174,26 @@ TEST(StructureTest, ABlueprintAuthoredInactiveIsSetUpAndStaysSoAfterTheReveal) {
   EXPECT_EQ(status[1].count, 2);
 }
 
+// A board authored with one row grows a row per further brick type, below the last, and its
+// backing grows with it, its top in place.
+TEST(StructureTest, TheBoardTakesAsManyRowsAsTheBlueprintHasTypes) {
+  Site site;
+  site.Make(StructureType::Buildable, 6, {4, 5}, 1);
+  engine::SceneObject* back = site.w.Object("Back", &site.Board()->sceneObject());
+  back->transform().SetLocalScale({1, 1, 1});
+  site.Board()->background = &back->transform();
+  site.w.Frames(2);
+  auto& rows = site.Board()->parts;
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0]->countText->text, "4x");
+  EXPECT_EQ(rows[1]->countText->text, "2x");
+  EXPECT_EQ(rows[1]->brickIcon->color, site.blue->color);
+  EXPECT_NE(rows[1]->countText, rows[0]->countText) << "the copy shows its own text";
+  EXPECT_EQ(rows[1]->transform().localPosition(), (Vector3{0, -Instructions::ROW_SPACING, 0}));
+  EXPECT_FLOAT_EQ(back->transform().localScale().y, 1 + Instructions::ROW_SPACING);
+  EXPECT_FLOAT_EQ(back->transform().localPosition().y + back->transform().localScale().y / 2, 0.5f);
+}
+
 TEST(StructureTest, MineableHidesItsSiteParts) {
   Site site;
   Structure* s = site.Make(StructureType::Buildable, 2);

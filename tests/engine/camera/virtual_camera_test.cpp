@@ -128,5 +128,46 @@ TEST(VirtualCameraTest, ImpulseShakesTheListeningCameraAndDies) {
   EXPECT_EQ(Impulses::Of(r.w.world).count(), 0u);
 }
 
+// On an upright screen a camera with a framing box keeps all of it in view, looking down at its
+// upright pitch; on a wide screen it follows as usual.
+TEST(VirtualCameraTest, UprightScreensFrameTheWholeBoxWideScreensFollow) {
+  struct Case {
+    Vector2 screen;
+    bool framed;
+  } cases[] = {{{720, 1560}, true}, {{1080, 1920}, true}, {{1920, 1080}, false}};
+  for (const Case& c : cases) {
+    Rig r;
+    r.w.world.input().SetScreenSize(c.screen);
+    auto* camera = r.driver->GetComponent<Camera>();
+    camera->minHorizontalFieldOfView = 36;
+    auto* player = r.w.Object("Player");
+    player->transform().SetPosition({6, 0, -4});
+    r.near->follow = &player->transform();
+    r.near->lookAt = &player->transform();
+    r.near->followOffset = {0, 11, -11};
+    r.near->lens.fieldOfView = 50;
+    r.near->uprightPitch = 60;
+    r.near->SetFramingBox(Bounds({0, 2, 3}, {24, 4, 20}));
+    r.w.Frame();
+    EXPECT_EQ(r.near->framing(), c.framed);
+    if (!c.framed) {
+      EXPECT_EQ(r.driver->transform().position(), (Vector3{6, 11, -15}));
+      continue;
+    }
+    EXPECT_NEAR(r.driver->transform().rotation().EulerAngles().x, 60, 0.1f);
+    float best = 1;  // how far inside the picture the nearest corner stays, 0..0.5
+    for (int i = 0; i < 8; ++i) {
+      Vector3 corner{i & 1 ? 12.5f : -12.5f, i & 2 ? 4.5f : -0.5f, 3 + (i & 4 ? 10.5f : -10.5f)};
+      Vector3 v = camera->WorldToViewportPoint(corner);
+      EXPECT_GE(v.x, 0) << i;
+      EXPECT_LE(v.x, 1) << i;
+      EXPECT_GE(v.y, 0) << i;
+      EXPECT_LE(v.y, 1) << i;
+      best = std::min({best, v.x, 1 - v.x, v.y, 1 - v.y});
+    }
+    EXPECT_LT(best, 0.02f) << "backed off no further than the box needs";
+  }
+}
+
 }  // namespace
 }  // namespace engine

@@ -96,6 +96,50 @@ TEST(ButtonTest, AClickThatLandsOnTheButtonFiresItOnce) {
   EXPECT_EQ(clicks, 1);
 }
 
+// A quick click or tap goes down and up between two frames; two quick ones in one frame are two
+// clicks, the second a frame later. The finger on the button is claimed, one beside it is not.
+TEST(ButtonTest, PressAndReleaseWithinOneFrameClickAndNoPressIsLost) {
+  struct Case {
+    const char* name;
+    bool touch;
+    int presses;  // down and up pairs queued before one frame
+  } cases[] = {{"mouse click", false, 1}, {"tap", true, 1}, {"double click", false, 2}, {"double tap", true, 2}};
+  for (const Case& c : cases) {
+    Screen s({1080, 1920});
+    int clicks = 0;
+    s.AddButton(s.Element({0.5f, 0.5f}, {300, 120}), &clicks);
+    bool claimed = false;
+    s.w.world.input().fingerUpdate.AddListener(
+        Delegate<void(const Finger&)>::FromFunction([&](const Finger& f) { claimed = claimed || f.claimed; }));
+    for (int i = 0; i < c.presses; ++i) {
+      if (c.touch) {
+        s.w.world.input().QueueTouch(1, {540, 960}, true);
+        s.w.world.input().QueueTouch(1, {540, 960}, false);
+      } else {
+        s.w.world.input().QueuePointer({540, 960}, true);
+        s.w.world.input().QueuePointer({540, 960}, false);
+      }
+    }
+    s.w.Frame();
+    EXPECT_EQ(clicks, 1) << c.name;
+    EXPECT_TRUE(claimed) << c.name;
+    s.w.Frame();
+    EXPECT_EQ(clicks, c.presses) << c.name;
+    s.w.Frame();
+    EXPECT_EQ(clicks, c.presses) << c.name;
+    EXPECT_TRUE(s.w.world.input().fingers().empty()) << c.name;
+  }
+  Screen s({1080, 1920});
+  int clicks = 0;
+  s.AddButton(s.Element({0.5f, 0.5f}, {300, 120}), &clicks);
+  bool claimed = false;
+  s.w.world.input().fingerUpdate.AddListener(
+      Delegate<void(const Finger&)>::FromFunction([&](const Finger& f) { claimed = claimed || f.claimed; }));
+  s.Click({100, 100}, {100, 100});
+  EXPECT_FALSE(claimed) << "a finger beside every button is nobody's";
+  EXPECT_EQ(clicks, 0);
+}
+
 TEST(ButtonTest, TouchesPressButtonsAndTheTopmostWins) {
   Screen s({540, 960});  // half-size screen: each pixel is two canvas units
   int under = 0, over = 0, other = 0;
