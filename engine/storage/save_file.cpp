@@ -71,7 +71,7 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& text, std::st
     return false;
   }
   if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
-    problem = "it is " + std::to_string(info.st_size) + " bytes, more than a save may hold (" +
+    problem = "it is " + std::to_string(info.st_size) + " bytes, more than a store may hold (" +
               std::to_string(maxBytes) + ")";
     ::close(fd);
     return false;
@@ -89,7 +89,7 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& text, std::st
     if (got == 0) break;
     text.append(buffer, static_cast<size_t>(got));
     if (text.size() > maxBytes) {
-      problem = "it holds more than a save may hold (" + std::to_string(maxBytes) + " bytes)";
+      problem = "it holds more than a store may hold (" + std::to_string(maxBytes) + " bytes)";
       ::close(fd);
       return false;
     }
