@@ -179,6 +179,8 @@ CHEST = {
         {"name": "ChestCam", "id": "chestCam", "position": [0, 2.6, -3.2], "rotation": [35, 0, 0],
          "components": [{"component": "VirtualCamera", "priority": 20, "lens": {"fieldOfView": 40}}]}]}
 
+# The lid turns up and back about its hinge at the chest's back edge (a positive turn about x
+# lifts what lies in front of the hinge), overshooting a little before it settles open.
 CHEST_ANIMATION = {
     "asset": "AnimationGraph",
     "parameters": [{"name": "Open", "type": "Trigger"}],
@@ -186,7 +188,7 @@ CHEST_ANIMATION = {
                 "states": [
                     {"name": "Closed", "clip": {"length": 1, "tracks": []}},
                     {"name": "Open", "clip": {"length": 0.4, "loop": False, "tracks": [
-                        {"path": "Hinge", "property": "Rotation", "x": [[0, 0], [0.25, -120], [0.4, -105]]}]}}],
+                        {"path": "Hinge", "property": "Rotation", "x": [[0, 0], [0.25, 120], [0.4, 105]]}]}}],
                 "transitions": [{"from": "Closed", "to": "Open", "duration": 0,
                                  "conditions": [{"parameter": "Open", "mode": "If"}]}]}]}
 
