@@ -1,11 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the level content: the chest, the buildable structures beyond the hut, the mineable
+"""Writes the level content: the chest, the buildings (instances of one template), the mineable
 piles that feed them, the five levels and the stress level. Run from the repository root after
 changing a layout here; the JSON files it writes are the content the game loads.
 
   python3 scripts/make_levels.py
 """
-import copy
 import json
 import os
 
@@ -63,14 +62,10 @@ def instance(template, pos, **extra):
 
 # ---- Buildable structures -------------------------------------------------------------------
 
+# The one buildable structure template (the structure with its blueprint, selection area,
+# instruction board, price tag and completion burst, laid out around whatever bricks an instance
+# brings) is authored by hand; the buildings here are instances of it.
 SITE = "templates/structures/buildable.template.json"
-
-
-def site_template():
-    """The one buildable structure template: the structure with its blueprint, selection area,
-    instruction board and price tag, laid out around whatever bricks an instance brings."""
-    with open(os.path.join(ROOT, SITE)) as f:
-        return json.load(f)
 
 
 def buildable(name, price, bricks):
@@ -179,6 +174,8 @@ CHEST = {
         {"name": "ChestCam", "id": "chestCam", "position": [0, 2.6, -3.2], "rotation": [35, 0, 0],
          "components": [{"component": "VirtualCamera", "priority": 20, "lens": {"fieldOfView": 40}}]}]}
 
+# The lid turns up and back about its hinge at the chest's back edge (a positive turn about x
+# lifts what lies in front of the hinge), overshooting a little before it settles open.
 CHEST_ANIMATION = {
     "asset": "AnimationGraph",
     "parameters": [{"name": "Open", "type": "Trigger"}],
@@ -186,7 +183,7 @@ CHEST_ANIMATION = {
                 "states": [
                     {"name": "Closed", "clip": {"length": 1, "tracks": []}},
                     {"name": "Open", "clip": {"length": 0.4, "loop": False, "tracks": [
-                        {"path": "Hinge", "property": "Rotation", "x": [[0, 0], [0.25, -120], [0.4, -105]]}]}}],
+                        {"path": "Hinge", "property": "Rotation", "x": [[0, 0], [0.25, 120], [0.4, 105]]}]}}],
                 "transitions": [{"from": "Closed", "to": "Open", "duration": 0,
                                  "conditions": [{"parameter": "Open", "mode": "If"}]}]}]}
 

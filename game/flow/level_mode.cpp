@@ -4,16 +4,16 @@
 #include "engine/core/time.h"
 #include "engine/core/touch_input.h"
 #include "engine/core/world.h"
+#include "engine/render/renderer.h"
 #include "foundation/base/ui_manager.h"
 #include "foundation/events/central_bus.h"
+#include "game/economy/chest.h"
 #include "game/economy/currency_counter.h"
 #include "game/flow/fallen_item_return.h"
 #include "game/flow/panels.h"
 #include "game/flow/save_game_manager.h"
-#include "game/economy/chest.h"
 #include "game/player/player.h"
 #include "game/player/player_input.h"
-#include "engine/render/renderer.h"
 
 using Kavel::Base::UiManager;
 using Kavel::Events::CentralBus;

@@ -9,6 +9,7 @@ void BuildingSite::Describe(engine::TypeBuilder<BuildingSite>& t) {
   t.Field("select", &BuildingSite::select)
       .Field("board", &BuildingSite::board)
       .Field("tag", &BuildingSite::tag)
+      .Field("burst", &BuildingSite::burst)
       .Field("selectGap", &BuildingSite::selectGap)
       .Field("selectDepth", &BuildingSite::selectDepth)
       .Field("selectMargin", &BuildingSite::selectMargin)
@@ -46,5 +47,6 @@ void BuildingSite::OnCreate() {
     s->SetLocalScale({max.x - min.x + 2 * selectMargin, s->localScale().y, selectDepth});
   }
   if (engine::Transform* b = board.Get()) b->SetLocalPosition({max.x + boardGap, partsHeight, box.center.z});
+  if (engine::Transform* b = burst.Get()) b->SetLocalPosition({box.center.x, max.y, box.center.z});
   if (engine::Transform* t = tag.Get()) t->SetLocalPosition({box.center.x + tagShift, partsHeight, box.center.z});
 }

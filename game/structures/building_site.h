@@ -9,7 +9,8 @@
 //     `selectDepth` deep and `selectMargin` wider than the building on each side;
 //   - the instruction board `boardGap` to the right of the building, at `partsHeight`;
 //   - the price tag over the building's middle moved `tagShift` along x (a tag whose origin,
-//     where the paid coins fly in, is not its middle), at `partsHeight`.
+//     where the paid coins fly in, is not its middle), at `partsHeight`;
+//   - the completion burst on top of the building.
 // A part left unset is left where it is.
 
 #include "engine/core/behaviour.h"
@@ -24,6 +25,7 @@ class BuildingSite : public engine::Behaviour {
   engine::Ref<engine::Transform> select;  // the selection area (scaled on x and z)
   engine::Ref<engine::Transform> board;
   engine::Ref<engine::Transform> tag;
+  engine::Ref<engine::Transform> burst;
   float selectGap = 1.05f;
   float selectDepth = 1.6f;
   float selectMargin = 0.3f;

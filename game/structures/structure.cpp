@@ -105,6 +105,11 @@ engine::Task Structure::Complete() {
       if (brick && brick->MeshRenderer()) buildBlink->Add(brick->MeshRenderer());
   if (instructions) instructions->sceneObject().SetActive(false);
   if (buildBlink) buildBlink->SetEnabled(true);
+  if (engine::ParticleSystem* burst = completeBurst.Get()) {
+    burst->sceneObject().SetActive(true);
+    burst->Play();
+  }
+  if (hitAnimation) hitAnimation->Restart();
   co_await engine::Wait::Seconds(0.2f);
   if (buildBlink) buildBlink->SetEnabled(false);
 }

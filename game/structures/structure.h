@@ -16,6 +16,7 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/render/outline.h"
+#include "engine/render/particle_system.h"
 #include "engine/tween/tween_animation.h"
 #include "game/structures/brick.h"
 
@@ -36,7 +37,10 @@ class Structure : public engine::Behaviour {
   ENGINE_TYPE(Structure, engine::Behaviour)
  public:
   static void Describe(engine::TypeBuilder<Structure>& t) {
-    t.Field("type", &Structure::type).Field("price", &Structure::price).Action("BlueprintBought", &Structure::BlueprintBought);
+    t.Field("type", &Structure::type)
+        .Field("price", &Structure::price)
+        .Field("completeBurst", &Structure::completeBurst)
+        .Action("BlueprintBought", &Structure::BlueprintBought);
   }
 
   static constexpr float BUILD_DELAY = 1.2f;     // seconds from the blueprint's reveal to the first build
@@ -45,6 +49,9 @@ class Structure : public engine::Behaviour {
   // Authored.
   StructureType type = StructureType::Mineable;
   int price = 0;  // coins to pay before the blueprint shows (buildable structures)
+  // Optional: played, with the hit animation's punch, when the last brick lands, so finishing a
+  // building is a moment (the outline flash alone is a fifth of a second).
+  engine::Ref<engine::ParticleSystem> completeBurst;
 
   Price* PriceTag() const;
   bool Mineable() const { return type == StructureType::Mineable; }

@@ -261,6 +261,11 @@ TEST(StructureTest, BricksFlyIntoTheFirstOpenMatchingSlotsAndCompleteTheBuilding
   Site site;
   // Slots 0..3 red, 4 and 5 blue.
   Structure* s = site.Make(StructureType::Buildable, 6, {4, 5}, 3, 1);
+  auto* burstObject = site.w.Object("Burst", site.root);
+  burstObject->SetActive(false);
+  auto* burst = burstObject->AddComponent<engine::ParticleSystem>();
+  burst->playOnEnable = false;
+  s->completeBurst = burst;
   site.w.Frames(2);
   site.Buy(s);
   StructureBlueprint* bp = site.Blueprint();
@@ -302,6 +307,7 @@ TEST(StructureTest, BricksFlyIntoTheFirstOpenMatchingSlotsAndCompleteTheBuilding
   EXPECT_FALSE(rows[0]->countText->enabled());
   EXPECT_TRUE(rows[0]->checkmark->enabled());
   EXPECT_FALSE(site.blink->enabled());
+  EXPECT_FALSE(burst->isPlaying());
 
   s->Build(*site.Carried(site.blue));
   s->Build(*site.Carried(site.blue));
@@ -309,6 +315,7 @@ TEST(StructureTest, BricksFlyIntoTheFirstOpenMatchingSlotsAndCompleteTheBuilding
   EXPECT_EQ(s->Bricks().size(), 6u);
   EXPECT_TRUE(site.blink->enabled());
   EXPECT_EQ(site.blink->renderers.size(), 6u);
+  EXPECT_TRUE(burst->isPlaying()) << "the finished building gets its burst";
   EXPECT_FALSE(site.Board()->sceneObject().activeSelf());
   site.w.Seconds(0.25f);
   EXPECT_FALSE(site.blink->enabled());
