@@ -2,6 +2,9 @@
 # Installs what the web build and its browser tests need: the web toolchain, the browser, and
 # Bullet's Debian source package (the web build compiles Bullet itself), fetched once into
 # <build dir>/deps. Then the browser-test tooling from the npm registry (tests/web).
+# What it changes outside the tree: Debian packages (apt-get update and install), and, when no
+# apt source offers source packages, a new /etc/apt/sources.list.d/bricktown-src.sources. Inside
+# it: <build dir>/deps and tests/web/node_modules.
 # Safe to run again: what is already there is left as it is.
 #   scripts/setup-web.sh [build dir, default build-web]
 set -euo pipefail
