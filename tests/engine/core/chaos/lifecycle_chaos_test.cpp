@@ -111,7 +111,11 @@ class Actor : public Behaviour {
   int disables = 0;  // a task started before the latest OnDisable must never resume
   int lastPhase = 0;
   uint64_t phaseFrame = 0;
-  std::unordered_map<uint64_t, bool> inside;  // trigger partners seen entering, by handle
+  // Trigger partners by collider handle: absent or OUTSIDE, INSIDE (entered), or UNSURE: it was
+  // inside when this actor last went off, and its contact may have gone on (the object came
+  // back on before its collider left) or ended unheard (the collider left).
+  enum Contact { OUTSIDE, INSIDE, UNSURE };
+  std::unordered_map<uint64_t, Contact> inside;
 
   void Check(bool ok, const char* hook, const char* what) {
     if (!ok) g_chaos->Violation(std::string(hook) + " " + what + " on \"" + sceneObject().name() + "\"");
@@ -193,7 +197,8 @@ class Actor : public Behaviour {
     Check(live && created && !destroyed, "OnDisable", "out of turn");
     live = false;
     ++disables;
-    inside.clear();  // a collider of an object that goes inactive leaves without telling it
+    for (auto& [peer, contact] : inside)
+      if (contact == INSIDE) contact = UNSURE;
     g_chaos->bus.Unsubscribe<ChaosEvent>({this, &Actor::OnChannel});
     MaybeOp(FROM_HOOK, 0.15);
   }
@@ -214,10 +219,12 @@ class Actor : public Behaviour {
   void Trigger(const char* hook, Collider& c, int kind) {
     Check(live && IsLive(), hook, "on a behaviour that is not live");
     if (tracker) {
-      bool& in = inside[(static_cast<uint64_t>(c.handle().index) << 32) | c.handle().generation];
-      if (kind == 0) Check(!in, hook, "for a contact that had entered already");
-      else Check(in, hook, "for a contact that never entered");
-      in = kind != 2;
+      Contact& in = inside[(static_cast<uint64_t>(c.handle().index) << 32) | c.handle().generation];
+      if (in != UNSURE) {
+        if (kind == 0) Check(in == OUTSIDE, hook, "for a contact that had entered already");
+        else Check(in == INSIDE, hook, "for a contact that never entered");
+      }
+      in = kind == 2 ? OUTSIDE : INSIDE;
     }
     MaybeOp(FROM_TRIGGER, 0.2);
   }
