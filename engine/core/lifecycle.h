@@ -30,7 +30,11 @@ class Lifecycle {
   // An object that was attached under a closing parent or scene: it closes too (tearing down
   // whatever of it was live) and a warning names `where`.
   static void JoinClosing(SceneObject& object, const std::string& where);
+  // Runs one hook; an exception it throws is logged with the component and object.
   static void Call(Component& c, const char* hook, void (*call)(Component&));
+  // Whether a hook called through Call is running (outside a frame too: OnCreate of a copy made
+  // between frames, an application event handler).
+  static bool InHook() { return hookDepth_ > 0; }
   // The frame loop keeps its lists of behaviours to call from frame to frame and makes them
   // anew only after something that decides who is called, or in what order, changed: a
   // behaviour starting, becoming live or stopping being live, finding a hook unused, going away;
@@ -40,6 +44,7 @@ class Lifecycle {
 
  private:
   static inline uint64_t generation_ = 1;
+  static inline int hookDepth_ = 0;
 };
 
 }  // namespace engine

@@ -10,8 +10,13 @@
 //
 // A task's first part runs at once inside StartTask; after a wait it resumes in the frame's task
 // step (after Update). A task may co_await another Task, which runs inline until its own first
-// wait. A behaviour's tasks stop when its object is deactivated or destroyed, or by StopTask;
-// a stopped task is never resumed again. An exception escaping a task is logged and ends it.
+// wait. A behaviour's tasks stop when it stops being live (disabled, its object deactivated or
+// destroyed), or by StopTask; a stopped task is never resumed again, and no task is resumed
+// for a behaviour that is not live. An exception escaping a task is logged and ends it.
+//
+// Task code and wait conditions may do anything, stopping their own task included: a stopped
+// task's frame is freed once the code that is running returns. Cost: starting, stopping and
+// looking up a task are O(1); a task step is one pass over the tasks in start order.
 
 #include <cstddef>
 #include <cstdint>
@@ -112,7 +117,7 @@ namespace Wait {
 WaitAwaiter Seconds(float seconds);          // game time (scaled); resumes once it has passed
 WaitAwaiter Realtime(float seconds);         // real time, unaffected by the time scale
 WaitAwaiter NextFrame();                     // resumes in the next frame's task step
-WaitAwaiter Until(std::function<bool()> predicate);  // checked in every task step
+WaitAwaiter Until(std::function<bool()> predicate);  // checked in every task step while its behaviour is live
 WaitAwaiter For(const AsyncOperation& operation);    // until the operation is done
 }  // namespace Wait
 

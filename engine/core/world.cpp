@@ -26,12 +26,14 @@ double SecondsSince(SteadyClock::time_point& mark) {
 // ---- lifecycle --------------------------------------------------------------------------------
 
 void Lifecycle::Call(Component& c, const char* hook, void (*call)(Component&)) {
+  ++hookDepth_;
   try {
     call(c);
   } catch (const std::exception& e) {
     Log::Error(std::string(hook) + " of " + c.Type().name() + " on \"" + c.sceneObject().name() +
                "\" failed: " + e.what());
   }
+  --hookDepth_;
 }
 
 void Lifecycle::Refresh(Component& c) {
@@ -220,8 +222,11 @@ void World::TearDownRoots(Scene& scene) {
   std::vector<ObjectHandle> roots;
   roots.reserve(scene.roots_.size());
   for (auto& r : scene.roots_) roots.push_back(r->handle());
+  // A hook may move a root that comes later elsewhere: under another root (whose teardown takes
+  // it along) or into the kept scene (where it lives on).
   for (auto h : roots)
-    if (auto* o = static_cast<SceneObject*>(Object::Resolve(h))) Lifecycle::TearDown(*o);
+    if (auto* o = static_cast<SceneObject*>(Object::Resolve(h)); o && o->scene_ == &scene && !o->parent_)
+      Lifecycle::TearDown(*o);
 }
 
 void World::QueueStart(Component& c) {
@@ -382,8 +387,8 @@ void World::Destroy(Object* object) {
 }
 
 void World::FlushDestroyed() {
-  if (inFrame_) {
-    Log::Warning("FlushDestroyed inside a frame does nothing: destruction happens at the frame's end");
+  if (inFrame_ || Lifecycle::InHook()) {
+    Log::Warning("FlushDestroyed inside a frame or a hook does nothing: destruction happens at the frame's end");
     return;
   }
   DestroyQueued();

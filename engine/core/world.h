@@ -94,9 +94,10 @@ class World {
   std::vector<Scene*> liveScenes() const;  // loaded scenes in load order, then the kept scene
   Scene* FindScene(const std::string& name) const;
   // Replaces every loaded scene with the named one (content/scenes/<name>.scene.json). Called
-  // during a frame, the load happens at the frame's end; called from a hook that runs outside a
-  // frame (an unload, a flush, an application event), once that is over. The last request
-  // wins. Throws ContentError on bad content. Ignored while the world is being destroyed.
+  // during a frame, the load happens at the frame's end; called from a hook outside a frame,
+  // once the unload, flush or application event that ran the hook is over (any other hook: at
+  // the next frame's end). The last request wins. Throws ContentError on bad content. Ignored
+  // while the world is being destroyed.
   // Unloading closes every loaded scene before any hook runs: objects made in one meanwhile
   // (in OnDisable/OnDestroy) are never created and go with it.
   void LoadScene(const std::string& name);
@@ -114,8 +115,8 @@ class World {
   // The children are those below it when the frame ends: one moved out before then lives on.
   // Cost: O(1); the frame's end tears down and frees n destroyed objects in O(n).
   void Destroy(Object* object);
-  // Outside a frame: runs the deferred destruction now. Inside a frame it does nothing (with a
-  // warning): the frame's lists must outlive every hook of the frame.
+  // Outside a frame: runs the deferred destruction now. Inside a frame or a hook it does
+  // nothing (with a warning): what is being walked must outlive the walk.
   void FlushDestroyed();
 
   // Active objects' components of type T across the live scenes, in hierarchy order.

@@ -135,7 +135,10 @@ void World::LoadScene(const std::string& name) {
     Log::Warning("LoadScene(\"" + name + "\") while the world is being destroyed is ignored");
     return;
   }
-  if (inFrame_ || busy_ > 0) {
+  // A hook must not see its own object freed under it: from inside one the load waits for the
+  // end of what is running (the frame, or the walk of an unload, flush or application event; a
+  // hook run by anything else between frames waits for the next frame's end).
+  if (inFrame_ || busy_ > 0 || Lifecycle::InHook()) {
     pendingSceneLoad_ = name;
     return;
   }
@@ -144,7 +147,7 @@ void World::LoadScene(const std::string& name) {
 }
 
 void World::RunPendingSceneLoad() {
-  while (!pendingSceneLoad_.empty() && !inFrame_ && busy_ == 0 && !shuttingDown_) {
+  while (!pendingSceneLoad_.empty() && !inFrame_ && busy_ == 0 && !Lifecycle::InHook() && !shuttingDown_) {
     std::string name;
     name.swap(pendingSceneLoad_);
     PerformSceneLoad(name);

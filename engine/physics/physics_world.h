@@ -18,7 +18,10 @@
 // Trigger callbacks go to every live behaviour on the trigger's object (with the other
 // collider) and on the other collider's object (with the trigger), and on the objects of the
 // bodies they belong to when those differ. They run after the simulation, never inside Bullet,
-// so they may do anything: activate, deactivate, destroy, move. A pair needs a trigger and a
+// so they may do anything: activate, deactivate, destroy, move. Each callback is checked against
+// the contact as it is when its turn comes: an Enter or Stay whose contact an earlier callback
+// ended is dropped, and a side hears a contact's Exit only after its Enter (a contact that ends
+// before its Enter went out ends unheard). A pair needs a trigger and a
 // solid collider on layers that collide, and at least one side that can move (a body or a
 // character mover); two triggers never pair. When a collider leaves the world (disabled,
 // object deactivated or destroyed) its pairs end at once with OnTriggerExit to the side that

@@ -141,6 +141,28 @@ TEST_F(LifecycleContractTest, ObjectsMadeWhileAnUnloadRunsNeverRunAndGoWithTheSc
   EXPECT_TRUE(w.log.Contains("while it is being torn down"));
 }
 
+// A root that an earlier root's hook keeps across scene loads while they are unloaded is no
+// longer the unload's to tear down: it lives on, whole, and can be destroyed later.
+TEST_F(LifecycleContractTest, ARootKeptByAHookDuringAnUnloadLivesOn) {
+  TestWorld w(WithTestContent());
+  auto* later = w.Object("later");
+  later->AddComponent<Probe>();
+  Ref<SceneObject> laterRef = later;
+  auto* first = w.Object("first")->AddComponent<Scripted>();
+  first->sceneObject().SetAsFirstSibling();
+  first->onDisable = [later](Scripted&) { later->KeepAcrossSceneLoads(); };
+  w.Frame();
+  Take();
+  w.world.LoadScene("Empty");
+  ASSERT_TRUE(laterRef);
+  EXPECT_EQ(later->scene(), &w.world.keptScene());
+  EXPECT_EQ(Hooks(Take()), (Trace{"first:OnDisable", "first:OnDestroy"}));
+  Destroy(later);
+  w.Frame();
+  EXPECT_FALSE(laterRef);
+  EXPECT_EQ(Hooks(Take()), (Trace{"later:OnDisable", "later:OnDestroy"}));
+}
+
 TEST_F(LifecycleContractTest, ObjectsMadeWhileTheWorldShutsDownNeverRun) {
   {
     TestWorld w;
@@ -190,7 +212,12 @@ TEST_F(LifecycleContractTest, ATeardownCannotBeJoinedLeftOrUndoneByItsHooks) {
 TEST_F(LifecycleContractTest, AComponentDestroyedAloneCannotReEnableItselfOnItsWayOut) {
   TestWorld w;
   auto* s = w.Object("a")->AddComponent<Scripted>();
-  s->onDisable = [](Scripted& self) { self.SetEnabled(true); };
+  s->onDisable = [](Scripted& self) {
+    self.SetEnabled(false);
+    self.SetEnabled(true);
+    self.sceneObject().SetActive(false);
+    self.sceneObject().SetActive(true);
+  };
   w.Frame();
   Take();
   Destroy(s);
@@ -274,6 +301,7 @@ TEST_F(LifecycleContractTest, NoTaskStartsInOnDisableOrOnDestroy) {
   s->sceneObject().SetActive(true);
   Destroy(&s->sceneObject());
   w.Frames(3);
+  EXPECT_FALSE(Has(Probe::Trace(), "a:Tick"));  // not even a first part ran
   EXPECT_EQ(w.world.tasks().runningCount(), 0u);
   EXPECT_TRUE(w.log.Contains("the task was not started"));
 }
@@ -293,6 +321,24 @@ TEST_F(LifecycleContractTest, ASceneLoadFromAnApplicationEventWaitsForTheWalkToE
   EXPECT_EQ(count(":OnDestroy"), 20);
   EXPECT_EQ(w.world.activeScene().name(), "Empty");
   EXPECT_EQ(PairingBreach(t), "");
+}
+
+// Between frames, a hook that loads a scene does not pull its own object away from under the
+// activation that runs it: the load waits for the next frame's end.
+TEST_F(LifecycleContractTest, ASceneLoadFromAHookBetweenFramesWaitsForTheFrameEnd) {
+  TestWorld w(WithTestContent());
+  auto* o = w.Object("loader");
+  o->SetActive(false);
+  o->AddComponent<Scripted>()->onCreate = [](Scripted&) { World::Get().LoadScene("Empty"); };
+  o->AddComponent<Probe>()->label = "second";
+  o->SetActive(true);
+  EXPECT_EQ(Hooks(Probe::Trace()), (Trace{"loader:OnCreate", "loader:OnEnable", "second:OnCreate", "second:OnEnable"}));
+  EXPECT_EQ(w.world.activeScene().name(), "Untitled");
+  w.Frame();
+  EXPECT_EQ(w.world.activeScene().name(), "Empty");
+  Trace t = Take();
+  EXPECT_EQ(PairingBreach(t), "");
+  EXPECT_EQ(Unfinished(t), "");
 }
 
 TEST_F(LifecycleContractTest, AnApplicationEventSkipsWhatAnEarlierHandlerSwitchedOff) {
