@@ -203,16 +203,16 @@ def unlocker(name, id_, position, price, calls, active):
              "_requiredResource": price, "_canWorkMultipleTimes": False}],
         "children": [
             pad(MAT["padUnlock"], (2.2, 0, 2.2)),
-            {"name": "Price", "id": id_ + "Price", "position": [0, 1.9, 0],
+            {"name": "Price", "id": id_ + "Price", "position": [0, 2.55, 0],
              "components": [{"component": "TextRenderer", "text": str(price), "size": 0.7, "faceCamera": True,
                              "color": [1, 0.9, 0.3, 1]}]},
-            {"name": "Bar back", "position": [0, 1.35, 0],
+            {"name": "Bar back", "position": [0, 2.1, 0],
              "components": [{"component": "SpriteRenderer", "sprite": square_sprite, "size": [1.6, 0.22],
                              "color": [0.1, 0.1, 0.12, 0.85], "faceCamera": True}]},
-            {"name": "Bar", "id": id_ + "Bar", "position": [0, 1.35, -0.01],
+            {"name": "Bar", "id": id_ + "Bar", "position": [0, 2.1, -0.01],
              "components": [{"component": "SpriteRenderer", "sprite": square_sprite, "size": [1.6, 0.22],
                              "color": [0.3, 0.9, 0.35, 1], "faceCamera": True, "fillAmount": 0}]},
-            sign(name.upper(), 2.6, 0.42)]}
+            sign(name.upper(), 3.2, 0.42)]}
 
 
 def call(target, action, argument=None, component=None):
