@@ -7,6 +7,7 @@
 
 #include "apps/bricktown/bench.h"
 #include "apps/bricktown/game_setup.h"
+#include "apps/bricktown/kit_bot.h"
 #include "engine/core/log.h"
 #include "engine/platform/desktop_window.h"
 #include "engine/platform/headless_graphics.h"
@@ -14,6 +15,58 @@
 #include "game/bot/autoplay_bot.h"
 
 namespace bricktown {
+
+namespace {
+
+bool WriteScreenshot(engine::World& world, const Options& run, std::ostream& out, std::ostream& err) {
+  engine::Image shot = engine::RenderSystem::Of(world).Capture(run.width, run.height);
+  std::string error;
+  if (shot.empty() || !engine::WritePng(run.screenshot, shot, &error)) {
+    err << "bricktown: the screenshot was not written: " << (error.empty() ? "nothing was drawn" : error) << "\n";
+    return false;
+  }
+  out << "screenshot=" << run.screenshot << " size=" << run.width << "x" << run.height << "\n";
+  return true;
+}
+
+// The kit showcase: its own bot and its own summary line.
+int RunKitDemo(engine::World& world, const Options& run, std::ostream& out, std::ostream& err) {
+  KitDemoWatch watch;
+  std::optional<KitBot> bot;
+  if (run.bot == BotKind::Play) bot.emplace(run.untilUnlocks.value_or(0));
+  const bool goal = bot && run.untilUnlocks;
+  const int budget = run.maxFrames.value_or(DEFAULT_BOT_FRAME_BUDGET);
+  const bool bounded = run.frames || run.seconds || goal;
+  bool overBudget = false;
+  int status = 0;
+  while (!Done(run, world)) {
+    world.Step();
+    watch.Attach(world);  // after the first frame: the scene is built
+    if (bot) {
+      bot->Tick(world, watch);
+      if (bot->finished()) break;
+    }
+    if (goal && world.clock().frameCount >= static_cast<uint64_t>(budget)) {
+      overBudget = true;
+      break;
+    }
+    if (!bounded && world.clock().frameCount % 600 == 0) engine::Log::Info("running; stop with Ctrl+C");
+  }
+  if (goal && !bot->finished()) {
+    err << "bricktown: " << *run.untilUnlocks << " unlock" << (*run.untilUnlocks == 1 ? " was" : "s were")
+        << " not reached within " << world.clock().frameCount << " frames"
+        << (overBudget ? " (the frame budget, --max-frames)" : "") << "; " << watch.unlocks()
+        << " happened, money is " << watch.Money(world) << ", the bot was at \"" << bot->goal() << "\"\n";
+    status = 3;
+  }
+  if (!run.screenshot.empty() && !WriteScreenshot(world, run, out, err)) status = 1;
+  world.SendApplicationQuit();
+  world.FlushDestroyed();
+  watch.Summary(world, out);
+  return status;
+}
+
+}  // namespace
 
 int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
   Prepare(options);
@@ -33,6 +86,7 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
     world.input().SetScreenSize({static_cast<float>(run.width), static_cast<float>(run.height)});
     engine::RenderSystem::Of(world).autoRender = false;  // drawn once, at the end, when asked
     if (!LoadFirstScene(world, run, err)) return 1;
+    if (run.scene == KIT_DEMO_SCENE) return RunKitDemo(world, run, out, err);
     std::optional<AutoplayBot> bot;
     if (run.bot != BotKind::None)
       bot.emplace(AutoplayBot::Settings{run.bot == BotKind::Fall ? BotMode::Fall : BotMode::Play, run.untilLevel.value_or(0)});
@@ -64,16 +118,7 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
           << " stands, the bot was at \"" << bot->goal() << "\"\n";
       status = 3;
     }
-    if (!run.screenshot.empty()) {
-      engine::Image shot = engine::RenderSystem::Of(world).Capture(run.width, run.height);
-      std::string error;
-      if (shot.empty() || !engine::WritePng(run.screenshot, shot, &error)) {
-        err << "bricktown: the screenshot was not written: " << (error.empty() ? "nothing was drawn" : error) << "\n";
-        status = 1;
-      } else {
-        out << "screenshot=" << run.screenshot << " size=" << run.width << "x" << run.height << "\n";
-      }
-    }
+    if (!run.screenshot.empty() && !WriteScreenshot(world, run, out, err)) status = 1;
     world.SendApplicationQuit();
     world.FlushDestroyed();
     Summary(world, out);
@@ -96,8 +141,11 @@ int RunWindowed(const Options& options, std::ostream& out, std::ostream& err) {
     world.input().SetScreenSize(window.framebufferSize());
     engine::RenderSystem::Of(world);
     if (!LoadFirstScene(world, options, err)) return 1;
+    KitDemoWatch kitWatch;
+    const bool kitDemo = options.scene == KIT_DEMO_SCENE;
     auto previous = std::chrono::steady_clock::now();
     while (!Done(options, world)) {
+      if (kitDemo) kitWatch.Attach(world);
       window.PollEvents(world);
       auto now = std::chrono::steady_clock::now();
       float elapsed = std::chrono::duration<float>(now - previous).count();
@@ -107,7 +155,10 @@ int RunWindowed(const Options& options, std::ostream& out, std::ostream& err) {
     }
     world.SendApplicationQuit();
     world.FlushDestroyed();
-    Summary(world, out);
+    if (kitDemo)
+      kitWatch.Summary(world, out);
+    else
+      Summary(world, out);
   }
   return 0;
 }
