@@ -5,6 +5,7 @@
 
 #include "apps/bricktown/options.h"
 #include "apps/bricktown/run.h"
+#include "engine/core/reflection.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -17,7 +18,13 @@ int main(int argc, char** argv) {
     std::cout << bricktown::Usage();
     return 0;
   }
-  if (parsed.options.checkContent) return bricktown::RunContentCheck(parsed.options, std::cout, std::cerr);
-  if (!parsed.options.headless) return bricktown::RunWindowed(parsed.options, std::cout, std::cerr);
-  return bricktown::RunHeadless(parsed.options, std::cout, std::cerr);
+  try {
+    if (parsed.options.checkContent) return bricktown::RunContentCheck(parsed.options, std::cout, std::cerr);
+    if (!parsed.options.headless) return bricktown::RunWindowed(parsed.options, std::cout, std::cerr);
+    return bricktown::RunHeadless(parsed.options, std::cout, std::cerr);
+  } catch (const engine::RegistrationError& e) {
+    // Two types claiming one name: content could not tell them apart, so nothing may start.
+    std::cerr << "bricktown: cannot start: " << e.what() << "\n";
+    return 1;
+  }
 }

@@ -24,6 +24,7 @@ struct Options {
   int width = 1280, height = 720; // --size WxH: the window's or the picture's size in pixels
   BotKind bot = BotKind::None;    // --bot[=play|fall]: the autoplay bot plays (headless)
   std::optional<int> untilLevel;  // --until-level N: with --bot, end once level N stands
+  std::optional<int> untilUnlocks;  // --until-unlocks N: with --bot in KitDemo, end after N unlocks
   std::optional<int> maxFrames;   // --max-frames N: a goal not met within N frames fails the run
   bool bench = false;             // --bench: step the stress level and print frame times
   bool checkContent = false;      // --check-content: check every level and file, then exit
@@ -50,6 +51,8 @@ std::string DefaultDataDir();
 // The frame budget of a bot run with a goal (--until-level, --bot=fall) when --max-frames is
 // not given: an hour of game time at 60 frames a second.
 inline constexpr int DEFAULT_BOT_FRAME_BUDGET = 60 * 60 * 60;
+// The scene of the kit's showcase, played by the kit's own bot.
+inline constexpr const char* KIT_DEMO_SCENE = "KitDemo";
 // The frames --bench steps when --frames does not say.
 inline constexpr int DEFAULT_BENCH_FRAMES = 600;
 

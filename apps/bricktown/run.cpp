@@ -8,6 +8,7 @@
 
 #include "apps/bricktown/bench.h"
 #include "apps/bricktown/game_setup.h"
+#include "apps/bricktown/kit_bot.h"
 #include "engine/core/log.h"
 #include "engine/platform/desktop_window.h"
 #include "engine/platform/headless_graphics.h"
@@ -17,6 +18,63 @@
 #include "game/flow/content_check.h"
 
 namespace bricktown {
+
+namespace {
+
+bool WriteScreenshot(engine::World& world, const Options& run, std::ostream& out, std::ostream& err) {
+  engine::Image shot = engine::RenderSystem::Of(world).Capture(run.width, run.height);
+  std::string error;
+  if (shot.empty() || !engine::WritePng(run.screenshot, shot, &error)) {
+    err << "bricktown: the screenshot was not written: " << (error.empty() ? "nothing was drawn" : error) << "\n";
+    return false;
+  }
+  out << "screenshot=" << run.screenshot << " size=" << run.width << "x" << run.height << "\n";
+  return true;
+}
+
+// The kit showcase: its own bot and its own summary line.
+int RunKitDemo(engine::World& world, const Options& run, std::ostream& out, std::ostream& err) {
+  KitDemoWatch watch;
+  std::optional<KitBot> bot;
+  if (run.bot == BotKind::Play) bot.emplace(run.untilUnlocks.value_or(0));
+  const bool goal = bot && run.untilUnlocks;
+  const int budget = run.maxFrames.value_or(DEFAULT_BOT_FRAME_BUDGET);
+  const bool bounded = run.frames || run.seconds || goal;
+  bool overBudget = false;
+  int status = 0;
+  while (!Done(run, world)) {
+    world.Step();
+    if (!ContentFailure(world).empty()) break;
+    watch.Attach(world);  // after the first frame: the scene is built
+    if (bot) {
+      bot->Tick(world, watch);
+      if (bot->finished()) break;
+    }
+    if (goal && world.clock().frameCount >= static_cast<uint64_t>(budget)) {
+      overBudget = true;
+      break;
+    }
+    if (!bounded && world.clock().frameCount % 600 == 0) engine::Log::Info("running; stop with Ctrl+C");
+  }
+  if (!ContentFailure(world).empty()) {
+    err << "bricktown: cannot go on: " << ContentFailure(world) << "\n";
+    status = 1;
+  } else if (goal && !bot->finished()) {
+    err << "bricktown: " << *run.untilUnlocks << " unlock" << (*run.untilUnlocks == 1 ? " was" : "s were")
+        << " not reached within " << world.clock().frameCount << " frames"
+        << (overBudget ? " (the frame budget, --max-frames)" : "") << "; " << watch.unlocks()
+        << " happened, money is " << watch.Money(world) << ", the bot was at \"" << bot->goal() << "\"\n";
+    status = 3;
+  }
+  if (!run.screenshot.empty() && !WriteScreenshot(world, run, out, err)) status = 1;
+  world.SendApplicationQuit();
+  world.FlushDestroyed();
+  watch.Summary(world, out);
+  if (ReportFailedSaves(err) && status == 0) status = SAVE_FAILED;
+  return status;
+}
+
+}  // namespace
 
 int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
   Prepare(options);
@@ -40,6 +98,7 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
       err << "bricktown: cannot start: " << ContentFailure(world) << "\n";
       return 1;
     }
+    if (run.scene == KIT_DEMO_SCENE) return RunKitDemo(world, run, out, err);
     std::optional<AutoplayBot> bot;
     if (run.bot != BotKind::None)
       bot.emplace(AutoplayBot::Settings{run.bot == BotKind::Fall ? BotMode::Fall : BotMode::Play, run.untilLevel.value_or(0)});
@@ -84,16 +143,7 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
       err << "bricktown: the bot gave up, " << bot->goal() << "\n";
       status = 3;
     }
-    if (!run.screenshot.empty()) {
-      engine::Image shot = engine::RenderSystem::Of(world).Capture(run.width, run.height);
-      std::string error;
-      if (shot.empty() || !engine::WritePng(run.screenshot, shot, &error)) {
-        err << "bricktown: the screenshot was not written: " << (error.empty() ? "nothing was drawn" : error) << "\n";
-        status = 1;
-      } else {
-        out << "screenshot=" << run.screenshot << " size=" << run.width << "x" << run.height << "\n";
-      }
-    }
+    if (!run.screenshot.empty() && !WriteScreenshot(world, run, out, err)) status = 1;
     world.SendApplicationQuit();
     world.FlushDestroyed();
     Summary(world, out);
@@ -130,9 +180,12 @@ int RunWindowed(const Options& options, std::ostream& out, std::ostream& err) {
     world.input().SetScreenSize(window.framebufferSize());
     engine::RenderSystem::Of(world);
     if (!LoadFirstScene(world, options, err)) return 1;
+    KitDemoWatch kitWatch;
+    const bool kitDemo = options.scene == KIT_DEMO_SCENE;
     auto previous = std::chrono::steady_clock::now();
     bool contentFailed = false;
     while (!Done(options, world)) {
+      if (kitDemo) kitWatch.Attach(world);
       window.PollEvents(world);
       auto now = std::chrono::steady_clock::now();
       float elapsed = std::chrono::duration<float>(now - previous).count();
@@ -149,7 +202,10 @@ int RunWindowed(const Options& options, std::ostream& out, std::ostream& err) {
     }
     world.SendApplicationQuit();
     world.FlushDestroyed();
-    Summary(world, out);
+    if (kitDemo)
+      kitWatch.Summary(world, out);
+    else
+      Summary(world, out);
     if (contentFailed) status = 1;
   }
   if (ReportFailedSaves(err) && status == 0) status = SAVE_FAILED;

@@ -21,6 +21,9 @@ class Scene;
 class SceneObject final : public Object {
   ENGINE_TYPE(SceneObject, Object)
  public:
+  // Authored events may switch an object on or off: {"target": {"ref": "shop"}, "action":
+  // "SetActive", "argument": true}.
+  static void Describe(TypeBuilder<SceneObject>& t) { t.Action("SetActive", &SceneObject::SetActive); }
   // A new, active object at the root of the active scene, or as the last child of `parent`.
   static SceneObject* Create(std::string name = "Object", SceneObject* parent = nullptr);
   ~SceneObject() override;

@@ -75,6 +75,8 @@ void Unlocker::OnTriggerEnter(engine::Collider& other) {
 void Unlocker::OnTriggerExit(engine::Collider& other) {
   auto* carrier = other.sceneObject().GetComponent<Inventory::InventoryManager>();
   if (!carrier || !other.sceneObject().GetComponent<ResourceSpender>()) return;
+  // Only the carrier on the spot ends its payment; one that was taken over has nothing running.
+  if (carrier != _inventoryManager.Get()) return;
   StopSpending();
   _inventoryManager = nullptr;
   _resourceSpender = nullptr;

@@ -15,6 +15,9 @@
 // Repeatable unlockers: the unlock listeners may set a new price with SetRequiredResource; when
 // they do not, the same price is due again from nothing. A price of 0 unlocks as soon as a
 // still carrier stands on the spot, once per visit.
+//
+// One carrier pays at a time: a second one arriving takes the spot over (the first one's payment
+// stops where it is), and only the carrier on the spot ends the payment by leaving.
 
 #include "engine/core/behaviour.h"
 #include "engine/core/event.h"

@@ -18,6 +18,9 @@ std::vector<std::string> ContentFiles(const std::string& suffix) {
   std::filesystem::path root = GAME_CONTENT_DIR;
   for (auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     std::string rel = std::filesystem::relative(entry.path(), root).generic_string();
+    // The kit showcase's files name kit types, which the game does not know: the kit's own
+    // tests load them.
+    if (rel.starts_with("kit_demo/") || rel == "scenes/KitDemo.scene.json") continue;
     if (entry.is_regular_file() && rel.ends_with(suffix)) out.push_back(rel);
   }
   std::sort(out.begin(), out.end());

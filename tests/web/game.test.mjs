@@ -125,6 +125,22 @@ test('the page loads the game, which reaches the main scene and draws it in port
   }
 });
 
+test('the kit showcase runs in the page and draws its stations', { timeout: 240_000 }, async () => {
+  const context = await browser.newContext(PHONE);
+  try {
+    const { page, errors } = await openGame(context, '?scene=KitDemo&seed=2');
+    await page.waitForFunction(() => {
+      const s = JSON.parse(Module.ccall('bricktown_state', 'string', [], []));
+      return s && s.scene === 'KitDemo' && s.frames > 60;
+    }, null, { timeout: LOAD_TIMEOUT, polling: 200 });
+    const picture = await canvasSummary(page);
+    assert.ok(picture.colours >= 8, `the canvas shows ${picture.colours} colours: nothing was drawn`);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
 test('a touch drag on the canvas walks the player; lifting the finger stops it', { timeout: 240_000 }, async () => {
   const context = await browser.newContext(PHONE);
   try {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/behaviour.h"
+#include "engine/core/event.h"
 #include "tests/testing/test_world.h"
 
 namespace engine {
@@ -89,6 +90,20 @@ TEST(ReflectionTest, InterfacesAreFoundByDescriptionThroughBases) {
   EXPECT_TRUE(DerivedCounter::StaticType().IsA(ICountable::StaticType()));
   EXPECT_FALSE(Unlisted::StaticType().IsA(ICountable::StaticType()));
   EXPECT_EQ(derived->GetInterface<ICountable>(), found);
+}
+
+TEST(ReflectionTest, AuthoredCallsSwitchObjectsOnAndOff) {
+  testing::TestWorld w;
+  SceneObject* shop = w.Object("Shop");
+  shop->SetActive(false);
+  Event<> unlocked;
+  unlocked.AddCall({Ref<Object>(shop), "SetActive", true});
+  unlocked.Invoke();
+  EXPECT_TRUE(shop->activeSelf());
+  unlocked.calls()[0].argument = false;
+  unlocked.Invoke();
+  EXPECT_FALSE(shop->activeSelf());
+  EXPECT_TRUE(w.log.Errors().empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "kit/pickables/pickable_seller_base.h"
 #include "kit/pickables/pickable_source_collector.h"
 #include "kit/pickables/pickable_source_spawner.h"
+#include "kit/pickables/upgradable.h"
 #include "tests/kit/kit_world.h"
 
 namespace Stackyard::Pickables {
@@ -47,6 +48,21 @@ TEST(SourceSpawnerTest, FillsItsPileThenWaitsAndRestartsItsTimerFromZero) {
   EXPECT_EQ(mine->SpawnedCount(), 4u) << "one second after the slot was freed";
   mine->Upgrade();
   EXPECT_EQ(mine->upgrades(), 1);
+}
+
+TEST(SourceSpawnerTest, IsFoundAsUpgradableAndAnAuthoredUpgradeSpeedsItUp) {
+  KitWorld w;
+  PickablePoolerSO* ore = w.MakeType("Ore");
+  PickableSourceSpawner* mine = MakeSpawner(w, ore, {3, 3, 3, 0, 0.5f}, 1);
+  IUpgradable* upgradable = mine->GetInterface<IUpgradable>();
+  ASSERT_EQ(upgradable, static_cast<IUpgradable*>(mine));
+  engine::Event<> unlocked;  // as a scene wires an unlocker's event
+  unlocked.AddCall({engine::Ref<engine::Object>(mine), "Upgrade", {}});
+  unlocked.Invoke();
+  upgradable->Upgrade();
+  EXPECT_EQ(mine->upgrades(), 2);
+  w.Seconds(1.05f);
+  EXPECT_EQ(mine->SpawnedCount(), 3u) << "one every 1/3 s";
 }
 
 TEST(SourceSpawnerTest, HandsOverAtItsPaceAndPollsACarrierThatCannotTake) {

@@ -271,3 +271,30 @@ TEST(Unlocker, AFreeSpotUnlocksOncePerVisitOfAStillCarrier) {
 
 }  // namespace
 }  // namespace Stackyard::Resources
+
+namespace Stackyard::Resources {
+namespace {
+
+TEST(Unlocker, ASecondCarrierTakesTheSpotOverAndTheFirstLeavingChangesNothing) {
+  ResourceWorld w;
+  auto* coin = w.TokenPool("Coin");
+  auto* first = w.Variable("first", 20);
+  auto* second = w.Variable("second", 20);
+  auto spot = w.MakeSpot(coin, 100, 2, false);
+  auto a = w.MakePayer(coin, first, {10, 0, 0});
+  auto b = w.MakePayer(coin, second, {-10, 0, 0});
+  w.Place(a.inventory, {0, 0, 0});
+  w.Seconds(0.2f);
+  w.Place(b.inventory, {0.3f, 0, 0});  // takes over: the first stops where it is
+  int firstPaid = 20 - first->RuntimeValue();
+  EXPECT_GT(firstPaid, 0);
+  EXPECT_LT(firstPaid, 20);
+  w.Place(a.inventory, {10, 0, 0});  // the first leaves: the second goes on paying
+  w.Seconds(1);
+  EXPECT_EQ(first->RuntimeValue(), 20 - firstPaid);
+  EXPECT_EQ(second->RuntimeValue(), 0);
+  EXPECT_EQ(spot->unlocker->CollectedResource(), firstPaid + 20);
+}
+
+}  // namespace
+}  // namespace Stackyard::Resources

@@ -1,6 +1,7 @@
 // A save killed at any moment (SIGKILL: no handler, no flush) leaves "gamedata.json" either as it
 // was or complete, never cut short or empty. A child process saves a long list over and over;
-// the parent kills it at spread-out moments and reads what is left after each kill.
+// once its first save is on the disk, the parent kills it at spread-out moments of the saves
+// that follow and reads what is left after each kill.
 #include <gtest/gtest.h>
 
 #if defined(__unix__)
@@ -25,7 +26,8 @@ namespace {
 
 constexpr int VARIABLES = 3000;
 
-[[noreturn]] void SaveForever() {
+// Saves over and over; writes one byte to `ready` once the first save is on the disk.
+[[noreturn]] void SaveForever(int ready) {
   engine::testing::TestWorld t;
   auto* list = t.world.content().CreateAsset<SaveablesList>("list");
   std::vector<SaveableRuntimeIntVariable*> vars;
@@ -41,6 +43,10 @@ constexpr int VARIABLES = 3000;
   for (int32_t round = 1;; ++round) {
     for (auto* v : vars) v->SetRuntimeValue(round);
     manager->SaveAll();
+    if (round == 1) {
+      char byte = 1;
+      if (write(ready, &byte, 1) != 1) _exit(3);
+    }
   }
 }
 
@@ -49,19 +55,26 @@ TEST(KitSaveKill, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
   std::filesystem::remove_all(dir);
   engine::Application::SetPersistentDataPath(dir.string());
   const auto file = dir / SaveManager::FILE_NAME;
-  int killedWithFile = 0;
   for (int attempt = 0; attempt < 12; ++attempt) {
+    std::filesystem::remove_all(dir);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
     pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0) SaveForever();
-    // Spread the kills over the child's saving: a few milliseconds to a few tens.
-    std::this_thread::sleep_for(std::chrono::microseconds(3000 + 2500 * attempt));
+    if (child == 0) {
+      close(ready[0]);
+      SaveForever(ready[1]);
+    }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the saving child did not start";
+    close(ready[0]);
+    // Kills spread over the next few saves: each takes about a millisecond or more.
+    std::this_thread::sleep_for(std::chrono::microseconds(250 * attempt));
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
-    if (!std::filesystem::exists(file)) continue;  // killed before its first save finished
-    ++killedWithFile;
     auto text = engine::ReadWholeFile(file);
     ASSERT_TRUE(text && !text->empty()) << "attempt " << attempt;
     SaveData data;
@@ -71,7 +84,6 @@ TEST(KitSaveKill, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
     int32_t round = data.values.front();
     for (int32_t v : data.values) ASSERT_EQ(v, round);
   }
-  EXPECT_GT(killedWithFile, 0) << "no kill came after a first save; the test proved nothing";
   std::filesystem::remove_all(dir);
 }
 

@@ -1,0 +1,113 @@
+// Headless runs of the kit showcase as the command line starts them: the bot plays the whole
+// chain to an unlock from a fresh data folder, the kit's save file then holds the money and the
+// unlock count in its exact shape, the next run starts from them, and a missed goal fails.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "apps/bricktown/options.h"
+#include "apps/bricktown/run.h"
+
+namespace bricktown {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+class KitDemoRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("bricktown-kitdemo-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  Outcome Start(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--headless", "--scene", "KitDemo", "--seed", "5"});
+    args.insert(args.end(), {"--data-dir", dir.string()});
+    auto parsed = ParseOptions(args);
+    EXPECT_EQ(parsed.error, "");
+    std::ostringstream out, err;
+    Outcome r;
+    r.status = RunHeadless(parsed.options, out, err);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+  }
+  std::string Saved() const {
+    std::ifstream in(dir / "gamedata.json");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // The number after "name=" in a summary line.
+  static long Field(const std::string& line, const std::string& name) {
+    std::smatch m;
+    if (!std::regex_search(line, m, std::regex(name + "=([0-9.]+)"))) return -1;
+    return std::stol(m[1].str());
+  }
+
+  fs::path dir;
+};
+
+TEST_F(KitDemoRunTest, TheBotUnlocksFromAFreshStartAndTheNextRunKeepsTheMoney) {
+  Outcome first = Start({"--bot", "--until-unlocks", "1"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_TRUE(std::regex_search(first.out, std::regex(R"(^money=\d+ unlocks=1 frames=\d+ time=\d+\.\d\d\n$)")))
+      << first.out;
+  long money = Field(first.out, "money");
+  // Exactly the file's shape: keys then values, in the saveables list's order, one line.
+  EXPECT_EQ(Saved(), R"({"keys":["kitdemo-money-5d1e2c","kitdemo-unlocks-8a40f3"],"values":[)" +
+                         std::to_string(money) + ",1]}");
+
+  Outcome second = Start({"--frames", "30"});
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(Field(second.out, "money"), money) << second.out;
+  EXPECT_EQ(Field(second.out, "unlocks"), 0) << "unlocks counts this run's events";
+  EXPECT_EQ(Saved(), R"({"keys":["kitdemo-money-5d1e2c","kitdemo-unlocks-8a40f3"],"values":[)" +
+                         std::to_string(money) + ",1]}");
+}
+
+TEST_F(KitDemoRunTest, AMissedGoalExitsWithThreeAndSaysWhy) {
+  Outcome r = Start({"--bot", "--until-unlocks", "1", "--max-frames", "600"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.err.find("1 unlock was not reached within 600 frames (the frame budget, --max-frames); 0 happened"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("the bot was at \""), std::string::npos) << r.err;
+  EXPECT_EQ(Field(r.out, "unlocks"), 0);
+}
+
+TEST(KitDemoOptionsTest, TheShowcaseGoalAndItsErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;  // empty: accepted
+  };
+  const Case cases[] = {
+      {{"--headless", "--scene", "KitDemo", "--bot", "--until-unlocks", "2"}, ""},
+      {{"--headless", "--scene", "KitDemo", "--bot", "--until-unlocks", "2", "--max-frames", "100"}, ""},
+      {{"--headless", "--bot", "--until-unlocks", "2"}, "--until-unlocks needs --bot and --scene KitDemo"},
+      {{"--headless", "--scene", "KitDemo", "--until-unlocks", "2"}, "--until-unlocks needs --bot"},
+      {{"--headless", "--scene", "KitDemo", "--bot", "--until-unlocks", "0"}, "--until-unlocks takes a whole number from 1"},
+      {{"--headless", "--scene", "KitDemo", "--bot", "--until-level", "2"}, "--until-level does not go with --scene KitDemo"},
+      {{"--headless", "--scene", "KitDemo", "--bot=fall"}, "--bot=fall is the game's scenario"},
+  };
+  for (const Case& c : cases) {
+    ParseResult r = ParseOptions(c.args);
+    if (c.error.empty())
+      EXPECT_EQ(r.error, "") << c.args.back();
+    else
+      EXPECT_EQ(r.error.rfind(c.error, 0), 0u) << r.error;
+  }
+}
+
+}  // namespace
+}  // namespace bricktown
