@@ -36,7 +36,7 @@ class Structure : public engine::Behaviour {
   ENGINE_TYPE(Structure, engine::Behaviour)
  public:
   static void Describe(engine::TypeBuilder<Structure>& t) {
-    t.Field("type", &Structure::type).Field("price", &Structure::price).Action("BlueprintBought", &Structure::BlueprintBought);
+    t.Field("type", &Structure::type).Field("price", &Structure::price).Range(0, 1e9).Action("BlueprintBought", &Structure::BlueprintBought);
   }
 
   static constexpr float BUILD_DELAY = 1.2f;     // seconds from the blueprint's reveal to the first build
