@@ -19,7 +19,9 @@ namespace {
 // The first Ctrl+C or SIGTERM asks the game to quit at the end of the frame, which saves. A
 // frame that does not end in time (GRACE_SECONDS), or a second signal, ends the process the
 // signal's default way: a save being written then is still whole (writes are atomic).
+#ifndef __EMSCRIPTEN__
 constexpr unsigned GRACE_SECONDS = 5;
+#endif
 
 extern "C" void OnQuitSignal(int signal) {
   if (engine::Application::QuitRequested()) {
