@@ -109,7 +109,11 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
     bool overBudget = false;
     while (!Done(run, world)) {
       world.Step();
-      if (!ContentFailure(world).empty()) break;
+      if (!ContentFailure(world).empty()) {
+        // The loading screen puts the message up in the next frame (a picture shows it).
+        if (world.FindFirst<LoadScene>()) world.Step();
+        break;
+      }
       if (bot) {
         std::string before = bot->goal();
         bot->Tick(world);

@@ -125,10 +125,17 @@ float DampingFor(float drag, float step) {
   return 1.0f - std::pow(keep, 1.0f / step);
 }
 
+// Asked once per collider joining or moving: the type check is the reflected one, a pointer
+// walk, where a dynamic_cast per component made objects with thousands of components slow.
 RigidBody* NearestBody(const SceneObject& o) {
+  const TypeInfo& bodyType = RigidBody::StaticType();
   for (const SceneObject* p = &o; p; p = p->parent())
-    if (auto* b = p->GetComponent<RigidBody>())
-      if (b->IsInWorld()) return b;
+    for (auto& c : p->components())
+      if (c->Type().IsA(bodyType)) {
+        auto* b = static_cast<RigidBody*>(c.get());
+        if (b->IsInWorld()) return b;
+        break;  // the object's first body decides, as a look-up by type would
+      }
   return nullptr;
 }
 
@@ -359,16 +366,14 @@ void PhysicsWorld::Rebuild(Collider& c) {
   ColliderRecord& rec = *c.record_;
   ++s_->changes;
   BodyRecord* oldBody = rec.body;
-  if (oldBody) {
-    auto& list = rec.trigger ? oldBody->triggers : oldBody->solids;
-    list.erase(std::remove(list.begin(), list.end(), &rec), list.end());
-  }
+  if (oldBody && rec.trigger)
+    oldBody->triggers.erase(std::remove(oldBody->triggers.begin(), oldBody->triggers.end(), &rec), oldBody->triggers.end());
   if (rec.object) {
     s_->world.removeCollisionObject(rec.object.get());
     if (!rec.trigger) s_->WakeBodiesAround(*rec.object);
     rec.object.reset();
   }
-  if (oldBody && !rec.trigger) s_->BuildBody(*oldBody, matrix_, nullptr);  // before the shape goes
+  if (oldBody && !rec.trigger) s_->DetachSolid(*oldBody, rec, matrix_);  // before the shape goes
 
   Transform& t = c.transform();
   rec.shape = s_->MakeShape(c.Shape(t.lossyScale()));
@@ -406,8 +411,52 @@ void PhysicsWorld::Rebuild(Collider& c) {
     if (body) rec.body->triggers.push_back(&rec);
   } else {
     rec.body->solids.push_back(&rec);
-    s_->BuildBody(*rec.body, matrix_, nullptr);
+    s_->AttachSolid(*rec.body, rec, matrix_);
   }
+}
+
+void PhysicsWorldState::AttachSolid(BodyRecord& rec, ColliderRecord& c, const uint32_t* matrix) {
+  if (!rec.bt || !rec.compound || rec.compound->getNumChildShapes() + 1 != static_cast<int>(rec.solids.size())) {
+    BuildBody(rec, matrix, nullptr);
+    return;
+  }
+  ++changes;
+  c.childIndex = rec.compound->getNumChildShapes();
+  rec.compound->addChildShape(ToBt(c.localPos, c.localRot), c.shape.get());
+  ShapeChanged(rec);
+}
+
+void PhysicsWorldState::DetachSolid(BodyRecord& rec, ColliderRecord& c, const uint32_t* matrix) {
+  auto it = std::find(rec.solids.begin(), rec.solids.end(), &c);
+  if (it == rec.solids.end()) return;
+  const int index = static_cast<int>(it - rec.solids.begin());
+  // Stays a compound of two or more: the child goes in place, the last one moving into its slot.
+  if (rec.bt && rec.compound && rec.solids.size() > 2 && c.childIndex == index &&
+      rec.compound->getNumChildShapes() == static_cast<int>(rec.solids.size())) {
+    ++changes;
+    rec.compound->removeChildShapeByIndex(index);
+    rec.solids[static_cast<size_t>(index)] = rec.solids.back();
+    rec.solids[static_cast<size_t>(index)]->childIndex = index;
+    rec.solids.pop_back();
+    c.childIndex = -1;
+    ShapeChanged(rec);
+    return;
+  }
+  rec.solids.erase(it);
+  BuildBody(rec, matrix, nullptr);
+}
+
+void PhysicsWorldState::ShapeChanged(BodyRecord& rec) {
+  btRigidBody& bt = *rec.bt;
+  RigidBody& b = *rec.body;
+  float mass = rec.kinematic ? 0.0f : std::max(b.mass(), 1e-6f);
+  btVector3 inertia(0, 0, 0);
+  if (mass > 0) bt.getCollisionShape()->calculateLocalInertia(mass, inertia);
+  bt.setMassProps(mass, inertia);
+  bt.updateInertiaTensor();
+  world.updateSingleAabb(&bt);
+  if (!rec.kinematic) bt.activate(true);
+  WakeBodiesAround(bt);
 }
 
 void PhysicsWorld::Remove(Collider& c) {
@@ -418,9 +467,11 @@ void PhysicsWorld::Remove(Collider& c) {
   std::vector<TriggerEvent> exits;
   s_->TakePairsOf(rec->serial, exits);
   if (rec->body) {
-    auto& list = rec->trigger ? rec->body->triggers : rec->body->solids;
-    list.erase(std::remove(list.begin(), list.end(), rec), list.end());
-    if (!rec->trigger) s_->BuildBody(*rec->body, matrix_, nullptr);
+    if (rec->trigger)
+      rec->body->triggers.erase(std::remove(rec->body->triggers.begin(), rec->body->triggers.end(), rec),
+                                rec->body->triggers.end());
+    else
+      s_->DetachSolid(*rec->body, *rec, matrix_);
   }
   if (rec->object) {
     s_->world.removeCollisionObject(rec->object.get());

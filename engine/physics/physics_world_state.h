@@ -71,6 +71,14 @@ struct PhysicsWorldState {
   std::vector<TriggerEvent> scratchEnters, scratchStays, stepEvents;
 
   void BuildBody(BodyRecord& rec, const uint32_t* matrix, const void* unused);
+  // A solid collider joining or leaving a body whose shape is already a compound: the child is
+  // added or removed in place (the last child takes a removed one's place) instead of the body
+  // being rebuilt, so an object with thousands of colliders comes and goes in linear time.
+  // `AttachSolid` expects `c` appended to rec.solids; `DetachSolid` takes it out of the list.
+  void AttachSolid(BodyRecord& rec, ColliderRecord& c, const uint32_t* matrix);
+  void DetachSolid(BodyRecord& rec, ColliderRecord& c, const uint32_t* matrix);
+  // Mass and inertia from the current shape, its bounds in the broadphase, and what touches it woken.
+  void ShapeChanged(BodyRecord& rec);
   // Wakes the sleeping bodies whose bounds touch the box: what rested on or against something
   // that moved, joined or left must notice it.
   void WakeBodiesIn(const btVector3& min, const btVector3& max);

@@ -29,7 +29,9 @@ struct IosResolution {
   static void Describe(engine::StructBuilder<IosResolution>& s) {
     s.Field("name", &IosResolution::name)
         .Field("portraitHeight", &IosResolution::portraitHeight)
-        .Field("portraitWidth", &IosResolution::portraitWidth);
+        .Range(1, 16384)
+        .Field("portraitWidth", &IosResolution::portraitWidth)
+        .Range(1, 16384);
   }
 };
 

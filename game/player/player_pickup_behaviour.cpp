@@ -17,6 +17,7 @@
 
 void PlayerPickupBehaviour::Describe(engine::TypeBuilder<PlayerPickupBehaviour>& t) {
   t.Field("blinkDuration", &PlayerPickupBehaviour::blinkDuration)
+      .Range(0, 1e3)
       .Field("blinkWhite", &PlayerPickupBehaviour::blinkWhite)
       .Field("inventory", &PlayerPickupBehaviour::inventory);
 }

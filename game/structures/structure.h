@@ -39,6 +39,7 @@ class Structure : public engine::Behaviour {
   static void Describe(engine::TypeBuilder<Structure>& t) {
     t.Field("type", &Structure::type)
         .Field("price", &Structure::price)
+        .Range(0, 1e9)
         .Field("completeBurst", &Structure::completeBurst)
         .Action("BlueprintBought", &Structure::BlueprintBought);
   }

@@ -9,6 +9,7 @@
 
 #include "apps/bricktown/options.h"
 #include "apps/bricktown/run.h"
+#include "engine/core/content.h"
 #include "engine/storage/json_file_store.h"
 #include "game/flow/save_game_manager.h"
 
@@ -134,6 +135,32 @@ TEST(BotOptionsTest, BotFlagsAndTheirErrors) {
     std::string error = ParseOptions(c.args).error;
     EXPECT_NE(error.find(c.error), std::string::npos) << c.args.back() << ": " << error;
   }
+}
+
+// Bad content anywhere the main scene pulls in (here the first level, built on its first
+// frame after the loading scene's background load) ends the run with status 1 and the message.
+TEST_F(BotRunTest, BadContentPulledInByTheMainSceneEndsTheRunWithItsMessage) {
+  const fs::path content = dir / "content";
+  fs::create_directories(dir);
+  fs::copy(engine::Content::DefaultRoot(), content, fs::copy_options::recursive);
+  std::ofstream(content / "templates/levels/level1.template.json") << R"({"name": "Level", "layer": 4294967307})";
+  for (const char* scene : {"Loading", "Main"}) {
+    SCOPED_TRACE(scene);
+    Outcome r = Start({"--headless", "--frames", "30", "--scene", scene, "--content", content.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("templates/levels/level1.template.json: layer: the whole number 4294967307 is outside"),
+              std::string::npos)
+        << r.err;
+  }
+}
+
+TEST_F(BotRunTest, ASaveThatCannotBeWrittenEndsTheRunWithTheReason) {
+  fs::create_directories(dir / SaveGameManager::FILE_NAME / "in-the-way");
+  Outcome r = Start({"--headless", "--frames", "5", "--scene", "Main"});
+  EXPECT_EQ(r.status, SAVE_FAILED);
+  EXPECT_NE(r.err.find("bricktown: the progress was not saved: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("cannot replace the file: "), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "level=1 coins=0 frames=5 time=0.08\n");  // what the file holds: nothing
 }
 
 }  // namespace

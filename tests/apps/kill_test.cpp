@@ -129,4 +129,20 @@ TEST(KillTest, SavesSurviveKillsAtAnyInstant) {
   fs::remove_all(dir);
 }
 
+// SIGTERM alone is a quit: the frame ends, the save is written and the run ends normally.
+TEST(KillTest, SigtermQuitsAndSaves) {
+  const fs::path dir = fs::temp_directory_path() / ("bricktown-term-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path log = dir / "run.log";
+  pid_t pid = Spawn({"--headless", "--bot", "--seed", "1", "--data-dir", dir.string()}, log);
+  ASSERT_GT(pid, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Wait(pid), 0) << ReadText(log);
+  EXPECT_NE(ReadText(log).find("level="), std::string::npos) << ReadText(log);
+  EXPECT_TRUE(engine::JsonFileStore::ReadEntries(dir / SaveGameManager::FILE_NAME));
+  fs::remove_all(dir);
+}
+
 }  // namespace

@@ -76,6 +76,24 @@ TEST(LoadSceneTest, ALoadDoneAtTheFirstCheckNeverWritesTheBar) {
   EXPECT_FLOAT_EQ(scene.bar->fillAmount(), 0.05f);
 }
 
+TEST(LoadSceneTest, AFailedLoadShowsTheContentErrorInPlaceOfLoading) {
+  LoaderStub stub;
+  LoadingScene scene;
+  auto* status = scene.w.Object("Status", &scene.loader->sceneObject())->AddComponent<engine::Label>();
+  status->SetText("Loading...");
+  scene.loader->statusLabel = status;
+  scene.w.Frame();
+  EXPECT_EQ(status->text, "Loading...");
+  // The background load meets bad content: it never finishes, the content says why.
+  EXPECT_THROW(scene.w.world.content().LoadTemplate("templates/no-such.template.json"), engine::ContentError);
+  scene.w.Frames(2);
+  EXPECT_EQ(status->text, "Cannot start, the content has an error:");
+  std::string shown;
+  for (auto* label : scene.loader->GetComponentsInChildren<engine::Label>())
+    if (label != status) shown += label->text + " ";
+  EXPECT_NE(shown.find("templates/no-such.template.json: cannot open the file"), std::string::npos) << shown;
+}
+
 // ---- screens -----------------------------------------------------------------------------------
 
 // A canvas drawn through a camera, with the panel manager and the game's screens as templates.

@@ -268,3 +268,40 @@ TEST(BodyShapeTest, ChangingACollidersKindOrSizeOnALiveBodyKeepsTheBodyWhole) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine::testing {
+namespace {
+
+// Colliders joining and leaving a body one by one change its compound shape in place: every
+// query still names the right collider, and the body has the mass it would have if built anew.
+TEST(RigidBodies, ManyCollidersJoinAndLeaveABodyInPlace) {
+  PhysicsScene s;
+  auto* root = s.Object("Wall");
+  auto* body = root->AddComponent<RigidBody>();
+  body->SetKinematic(true);
+  std::vector<BoxCollider*> boxes;
+  for (int i = 0; i < 400; ++i) {
+    auto* child = s.Object("Brick" + std::to_string(i), root);
+    child->transform().SetLocalPosition({static_cast<float>(i % 20), static_cast<float>(i / 20), 0});
+    auto* box = child->AddComponent<BoxCollider>();
+    box->SetSize({0.9f, 0.9f, 0.9f});
+    boxes.push_back(box);
+  }
+  s.Frames(1);
+  auto hitAt = [&](float x, float y) -> Collider* {
+    PhysicsHit hit;
+    return s.physics().Raycast({x, y, -5}, {0, 0, 1}, hit, 10) ? hit.collider : nullptr;
+  };
+  EXPECT_EQ(hitAt(3, 2), boxes[43]);
+  // Every other brick goes: the rest move into the freed places of the shape.
+  for (int i = 0; i < 400; i += 2) Destroy(&boxes[i]->sceneObject());
+  s.Frames(1);
+  EXPECT_EQ(hitAt(2, 2), nullptr);
+  EXPECT_EQ(hitAt(3, 2), boxes[43]);
+  EXPECT_EQ(hitAt(19, 19), boxes[399]);
+  EXPECT_EQ(hitAt(1, 0), boxes[1]);
+  EXPECT_EQ(hitAt(0, 0), nullptr);
+}
+
+}  // namespace
+}  // namespace engine::testing
