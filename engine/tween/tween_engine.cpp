@@ -93,6 +93,7 @@ void TweenEngine::Reserve(size_t records) {
   while (count_ < records + 1) {
     made.push_back(count_);
     Grow();
+    RecordAt(made.back()).flags = Free;  // made up front, not alive: counted and found as free
   }
   free_.insert(free_.begin(), made.rbegin(), made.rend());  // lowest indices handed out first
   free_.reserve(records);

@@ -44,5 +44,18 @@ TEST(ReusableTweenTest, IntegerTweensPassWholeValuesFromStartToEnd) {
   EXPECT_NEAR(seen[4], 65, 1);
 }
 
+TEST(ReusableTweenTest, RecordsMadeUpFrontAreNotAlive) {
+  testing::TestWorld w;
+  TweenEngine& engine = TweenEngine::Of(w.world);
+  engine.Reserve(100);
+  EXPECT_EQ(engine.AliveCount(), 0u);
+  Tween t = tween::After(1, [] {});
+  EXPECT_EQ(engine.AliveCount(), 1u);
+  EXPECT_EQ(engine.RecordCount(), 101u) << "the tween took a reserved record";
+  t.Kill();
+  engine.Advance(0.1f);
+  EXPECT_EQ(engine.AliveCount(), 0u);
+}
+
 }  // namespace
 }  // namespace engine
