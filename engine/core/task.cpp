@@ -142,8 +142,40 @@ uint64_t OwnerKey(ObjectHandle h) { return (static_cast<uint64_t>(h.index) << 32
 
 struct TaskScheduler::Impl {
   std::vector<std::unique_ptr<TaskRecord>> records;
-  std::unordered_map<uint64_t, TaskRecord*> byId;  // not yet freed
-  std::unordered_map<uint64_t, std::vector<TaskRecord*>> byOwner;  // not yet stopped or done
+  using IdMap = std::unordered_map<uint64_t, TaskRecord*>;
+  using OwnerMap = std::unordered_map<uint64_t, std::vector<TaskRecord*>>;
+  IdMap byId;        // not yet freed
+  OwnerMap byOwner;  // not yet stopped or done
+  // Map nodes taken out, kept for the next insert (an owner's node keeps its list's room), so
+  // starting and ending tasks allocates nothing once the maps have grown.
+  std::vector<IdMap::node_type> spareIdNodes;
+  std::vector<OwnerMap::node_type> spareOwnerNodes;
+
+  void AddById(TaskRecord* r) {
+    if (spareIdNodes.empty()) {
+      byId.emplace(r->id, r);
+      return;
+    }
+    IdMap::node_type node = std::move(spareIdNodes.back());
+    spareIdNodes.pop_back();
+    node.key() = r->id;
+    node.mapped() = r;
+    byId.insert(std::move(node));
+  }
+  void RemoveById(uint64_t id) {
+    if (IdMap::node_type node = byId.extract(id)) spareIdNodes.push_back(std::move(node));
+  }
+  std::vector<TaskRecord*>& OwnerList(uint64_t key) {
+    auto it = byOwner.find(key);
+    if (it != byOwner.end()) return it->second;
+    if (spareOwnerNodes.empty()) return byOwner[key];
+    OwnerMap::node_type node = std::move(spareOwnerNodes.back());
+    spareOwnerNodes.pop_back();
+    node.key() = key;
+    node.mapped().clear();
+    return byOwner.insert(std::move(node)).position->second;
+  }
+  void RemoveOwner(OwnerMap::iterator it) { spareOwnerNodes.push_back(byOwner.extract(it)); }
   std::vector<TaskRecord*> toFree;  // stopped or done while code ran
   std::vector<std::unique_ptr<TaskRecord>> spare;  // freed records, reused by Start
   uint64_t nextId = 1;
@@ -168,7 +200,7 @@ struct TaskScheduler::Impl {
       auto it = byOwner.find(OwnerKey(r.owner.handle()));
       if (it != byOwner.end()) {
         std::erase(it->second, &r);
-        if (it->second.empty()) byOwner.erase(it);
+        if (it->second.empty()) RemoveOwner(it);
       }
       if (Behaviour* b = r.owner.Get()) --b->taskCount_;
     }
@@ -198,7 +230,7 @@ struct TaskScheduler::Impl {
       toFree.pop_back();
       if (r->freed) continue;
       r->freed = true;
-      byId.erase(r->id);
+      RemoveById(r->id);
       if (r->root) r->root.destroy();  // destroys awaited inner tasks with it
       r->root = r->leaf = {};
       ++freedInList;
@@ -255,10 +287,10 @@ TaskHandle TaskScheduler::Start(Behaviour* owner, Task task) {
   h.promise().record = record.get();
   TaskRecord* r = record.get();
   impl_->records.push_back(std::move(record));
-  impl_->byId[r->id] = r;
+  impl_->AddById(r);
   ++impl_->running;
   if (owner) {
-    impl_->byOwner[OwnerKey(owner->handle())].push_back(r);
+    impl_->OwnerList(OwnerKey(owner->handle())).push_back(r);
     ++owner->taskCount_;
   }
   uint64_t id = r->id;
@@ -278,16 +310,16 @@ void TaskScheduler::StopAllOf(const Behaviour* owner) {
   if (!owner) return;
   auto it = impl_->byOwner.find(OwnerKey(owner->handle()));
   if (it == impl_->byOwner.end()) return;
-  std::vector<TaskRecord*> mine = std::move(it->second);
-  impl_->byOwner.erase(it);
   impl_->Enter();
-  for (TaskRecord* r : mine) {
+  // Marking runs no task code, so the owner's list cannot change under the walk.
+  for (TaskRecord* r : it->second) {
     if (r->done || r->stopped) continue;
     r->stopped = true;
     --impl_->running;
     if (Behaviour* b = r->owner.Get()) --b->taskCount_;
     impl_->toFree.push_back(r);
   }
+  impl_->RemoveOwner(it);
   impl_->Leave();
 }
 
