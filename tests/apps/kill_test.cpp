@@ -72,12 +72,28 @@ TEST(KillTest, SavesSurviveKillsAtAnyInstant) {
   const int rounds = env ? std::atoi(env) : 10;
   std::mt19937 rng(12345);
   int lastLevel = 1, unreadable = 0, lost = 0, leftovers = 0, graceful = 0, inWrite = 0;
+  long firstSave = 0;  // ms from start to the first finished level on disk
   for (int round = 0; round < rounds; ++round) {
     const fs::path log = dir / "run.log";
     fs::remove(log);
     pid_t pid = Spawn({"--headless", "--bot", "--seed", std::to_string(round + 1), "--data-dir", dir.string()}, log);
     ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(100, 900)(rng)));
+    if (round == 0) {
+      // The first run is timed until it saves a finished level: the kills of the later ones
+      // fall around that, however fast this machine (or this build) runs the game.
+      auto start = std::chrono::steady_clock::now();
+      auto levelOnDisk = [&] {
+        auto entries = engine::JsonFileStore::ReadEntries(save);
+        std::vector<std::string> ignored;
+        return entries ? ReadSaveData100(entries->at("SaveData100"), ignored).level : 0;
+      };
+      while (levelOnDisk() < 2 && std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      firstSave = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    } else {
+      std::this_thread::sleep_for(
+          std::chrono::milliseconds(std::uniform_int_distribution<long>(firstSave / 2, firstSave * 3)(rng)));
+    }
     if (round % 2 == 0) {
       kill(pid, SIGKILL);
     } else {
@@ -122,10 +138,10 @@ TEST(KillTest, SavesSurviveKillsAtAnyInstant) {
     EXPECT_EQ(after->at("padding").get_ref<const std::string&>().size(), size_t{4 << 20}) << "other entries kept";
     lastLevel = std::max(lastLevel, ReadSaveData100(after->at("SaveData100"), problems).level);
   }
-  std::printf("kill test: %d rounds (%d killed in the middle of a write, %d ended by their SIGTERM before the "
-              "SIGKILL): %d unreadable, %d lost, %d leftovers; level %d reached\n",
-              rounds, inWrite, graceful, unreadable, lost, leftovers, lastLevel);
-  EXPECT_GT(lastLevel, 1) << "the runs saved no level at all: the kills hit nothing worth saving";
+  std::printf("kill test: %d rounds (first level saved after %ld ms; %d killed in the middle of a write, %d ended "
+              "by their SIGTERM before the SIGKILL): %d unreadable, %d lost, %d leftovers; level %d reached\n",
+              rounds, firstSave, inWrite, graceful, unreadable, lost, leftovers, lastLevel);
+  EXPECT_GT(lastLevel, 1) << "the first run saved no finished level within 30 s";
   fs::remove_all(dir);
 }
 
