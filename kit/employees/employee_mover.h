@@ -23,7 +23,8 @@ class EmployeeMover : public engine::Behaviour, public IInteractor {
  public:
   static void Describe(engine::TypeBuilder<EmployeeMover>& t);
 
-  bool IsInteractable() const override { return !_walking; }
+  // True while its per-frame arrival check is off: waiting, paused, or the mover disabled.
+  bool IsInteractable() const override { return !_walking || !enabled(); }
   // Sets the route and the waits (seconds), makes the load point the destination and resumes.
   void Initialize(engine::Vector3 loadPoint, engine::Vector3 unloadPoint, float loadTime, float unloadTime);
   // Clears the path (it stops where it is), raises StoppedMoving and stops checking for arrival.
