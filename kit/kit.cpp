@@ -1,5 +1,6 @@
 #include "kit/kit.h"
 
+#include "kit/employees/employees_types.h"
 #include "kit/helpers/interactable_tweener.h"
 #include "kit/input/input_types.h"
 #include "kit/inventory/inventory_manager.h"
@@ -30,6 +31,7 @@ void RegisterKitTypes() {
   Save::RegisterSaveTypes();
   Input::RegisterInputTypes();
   Resources::RegisterResourceTypes();
+  Employees::RegisterEmployeeTypes();
 }
 
 }  // namespace Stackyard

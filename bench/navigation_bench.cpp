@@ -1,0 +1,102 @@
+// Navigation cost on a 100 × 100 field with 80 box obstacles (fixed seed): building the mesh;
+// one crowd step of 200 agents walking between random points (each agent that arrives is sent
+// to a new point, outside the timing); and path queries between random points.
+//
+//   taskset -c 2 build/bench/navigation_bench
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/navigation/navigation.h"
+#include "engine/physics/physics.h"
+
+namespace {
+
+constexpr float HALF = 50;
+constexpr int OBSTACLES = 80;
+constexpr int AGENTS = 200;
+
+void Field(engine::World& world) {
+  (void)world;
+  auto* ground = engine::SceneObject::Create("Ground");
+  ground->transform().SetPosition({0, -0.5f, 0});
+  ground->AddComponent<engine::BoxCollider>()->SetSize({2 * HALF, 1, 2 * HALF});
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> place(-HALF + 4, HALF - 4), size(1, 5);
+  for (int i = 0; i < OBSTACLES; ++i) {
+    auto* box = engine::SceneObject::Create("Obstacle");
+    box->transform().SetPosition({place(random), 1, place(random)});
+    box->AddComponent<engine::BoxCollider>()->SetSize({size(random), 2, size(random)});
+  }
+}
+
+engine::NavigationParameters Parameters() {
+  engine::NavigationParameters p;
+  p.maxAgents = 256;
+  return p;
+}
+
+engine::Vector3 RandomPoint(std::mt19937& random) {
+  std::uniform_real_distribution<float> place(-HALF + 1, HALF - 1);
+  return {place(random), 0, place(random)};
+}
+
+void BM_BuildField(benchmark::State& state) {
+  engine::World world;
+  Field(world);
+  auto& mesh = engine::NavigationMesh::Of(world);
+  for (auto _ : state) benchmark::DoNotOptimize(mesh.Build(Parameters()));
+  state.counters["polygons"] = mesh.polygonCount();
+}
+BENCHMARK(BM_BuildField)->Unit(benchmark::kMillisecond);
+
+void BM_Crowd200(benchmark::State& state) {
+  engine::World world;
+  Field(world);
+  auto& mesh = engine::NavigationMesh::Of(world);
+  if (!mesh.Build(Parameters())) {
+    state.SkipWithError("no mesh");
+    return;
+  }
+  std::mt19937 random(11);
+  std::vector<engine::PathAgent*> agents;
+  for (int i = 0; i < AGENTS; ++i) {
+    auto* o = engine::SceneObject::Create("Agent");
+    o->transform().SetPosition(RandomPoint(random));
+    auto* agent = o->AddComponent<engine::PathAgent>();
+    agent->SetDestination(RandomPoint(random));
+    agents.push_back(agent);
+  }
+  for (int i = 0; i < 60; ++i) mesh.AdvanceCrowd(1.0f / 60);  // past the first plans
+  for (auto _ : state) {
+    mesh.AdvanceCrowd(1.0f / 60);
+    state.PauseTiming();
+    for (auto* agent : agents)
+      if (agent->remainingDistance() < 0.5f) agent->SetDestination(RandomPoint(random));
+    state.ResumeTiming();
+  }
+  state.counters["agents_on_mesh"] = static_cast<double>(mesh.agentCount());
+}
+BENCHMARK(BM_Crowd200)->Unit(benchmark::kMicrosecond);
+
+void BM_PathQuery(benchmark::State& state) {
+  engine::World world;
+  Field(world);
+  auto& mesh = engine::NavigationMesh::Of(world);
+  mesh.Build(Parameters());
+  std::mt19937 random(13);
+  std::vector<engine::Vector3> corners;
+  for (auto _ : state) {
+    engine::Vector3 from = RandomPoint(random), to = RandomPoint(random);
+    benchmark::DoNotOptimize(mesh.FindPath(from, to, corners));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PathQuery)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
