@@ -7,8 +7,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "apps/bricktown/options.h"
-#include "apps/bricktown/run.h"
+#include "tests/apps/app_run.h"
 #include "engine/core/content.h"
 #include "engine/storage/json_file_store.h"
 #include "game/flow/save_game_manager.h"
@@ -18,37 +17,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
+using apptest::Outcome;
 
 // A headless run in a fresh data folder of the test's own.
-class BotRunTest : public ::testing::Test {
+class BotRunTest : public apptest::FreshDataDirTest {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("bricktown-botrun-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  BotRunTest() : FreshDataDirTest("bricktown-botrun-") {}
 
   Outcome Start(std::vector<std::string> args) {
     args.insert(args.end(), {"--data-dir", dir.string()});
-    auto parsed = ParseOptions(args);
-    EXPECT_EQ(parsed.error, "");
-    std::ostringstream out, err;
-    Outcome r;
-    r.status = RunHeadless(parsed.options, out, err);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
+    return apptest::Run(args);
   }
   SaveData100 Saved() const {
     return engine::JsonFileStore(dir / SaveGameManager::FILE_NAME).Get("SaveData100", SaveData100{});
   }
-
-  fs::path dir;
 };
 
 TEST_F(BotRunTest, APlainRunEndsWithTheSummaryLine) {

@@ -5,30 +5,19 @@
 #include <filesystem>
 #include <sstream>
 
-#include "apps/bricktown/options.h"
-#include "apps/bricktown/run.h"
+#include "tests/apps/app_run.h"
 
 namespace bricktown {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
+using apptest::Outcome;
 
 Outcome Check(std::vector<std::string> args) {
   args.insert(args.begin(), "--check-content");
   args.insert(args.end(), {"--data-dir", (fs::temp_directory_path() / "bricktown-content-check").string()});
-  auto parsed = ParseOptions(args);
-  EXPECT_EQ(parsed.error, "");
-  std::ostringstream out, err;
-  Outcome r;
-  r.status = RunContentCheck(parsed.options, out, err);
-  r.out = out.str();
-  r.err = err.str();
-  return r;
+  return apptest::Run(args);
 }
 
 TEST(ContentCheckRunTest, TheShippedContentPasses) {

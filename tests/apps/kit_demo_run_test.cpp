@@ -8,39 +8,23 @@
 #include <regex>
 #include <sstream>
 
-#include "apps/bricktown/options.h"
-#include "apps/bricktown/run.h"
+#include "tests/apps/app_run.h"
 
 namespace bricktown {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
+using apptest::Outcome;
 
-class KitDemoRunTest : public ::testing::Test {
+class KitDemoRunTest : public apptest::FreshDataDirTest {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("bricktown-kitdemo-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  KitDemoRunTest() : FreshDataDirTest("bricktown-kitdemo-") {}
 
   Outcome Start(std::vector<std::string> args) {
     args.insert(args.begin(), {"--headless", "--scene", "KitDemo", "--seed", "5"});
     args.insert(args.end(), {"--data-dir", dir.string()});
-    auto parsed = ParseOptions(args);
-    EXPECT_EQ(parsed.error, "");
-    std::ostringstream out, err;
-    Outcome r;
-    r.status = RunHeadless(parsed.options, out, err);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
+    return apptest::Run(args);
   }
   std::string Saved() const {
     std::ifstream in(dir / "gamedata.json");
@@ -54,8 +38,6 @@ class KitDemoRunTest : public ::testing::Test {
     if (!std::regex_search(line, m, std::regex(name + "=([0-9.]+)"))) return -1;
     return std::stol(m[1].str());
   }
-
-  fs::path dir;
 };
 
 TEST_F(KitDemoRunTest, TheBotUnlocksFromAFreshStartAndTheNextRunKeepsTheMoney) {
