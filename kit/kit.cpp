@@ -3,6 +3,7 @@
 #include "kit/helpers/interactable_tweener.h"
 #include "kit/input/input_types.h"
 #include "kit/inventory/inventory_manager.h"
+#include "kit/levelgen/level_generation_types.h"
 #include "kit/pickables/multiple_condition_monitor.h"
 #include "kit/pickables/pickable_collector_stockpiler.h"
 #include "kit/pickables/pickable_poolers.h"
@@ -30,6 +31,7 @@ void RegisterKitTypes() {
   Save::RegisterSaveTypes();
   Input::RegisterInputTypes();
   Resources::RegisterResourceTypes();
+  LevelGeneration::RegisterLevelGenerationTypes();
 }
 
 }  // namespace Stackyard
