@@ -9,6 +9,7 @@
 #include "engine/core/content.h"
 #include "engine/core/random.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/rigid_body.h"
 #include "kit/input/arcade_idle_mover.h"
 #include "kit/levelgen/level_generation_trigger.h"
@@ -373,6 +374,7 @@ engine::WorldSettings KitContent() {
 
 TEST(KitLevelGeneration, AnEntranceFromContentBuildsItsLevelAndTheFarPortalEndsIt) {
   RegisterKitTypes();
+  engine::RegisterPhysicsTypes();
   engine::testing::TestWorld t(KitContent());
   t.world.LoadScene("KitLevel");
   t.Frames(1);
