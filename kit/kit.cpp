@@ -4,6 +4,7 @@
 #include "kit/helpers/interactable_tweener.h"
 #include "kit/input/input_types.h"
 #include "kit/inventory/inventory_manager.h"
+#include "kit/levelgen/level_generation_types.h"
 #include "kit/pickables/multiple_condition_monitor.h"
 #include "kit/pickables/pickable_collector_stockpiler.h"
 #include "kit/pickables/pickable_poolers.h"
@@ -32,6 +33,7 @@ void RegisterKitTypes() {
   Input::RegisterInputTypes();
   Resources::RegisterResourceTypes();
   Employees::RegisterEmployeeTypes();
+  LevelGeneration::RegisterLevelGenerationTypes();
 }
 
 }  // namespace Stackyard
