@@ -696,14 +696,16 @@ const TypeInfo* BaseTypeOf() {
 
 template <class T>
 const TypeInfo& BuildType(const char* name, bool named, const char* declaredIn = "") {
-  auto* info = new TypeInfo(name, BaseTypeOf<T>(), declaredIn);  // lives for the whole run
+  // Lives for the whole run once registered; a registration refused (a name taken twice) frees it.
+  auto owned = std::make_unique<TypeInfo>(name, BaseTypeOf<T>(), declaredIn);
+  TypeInfo* info = owned.get();
   if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
     info->factory = [] { return std::unique_ptr<Object>(new T()); };
   TypeBuilder<T> builder(*info);
   if constexpr (requires { static_cast<void (*)(TypeBuilder<T>&)>(&T::Describe); })
     T::Describe(builder);
   if (named) Registry::Instance().Add(*info);
-  return *info;
+  return *owned.release();
 }
 
 }  // namespace detail
