@@ -4,15 +4,13 @@
 // flight. One benchmark iteration is one whole frame of the world (physics triggers, station
 // updates and tasks, tweens), on one thread. Counters: heap allocations per frame once warm, and
 // the pickables alive (out of their pools) and idle.
-// The replaced operator new/delete pair is deliberate: it counts allocations.
+// Allocations are counted by bench/allocation_counter.h.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "bench/allocation_counter.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "engine/tween/tween_engine.h"
@@ -26,7 +24,7 @@
 
 namespace {
 
-std::atomic<long> allocations{0};
+using bench::allocations;
 
 using namespace Stackyard;
 using engine::SceneObject;
@@ -200,13 +198,5 @@ void KitFrame(benchmark::State& state) {
 BENCHMARK(KitFrame)->Unit(benchmark::kMicrosecond)->MinTime(3);
 
 }  // namespace
-
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 BENCHMARK_MAIN();

@@ -5,23 +5,21 @@
 // EngineFloatTargets writes each value straight into its float, as the bare loop and tweeny do;
 // EngineFloats calls a std::function setter per value. The counters report heap allocations
 // per frame once warm.
-// The replaced operator new/delete pair is deliberate: it counts allocations.
+// Allocations are counted by bench/allocation_counter.h.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include <tweeny/tweeny.h>
 
+#include "bench/allocation_counter.h"
 #include "engine/core/world.h"
 #include "engine/tween/tween_engine.h"
 
 namespace {
 
-std::atomic<long> allocations{0};
+using bench::allocations;
 
 constexpr int FLOATS = 32000;
 constexpr int MOVES = 10000;
@@ -118,13 +116,5 @@ void BareLoop(benchmark::State& state) {
 BENCHMARK(BareLoop)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 BENCHMARK_MAIN();
