@@ -4,7 +4,13 @@ content/kit_demo/. The chain: a mine spawns ore; the smelter turns ore into bars
 makes a gem from two bars and an ore; the gem shop buys gems (an icon flies to the money
 counter), the market buys anything (floating numbers); three unlockers in a row upgrade the
 stations and open a second mine. Run it after changing the layout; the files it writes are the
-ones committed."""
+ones committed.
+
+Two unlockers also hire an employee each (a worker carrying ore from a mine to the smelter on the
+navigation mesh over the ground), and an entrance at the meadow's east edge builds an excursion
+level: a road of tiles out over the edge whose groups (gem deposits to collect, rocks and fences
+to walk around) follow the tier budget, with a treasure at the end, a portal home beyond it and a
+back portal beside the start."""
 import json
 import os
 
@@ -48,6 +54,19 @@ MAT = {
     "shirt": material("shirt", [0.2, 0.45, 0.9, 1]),
     "dark": material("dark", [0.15, 0.16, 0.2, 1]),
     "furnace": material("furnace", [0.55, 0.25, 0.18, 1]),
+    "earth": material("earth", [0.45, 0.33, 0.22, 1]),
+    "workShirt": material("work_shirt", [0.95, 0.5, 0.12, 1]),
+    "helmet": material("helmet", [1.0, 0.85, 0.1, 1]),
+    "hut": material("hut", [0.7, 0.55, 0.38, 1]),
+    "roof": material("roof", [0.55, 0.2, 0.18, 1]),
+    "tile": material("tile", [0.6, 0.62, 0.68, 1]),
+    "tileEdge": material("tile_edge", [0.42, 0.44, 0.5, 1]),
+    "stone": material("stone", [0.5, 0.5, 0.54, 1]),
+    "fence": material("fence", [0.6, 0.4, 0.22, 1]),
+    "portal": material("portal", [0.55, 0.3, 0.95, 1]),
+    "portalGlow": material("portal_glow", [0.8, 0.65, 1.0, 1]),
+    "chest": material("chest", [0.62, 0.38, 0.16, 1]),
+    "flag": material("flag", [0.9, 0.2, 0.25, 1]),
 }
 
 coin_sprite = asset("sprites/coin.asset.json", "Sprite", shape="Circle")
@@ -174,6 +193,151 @@ def collector_grid(rows, cols, height, offset, height_offset):
             "HeightOffset": height_offset}
 
 
+# ---- employees -------------------------------------------------------------------------------------
+
+navigation = asset("navigation.asset.json", "NavigationSettings", layers=[0], agentRadius=0.4, agentHeight=1.8,
+                   agentMaxClimb=0.3, agentMaxSlope=40, maxAgents=16)
+
+
+def keys(*pairs):
+    return [[t, v] for t, v in pairs]
+
+
+# "Move" 0 stands still, 1 walks: the body bobs and the legs swing.
+employee_graph = asset("animations/employee.asset.json", "AnimationGraph",
+                       parameters=[{"name": "Move", "type": "Float"}],
+                       layers=[{"name": "Base", "defaultState": "Move", "states": [{
+                           "name": "Move", "blendParameter": "Move", "blendClips": [
+                               {"threshold": 0, "clip": {"length": 1, "tracks": [
+                                   {"path": "Body", "property": "Position", "y": keys((0, 0), (1, 0))},
+                                   {"path": "Body/LegL", "property": "Rotation", "x": keys((0, 0), (1, 0))},
+                                   {"path": "Body/LegR", "property": "Rotation", "x": keys((0, 0), (1, 0))}]}},
+                               {"threshold": 1, "clip": {"length": 0.5, "tracks": [
+                                   {"path": "Body", "property": "Position",
+                                    "y": keys((0, 0), (0.125, 0.06), (0.25, 0), (0.375, 0.06), (0.5, 0))},
+                                   {"path": "Body/LegL", "property": "Rotation",
+                                    "x": keys((0, 25), (0.25, -25), (0.5, 25))},
+                                   {"path": "Body/LegR", "property": "Rotation",
+                                    "x": keys((0, -25), (0.25, 25), (0.5, -25))}]}}]}]}])
+
+# A worker: walks on the navigation mesh (PathAgent), a kinematic capsule so that stations see it
+# in their triggers, and a carrier whose mover hands it pickables only while it stands at a stop.
+write(K + "templates/employee.template.json", {
+    "name": "Employee", "id": "employee",
+    "components": [
+        {"component": "PathAgent", "speed": 3.2, "acceleration": 12},
+        {"component": "RigidBody", "mass": 1, "isKinematic": True},
+        {"component": "CapsuleCollider", "center": [0, 0.9, 0], "radius": 0.35, "height": 1.8},
+        {"component": "Stackyard.Employees.EmployeeMover"},
+        {"component": "Stackyard.Inventory.InventoryManager",
+         "_inventoryInvisible": {"stackingPoint": {"ref": "employeePocket", "component": "Transform"}, "_capacity": 6},
+         "_inventoryVisible": {"stackingPoint": {"ref": "employeeBack", "component": "Transform"},
+                               "_rowColumnHeight": collector_grid(1, 2, 6, 0.34, 0.22)}},
+        {"component": "AnimationController", "graph": employee_graph},
+        {"component": "Stackyard.Employees.EmployeeAnimationManager"}],
+    "children": [
+        {"name": "Body", "children": [
+            mesh_child("Torso", "Capsule", MAT["workShirt"], (0, 0.8, 0), (0.56, 0.8, 0.46)),
+            mesh_child("Head", "Sphere", MAT["skin"], (0, 1.5, 0), (0.4, 0.4, 0.4)),
+            mesh_child("Helmet", "Sphere", MAT["helmet"], (0, 1.62, 0), (0.44, 0.26, 0.44)),
+            mesh_child("Brim", "Cylinder", MAT["helmet"], (0, 1.58, 0.08), (0.5, 0.02, 0.5)),
+            {"name": "LegL", "position": [-0.13, 0.45, 0],
+             "children": [mesh_child("Leg", "Box", MAT["dark"], (0, -0.22, 0), (0.16, 0.45, 0.18))]},
+            {"name": "LegR", "position": [0.13, 0.45, 0],
+             "children": [mesh_child("Leg", "Box", MAT["dark"], (0, -0.22, 0), (0.16, 0.45, 0.18))]},
+            mesh_child("Pack", "Box", MAT["dark"], (0, 0.95, -0.28), (0.5, 0.55, 0.1))]},
+        point("Back", (-0.17, 0.7, -0.5), "employeeBack"),
+        point("Pocket", (0, 1.1, 0), "employeePocket")]})
+employee_template = K + "templates/employee.template.json"
+
+# ---- the excursion level --------------------------------------------------------------------------
+
+TILE_LENGTH = 8  # along +x
+TILE_WIDTH = 7   # along z
+
+write(K + "level/tile.template.json", {
+    "name": "Tile",
+    "components": [
+        {"component": "Stackyard.LevelGeneration.Tile", "_spawnRange": [1.2, 0.7],
+         "_centerPoint": {"ref": "tileCentre", "component": "Transform"},
+         "_endPoint": {"ref": "tileEnd", "component": "Transform"}, "_heightOffsetForGroup": 0},
+        {"component": "BoxCollider", "size": [TILE_LENGTH, 1, TILE_WIDTH], "center": [TILE_LENGTH / 2, -0.5, 0]}],
+    "children": [
+        mesh_child("Slab", "Box", MAT["tile"], (TILE_LENGTH / 2, -0.2, 0), (TILE_LENGTH - 0.1, 0.42, TILE_WIDTH - 0.1)),
+        mesh_child("Edge left", "Box", MAT["tileEdge"], (TILE_LENGTH / 2, 0.02, TILE_WIDTH / 2 - 0.25),
+                   (TILE_LENGTH - 0.1, 0.04, 0.4)),
+        mesh_child("Edge right", "Box", MAT["tileEdge"], (TILE_LENGTH / 2, 0.02, -TILE_WIDTH / 2 + 0.25),
+                   (TILE_LENGTH - 0.1, 0.04, 0.4)),
+        mesh_child("Seam", "Box", MAT["tileEdge"], (0.1, 0.02, 0), (0.2, 0.04, TILE_WIDTH - 0.9)),
+        point("Centre", (TILE_LENGTH / 2, 0, 0), "tileCentre"),
+        point("End", (TILE_LENGTH, 0, 0), "tileEnd")]})
+
+write(K + "level/portal.template.json", {
+    "name": "Portal",
+    "components": [trigger((1.6, 2.4, 1.6)), {"component": "Stackyard.LevelGeneration.Portal"}],
+    "children": [
+        mesh_child("Pad", "Cylinder", MAT["portal"], (0, 0.03, 0), (1.8, 0.06, 1.8)),
+        mesh_child("Ring", "Cylinder", MAT["portal"], (0, 1.25, 0), (2.0, 0.12, 2.0), (0, 0, 90)),
+        mesh_child("Glow", "Cylinder", MAT["portalGlow"], (0, 1.25, 0), (1.6, 0.16, 1.6), (0, 0, 90)),
+        sign("PORTAL", 2.9, 0.45, (0.85, 0.75, 1, 1))]})
+
+
+def group(name, children):
+    path = K + "level/groups/%s.template.json" % name
+    write(path, {"name": name.replace("_", " ").capitalize(),
+                 "components": [{"component": "Stackyard.LevelGeneration.Group"}], "children": children})
+    return path
+
+
+def deposit(position, id_, grid=(2, 2, 1), every=0.5):
+    """Gems to collect: stand in it and the crystals' pile flies onto the carrier."""
+    return {
+        "name": "Gem deposit", "position": list(position),
+        "components": [
+            trigger((2.0, 2, 2.0)),
+            {"component": "Stackyard.Pickables.PickableSourceSpawner",
+             "RowColumnHeight": collector_grid(grid[0], grid[1], grid[2], 0.4, 0.3), "JumpDuration": 0.35,
+             "_poolerSO": pool["gem"], "_stackingPoint": {"ref": id_, "component": "Transform"},
+             "_oreExtractionSec": every, "_pickingTime": 0.12}],
+        "children": [
+            mesh_child("Pad", "Cylinder", MAT["padWorkshop"], (0, 0.03, 0), (2.0, 0.06, 2.0)),
+            mesh_child("Crystal", "Box", MAT["gem"], (-0.45, 0.45, 0.45), (0.35, 0.9, 0.35), (10, 30, 12)),
+            mesh_child("Crystal small", "Box", MAT["gem"], (-0.1, 0.3, 0.6), (0.25, 0.6, 0.25), (-12, 10, -15)),
+            point("Pile", (0.1, 0.1, -0.5), id_)]}
+
+
+def obstacle(name, primitive, material_, position, size, mesh_scale=None):
+    """A solid static block: the character walks around it."""
+    return {"name": name, "position": list(position),
+            "components": [{"component": "BoxCollider", "size": list(size), "center": [0, size[1] / 2, 0]}],
+            "children": [mesh_child("Mesh", primitive, material_, (0, size[1] / 2, 0), mesh_scale or size)]}
+
+
+def fence(position, length):
+    return obstacle("Fence", "Box", MAT["fence"], position, (0.4, 1.0, length))
+
+
+def rock(position):
+    return obstacle("Rock", "Sphere", MAT["stone"], position, (1.2, 1.1, 1.2), (1.4, 1.2, 1.4))
+
+
+tiers = [
+    [group("gem_crystals", [deposit((0, 0, 0), "pile")])],
+    [group("rock_and_crystals", [deposit((-1.3, 0, 0), "pile"), rock((1.6, 0, 0.8))])],
+    [group("fence", [fence((0, 0, 1.2), 3.4), deposit((-2.1, 0, -1.6), "pile")])],
+    [group("slalom", [fence((-1.8, 0, 1.3), 3.0), fence((1.8, 0, -1.3), 3.0)])],
+]
+treasure = group("treasure", [
+    deposit((0, 0, 0), "pile", grid=(3, 3, 1), every=0.25),
+    mesh_child("Chest", "Box", MAT["chest"], (1.0, 0.35, 1.2), (1.0, 0.7, 0.7)),
+    mesh_child("Pole", "Cylinder", MAT["dark"], (-1.2, 1.0, 1.4), (0.08, 1.0, 0.08)),
+    mesh_child("Flag", "Box", MAT["flag"], (-0.9, 1.7, 1.4), (0.6, 0.4, 0.04))])
+level_data = asset("level/data.asset.json", "Stackyard.LevelGeneration.LevelGeneratorData",
+                   _spawnableGroups=[{"Groups": t} for t in tiers], _levelEndGroup={"Groups": [treasure]},
+                   _tile=K + "level/tile.template.json")
+generator = asset("level/generator.asset.json", "Stackyard.LevelGeneration.LevelGenerator", _datas=[level_data],
+                  _townPortal=K + "level/portal.template.json")
+
 def mine(name, id_, position, every, active=True):
     return {
         "name": name, "id": id_, "position": list(position), "active": active,
@@ -265,6 +429,7 @@ def carried_row(y, title, var_name, color):
 
 ROW = 4.5       # z of the production row
 SHOP_ROW = -2.5  # z of the shops and the unlockers
+EXCURSION = (22, 0, 1)  # where the excursion road starts: the meadow's east edge
 objects = [
     {"name": "Camera", "id": "camera", "position": [0, 12, -13], "rotation": [45, 0, 0],
      "components": [{"component": "Camera", "fieldOfView": 50, "minHorizontalFieldOfView": 40,
@@ -279,9 +444,50 @@ objects = [
     {"name": "Kit", "components": [
         {"component": "Stackyard.Helpers.FrameRateUnlocker", "_targetFrameRate": 60},
         {"component": "Stackyard.Save.SaveManager", "_itemListToSave": saveables}]},
+    # The meadow ends at x = 22, where the excursion road starts out over the edge; the grass runs
+    # on to the west and the south beyond what the character can reach, so the camera never sees
+    # an edge there. Workers walk its navigation mesh.
     {"name": "Ground", "position": [0, -0.5, 8],
-     "components": [{"component": "BoxCollider", "size": [44, 1, 30]}],
-     "children": [mesh_child("Surface", "Plane", MAT["ground"], (0, 0.5, 0), (120, 1, 90))]},
+     "components": [{"component": "BoxCollider", "size": [44, 1, 30]},
+                    {"component": "NavigationSurface", "settings": navigation}],
+     "children": [mesh_child("Surface", "Plane", MAT["ground"], (-19, 0.5, 0), (82, 1, 90)),
+                  mesh_child("Earth", "Box", MAT["earth"], (-19, -1.01, 0), (82, 3, 90))]},
+    {"name": "Staff", "id": "staff", "position": [-15, 0, 0.5],
+     "components": [{"component": "Stackyard.Employees.EmployeeManager", "_employeeTemplate": employee_template}],
+     "children": [
+         mesh_child("Hut", "Box", MAT["hut"], (-1.2, 0.9, 0), (2.0, 1.8, 2.4)),
+         mesh_child("Roof", "Box", MAT["roof"], (-1.2, 1.95, 0), (2.4, 0.3, 2.8)),
+         mesh_child("Door", "Box", MAT["dark"], (-0.19, 0.6, 0), (0.04, 1.2, 0.7)),
+         point("Door point", (1.2, 0, 0), "staffDoor"),
+         sign("STAFF", 2.9, 0.5),
+         # Worker 1 carries ore from the first mine to the smelter, worker 2 from the second
+         # mine; their ways cross in front of the smelter, where they step round each other.
+         {"name": "Hire worker 1", "id": "hire1",
+          "components": [{"component": "Stackyard.Employees.EmployeeAssigner",
+                          "_employeeManager": {"ref": "staff", "component": "Stackyard.Employees.EmployeeManager"},
+                          "_instantiatingPoint": {"ref": "staffDoor", "component": "Transform"},
+                          "_loadPoint": [-10.8, 0, ROW - 0.9], "_unloadTarget": [-4.4, 0, ROW - 0.8],
+                          "_loadTime": 2, "_unloadTime": 2}]},
+         {"name": "Hire worker 2", "id": "hire2",
+          "components": [{"component": "Stackyard.Employees.EmployeeAssigner",
+                          "_employeeManager": {"ref": "staff", "component": "Stackyard.Employees.EmployeeManager"},
+                          "_instantiatingPoint": {"ref": "staffDoor", "component": "Transform"},
+                          "_loadPoint": [-10.8, 0, SHOP_ROW - 0.9], "_unloadTarget": [-4.5, 0, ROW + 0.5],
+                          "_loadTime": 2, "_unloadTime": 2}]}]},
+    # The excursion: walking into the arch lays the road from the start point eastwards.
+    {"name": "Excursion", "id": "entrance", "position": [EXCURSION[0] - 3.5, 0, EXCURSION[2]],
+     "components": [
+         trigger((2.2, 2, 2.2)),
+         {"component": "Stackyard.LevelGeneration.LevelGenerationTrigger", "_levelGenerator": generator,
+          "_levelStartingPoint": {"ref": "excursionStart", "component": "Transform"},
+          "_backPortalSpawnPoint": [1.5, 0, 2.6], "_level": 0, "_difficulty": 6, "_tileLength": 4}],
+     "children": [
+         pad(MAT["portal"], (2.2, 0, 2.2)),
+         mesh_child("Post left", "Box", MAT["stone"], (0, 1.2, 1.35), (0.4, 2.4, 0.4)),
+         mesh_child("Post right", "Box", MAT["stone"], (0, 1.2, -1.35), (0.4, 2.4, 0.4)),
+         mesh_child("Lintel", "Box", MAT["stone"], (0, 2.5, 0), (0.5, 0.3, 3.1)),
+         sign("EXCURSION", 3.2, 0.5, (0.85, 0.75, 1, 1))]},
+    point("Excursion start", EXCURSION, "excursionStart"),
     {"name": "Player", "id": "player", "position": [0, 0, -5.5],
      "components": [
          {"component": "RigidBody", "mass": 1, "freezeRotation": True},
@@ -370,11 +576,13 @@ objects = [
      "children": [pad(MAT["padMarket"], (2.4, 0, 2.4)),
                   mesh_child("Stall", "Box", MAT["padMarket"], (0, 0.5, 1.2), (2.0, 1.0, 0.5)),
                   sign("MARKET")]},
-    unlocker("Unlock mine 2", "unlock1", (8, 0, SHOP_ROW), 30,
+    unlocker("Mine 2 + worker", "unlock1", (8, 0, SHOP_ROW), 30,
              [call("mine", "Upgrade", component="Stackyard.Pickables.PickableSourceSpawner"),
+              call("hire1", "Assign", component="Stackyard.Employees.EmployeeAssigner"),
               call("mine2", "SetActive", True), call("unlock2", "SetActive", True), add_unlock()], True),
-    unlocker("Faster smelter", "unlock2", (8, 0, SHOP_ROW), 60,
+    unlocker("Smelter + worker", "unlock2", (8, 0, SHOP_ROW), 60,
              [call("smelter", "Upgrade", component="Stackyard.Pickables.PickableCollectorStockpiler"),
+              call("hire2", "Assign", component="Stackyard.Employees.EmployeeAssigner"),
               call("unlock3", "SetActive", True), add_unlock()], False),
     unlocker("Faster mines", "unlock3", (8, 0, SHOP_ROW), 100,
              [call("mine", "Upgrade", component="Stackyard.Pickables.PickableSourceSpawner"),

@@ -1,5 +1,6 @@
 #include "kit/employees/employees_types.h"
 
+#include "engine/animation/animation_controller.h"
 #include "engine/navigation/navigation.h"
 #include "kit/employees/employee_animation_manager.h"
 #include "kit/employees/employee_assigner.h"
@@ -10,6 +11,7 @@ namespace Stackyard::Employees {
 
 void RegisterEmployeeTypes() {
   engine::RegisterNavigationTypes();  // employees walk with path agents
+  engine::RegisterAnimationTypes();   // and switch their walk animation
   EmployeeMover::StaticType();
   EmployeeManager::StaticType();
   EmployeeAssigner::StaticType();

@@ -5,6 +5,7 @@
 #include "engine/physics/collider.h"
 #include "engine/tween/tween.h"
 #include "kit/helpers/arcade_idle_helper.h"
+#include "kit/pickables/pickable_poolers.h"
 
 namespace Stackyard::Pickables {
 
@@ -57,6 +58,17 @@ void PickableCollectorBase::OnTriggerExit(engine::Collider& other) {
 void PickableCollectorBase::OnDisable() {
   // Deactivation stops the tasks; the carriers inside are entered again when it comes back.
   _carrierTasks.clear();
+}
+
+void PickableCollectorBase::OnDestroy() {
+  PickablePoolerSO* pool = GetPool();
+  for (auto& produced : SpawnedPickables) {
+    Pickable* p = produced.Get();
+    // Pickables going themselves (their scene unloading) are left to go.
+    if (!p || !pool || p->sceneObject().IsClosing() || p->sceneObject().IsMarkedForDestruction()) continue;
+    pool->PutBackToPool(p);
+  }
+  SpawnedPickables.clear();
 }
 
 void PickableCollectorBase::JumpOrganized(Pickable& pickableItem, engine::Transform& pivotPoint, int index) {

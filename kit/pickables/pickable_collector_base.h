@@ -44,6 +44,9 @@ class PickableCollectorBase : public engine::Behaviour {
   void OnTriggerEnter(engine::Collider& other) override;
   void OnTriggerExit(engine::Collider& other) override;
   void OnDisable() override;
+  // A station that goes away (a deposit removed with its excursion tile) hands its produced pile
+  // back to the pool: left behind, the pickables would hang where the pile stood, out of every pool.
+  void OnDestroy() override;
   // The per-frame work on one carrier, from its entry to its exit.
   virtual engine::Task CollectFromPlayer(engine::Ref<Inventory::InventoryManager> inventoryManager) = 0;
 

@@ -50,6 +50,25 @@ TEST(SourceSpawnerTest, FillsItsPileThenWaitsAndRestartsItsTimerFromZero) {
   EXPECT_EQ(mine->upgrades(), 1);
 }
 
+TEST(SourceSpawnerTest, ADestroyedSpawnerGivesItsPileBackToThePool) {
+  KitWorld w;
+  PickablePoolerSO* ore = w.MakeType("Ore");
+  PickableSourceSpawner* mine = MakeSpawner(w, ore, {2, 2, 1, 0, 0.5f}, 0.1f);
+  w.Seconds(1);
+  ASSERT_EQ(mine->SpawnedCount(), 4u);
+  std::vector<engine::Ref<Pickable>> pile;
+  for (auto* p : w.world.FindAll<Pickable>()) pile.push_back(p);
+  ASSERT_EQ(pile.size(), 4u);
+  engine::Destroy(&mine->sceneObject());
+  w.Frame();
+  EXPECT_EQ(ore->IdleCount(), 4u);
+  for (auto& p : pile) {
+    ASSERT_TRUE(p) << "a pickable of the pile went with the spawner";
+    EXPECT_FALSE(p->sceneObject().activeSelf());
+  }
+  EXPECT_TRUE(w.world.FindAll<Pickable>().empty());
+}
+
 TEST(SourceSpawnerTest, IsFoundAsUpgradableAndAnAuthoredUpgradeSpeedsItUp) {
   KitWorld w;
   PickablePoolerSO* ore = w.MakeType("Ore");
