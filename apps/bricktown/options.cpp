@@ -57,8 +57,8 @@ bool DecodeQueryPart(const std::string& text, std::string& out) {
 std::string Usage() {
   return "usage: bricktown [--headless] [--frames N] [--seconds S] [--seed N] [--data-dir DIR]\n"
          "                 [--scene NAME] [--content DIR] [--screenshot FILE] [--size WxH]\n"
-         "                 [--bot[=play|fall]] [--until-level N] [--until-unlocks N] [--max-frames N]\n"
-         "                 [--bench]\n"
+         "                 [--bot[=play|fall]] [--until-level N] [--until-unlocks N] [--until-excursions N]\n"
+         "                 [--max-frames N] [--bench]\n"
          "       bricktown --check-content [--content DIR]\n"
          "  --headless       run without a window, with a fixed frame time of 1/60 s\n"
          "  --frames N       stop after N frames\n"
@@ -74,8 +74,10 @@ std::string Usage() {
          "  --until-level N  with --bot: end the run once level N stands (status 3 if not reached)\n"
          "  --until-unlocks N  with --bot in the KitDemo scene: end the run after N unlocks (status 3\n"
          "                   if they do not happen)\n"
+         "  --until-excursions N  with --bot in the KitDemo scene: end the run after N excursions\n"
+         "                   completed through the far portal (status 3 if they are not)\n"
          "  --max-frames N   fail (status 3) when the bot's goal (--until-level, --until-unlocks,\n"
-         "                   --bot=fall) is not\n"
+         "                   --until-excursions, --bot=fall) is not\n"
          "                   met within N frames\n"
          "                   (default for a bot with a goal: 216000 frames, an hour of game time)\n"
          "  --bench          with --headless: step the stress level (600 frames, or --frames N) and\n"
@@ -142,17 +144,22 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         r.error = "--bot takes play or fall, not \"" + value + "\"";
         return r;
       }
-    } else if (arg == "--until-level" || arg == "--max-frames" || arg == "--until-unlocks") {
+    } else if (arg == "--until-level" || arg == "--max-frames" || arg == "--until-unlocks" ||
+               arg == "--until-excursions") {
       long long n;
-      if (!needValue(arg == "--until-level" ? "a level number"
-                     : arg == "--until-unlocks" ? "a number of unlocks" : "a number of frames"))
+      if (!needValue(arg == "--until-level"        ? "a level number"
+                     : arg == "--until-unlocks"    ? "a number of unlocks"
+                     : arg == "--until-excursions" ? "a number of excursions"
+                                                   : "a number of frames"))
         return r;
       if (!ParseInt(value, 1, std::numeric_limits<int>::max(), n)) {
         r.error = arg + " takes a whole number from 1, not \"" + value + "\"";
         return r;
       }
-      (arg == "--until-level" ? o.untilLevel : arg == "--until-unlocks" ? o.untilUnlocks : o.maxFrames) =
-          static_cast<int>(n);
+      (arg == "--until-level"        ? o.untilLevel
+       : arg == "--until-unlocks"    ? o.untilUnlocks
+       : arg == "--until-excursions" ? o.untilExcursions
+                                     : o.maxFrames) = static_cast<int>(n);
     } else if (arg == "--check-content" && !hasInlineValue) {
       o.checkContent = true;
     } else if (arg == "--bench" && !hasInlineValue) {
@@ -221,6 +228,11 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
               " (unlocks are the kit showcase's goal)";
     return r;
   }
+  if (o.untilExcursions && (o.bot != BotKind::Play || o.scene != KIT_DEMO_SCENE)) {
+    r.error = std::string("--until-excursions needs --bot and --scene ") + KIT_DEMO_SCENE +
+              " (excursions are the kit showcase's)";
+    return r;
+  }
   if (o.bot == BotKind::Fall && o.scene == KIT_DEMO_SCENE) {
     r.error = std::string("--bot=fall is the game's scenario; in ") + KIT_DEMO_SCENE + " the bot plays (--bot)";
     return r;
@@ -238,8 +250,11 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     r.error = "--bench does not go with --bot (the benchmark steps the stress level untouched)";
     return r;
   }
-  if (o.maxFrames && !(o.bot == BotKind::Fall || (o.bot == BotKind::Play && (o.untilLevel || o.untilUnlocks)))) {
-    r.error = "--max-frames needs a goal to fail: --bot with --until-level N or --until-unlocks N, or --bot=fall";
+  if (o.maxFrames &&
+      !(o.bot == BotKind::Fall || (o.bot == BotKind::Play && (o.untilLevel || o.untilUnlocks || o.untilExcursions)))) {
+    r.error =
+        "--max-frames needs a goal to fail: --bot with --until-level N, --until-unlocks N or --until-excursions N, or "
+        "--bot=fall";
     return r;
   }
   return r;

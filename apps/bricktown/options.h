@@ -25,6 +25,7 @@ struct Options {
   BotKind bot = BotKind::None;    // --bot[=play|fall]: the autoplay bot plays (headless)
   std::optional<int> untilLevel;  // --until-level N: with --bot, end once level N stands
   std::optional<int> untilUnlocks;  // --until-unlocks N: with --bot in KitDemo, end after N unlocks
+  std::optional<int> untilExcursions;  // --until-excursions N: with --bot in KitDemo, end after N excursions
   std::optional<int> maxFrames;   // --max-frames N: a goal not met within N frames fails the run
   bool bench = false;             // --bench: step the stress level and print frame times
   bool checkContent = false;      // --check-content: check every level and file, then exit

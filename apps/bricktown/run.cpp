@@ -36,8 +36,8 @@ bool WriteScreenshot(engine::World& world, const Options& run, std::ostream& out
 int RunKitDemo(engine::World& world, const Options& run, std::ostream& out, std::ostream& err) {
   KitDemoWatch watch;
   std::optional<KitBot> bot;
-  if (run.bot == BotKind::Play) bot.emplace(run.untilUnlocks.value_or(0));
-  const bool goal = bot && run.untilUnlocks;
+  if (run.bot == BotKind::Play) bot.emplace(run.untilUnlocks.value_or(0), run.untilExcursions.value_or(0));
+  const bool goal = bot && (run.untilUnlocks || run.untilExcursions);
   const int budget = run.maxFrames.value_or(DEFAULT_BOT_FRAME_BUDGET);
   const bool bounded = run.frames || run.seconds || goal;
   bool overBudget = false;
@@ -46,9 +46,14 @@ int RunKitDemo(engine::World& world, const Options& run, std::ostream& out, std:
     world.Step();
     if (!ContentFailure(world).empty()) break;
     watch.Attach(world);  // after the first frame: the scene is built
+    watch.Observe(world);
     if (bot) {
+      std::string before = bot->goal();
       bot->Tick(world, watch);
-      if (bot->finished()) break;
+      // What the bot does when, for logs and for scripts that draw a moment of play.
+      if (bot->goal() != before)
+        engine::Log::Info("kit bot: \"" + bot->goal() + "\" from frame " + std::to_string(world.clock().frameCount));
+      if (bot->finished() || !bot->failure().empty()) break;
     }
     if (goal && world.clock().frameCount >= static_cast<uint64_t>(budget)) {
       overBudget = true;
@@ -59,11 +64,21 @@ int RunKitDemo(engine::World& world, const Options& run, std::ostream& out, std:
   if (!ContentFailure(world).empty()) {
     err << "bricktown: cannot go on: " << ContentFailure(world) << "\n";
     status = 1;
+  } else if (bot && !bot->failure().empty()) {
+    err << "bricktown: the kit bot stopped at frame " << world.clock().frameCount << ": " << bot->failure() << "\n";
+    status = 3;
   } else if (goal && !bot->finished()) {
-    err << "bricktown: " << *run.untilUnlocks << " unlock" << (*run.untilUnlocks == 1 ? " was" : "s were")
-        << " not reached within " << world.clock().frameCount << " frames"
-        << (overBudget ? " (the frame budget, --max-frames)" : "") << "; " << watch.unlocks()
-        << " happened, money is " << watch.Money(world) << ", the bot was at \"" << bot->goal() << "\"\n";
+    err << "bricktown: ";
+    if (run.untilUnlocks && watch.unlocks() < *run.untilUnlocks)
+      err << *run.untilUnlocks << " unlock" << (*run.untilUnlocks == 1 ? " was" : "s were") << " not reached";
+    else
+      err << *run.untilExcursions << " excursion" << (*run.untilExcursions == 1 ? " was" : "s were")
+          << " not completed";
+    err << " within " << world.clock().frameCount << " frames"
+        << (overBudget ? " (the frame budget, --max-frames)" : "") << "; " << watch.unlocks() << " unlock"
+        << (watch.unlocks() == 1 ? "" : "s") << " and " << watch.excursions() << " excursion"
+        << (watch.excursions() == 1 ? "" : "s") << " happened, money is " << watch.Money(world)
+        << ", the bot was at \"" << bot->goal() << "\"\n";
     status = 3;
   }
   if (!run.screenshot.empty() && !WriteScreenshot(world, run, out, err)) status = 1;
@@ -189,7 +204,10 @@ int RunWindowed(const Options& options, std::ostream& out, std::ostream& err) {
     auto previous = std::chrono::steady_clock::now();
     bool contentFailed = false;
     while (!Done(options, world)) {
-      if (kitDemo) kitWatch.Attach(world);
+      if (kitDemo) {
+        kitWatch.Attach(world);
+        kitWatch.Observe(world);
+      }
       window.PollEvents(world);
       auto now = std::chrono::steady_clock::now();
       float elapsed = std::chrono::duration<float>(now - previous).count();

@@ -36,7 +36,7 @@ class KitDemoSaveRun : public ::testing::Test {
   }
   static int Money(const std::string& summary) {
     std::smatch m;
-    EXPECT_TRUE(std::regex_search(summary, m, std::regex("money=(-?[0-9]+) unlocks=([0-9]+) frames=")))
+    EXPECT_TRUE(std::regex_search(summary, m, std::regex("money=(-?[0-9]+) unlocks=([0-9]+) excursions=[0-9]+ frames=")))
         << summary;
     return m.empty() ? -1 : std::stoi(m[1]);
   }
