@@ -1,13 +1,21 @@
 // Navigation cost on a 100 × 100 field with 80 box obstacles (fixed seed): building the mesh;
 // one crowd step of 200 agents walking between random points (each agent that arrives is sent
-// to a new point, outside the timing); and path queries between random points.
+// to a new point, outside the timing); and path queries between random points. Then the mesh
+// of the kit showcase's real scene (content/scenes/KitDemo.scene.json), built as it starts.
 //
 //   taskset -c 2 build/bench/navigation_bench
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <random>
 #include <vector>
+
+#include "engine/camera/impulse.h"
+#include "engine/core/application.h"
+#include "engine/render/render_system.h"
+#include "engine/ui/ui_types.h"
+#include "kit/kit.h"
 
 #include "engine/core/world.h"
 #include "engine/navigation/navigation.h"
@@ -96,6 +104,33 @@ void BM_PathQuery(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PathQuery)->Unit(benchmark::kMicrosecond);
+
+// The showcase's navigation surface builds its mesh from the scene's ground as it starts; this
+// is that build again, on the loaded scene.
+void BM_BuildKitDemo(benchmark::State& state) {
+  engine::WorldSettings settings;
+  settings.contentRoot = BRICKTOWN_CONTENT_DIR;
+  engine::World world(settings);
+  engine::RegisterRenderTypes();
+  engine::RegisterCameraTypes();
+  engine::RegisterPhysicsTypes();
+  engine::RegisterUiTypes();
+  Stackyard::RegisterKitTypes();
+  // The scene's save manager reads and writes its file here, not in the user's data folder.
+  std::filesystem::path data = std::filesystem::temp_directory_path() / "navigation_bench_kitdemo";
+  std::filesystem::create_directories(data);
+  engine::Application::SetPersistentDataPath(data.string());
+  world.LoadScene("KitDemo");
+  world.Step();
+  auto* surface = world.FindFirst<engine::NavigationSurface>();
+  if (!surface || !engine::NavigationMesh::Of(world).IsBuilt()) {
+    state.SkipWithError("KitDemo has no navigation surface, or its mesh was not built");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(surface->Build());
+  state.counters["polygons"] = engine::NavigationMesh::Of(world).polygonCount();
+}
+BENCHMARK(BM_BuildKitDemo)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
