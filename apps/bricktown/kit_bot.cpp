@@ -252,7 +252,9 @@ void KitBot::Tick(engine::World& world, const KitDemoWatch& watch) {
     case Phase::Gems: {
       goal_ = "gems";
       P::PickableSourceCollector* pickup = PickupOf(world, workshop);
-      if (!pickup || workshop->SpawnedCount() == 0 || !carrier->CanTakePickable(gem)) {
+      // A carrier still walking takes nothing; only a standing one that cannot take is full.
+      const bool full = mover->IsInteractable() && !carrier->CanTakePickable(gem);
+      if (!pickup || workshop->SpawnedCount() == 0 || full) {
         // The last round's output may still be on its way: wait for it only if it is coming.
         return Next(Phase::GemShop);
       }

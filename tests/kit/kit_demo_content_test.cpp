@@ -139,6 +139,7 @@ TEST_F(KitDemoScene, BothWorkersGoRoundCarryingOreAndStepRoundEachOther) {
     EXPECT_TRUE(seen[i].unload);
     EXPECT_TRUE(seen[i].carried);
   }
+  RecordProperty("closest_workers", std::to_string(closest));
   // Their ways cross in front of the smelter: they meet there, and never walk into each other.
   EXPECT_LT(closest, 2.0f) << "the workers never met, so nothing showed them stepping round each other";
   EXPECT_GT(closest, 0.6f);
