@@ -84,10 +84,7 @@ export function createNavigation(R) {
       this.query.destroy();
       this.navMesh.destroy();
       for (const o of [this.filter, this.ref, this.over, this.point, this.count]) R.destroy(o);
-      for (const a of [this.path, this.straight, this.straightFlags, this.straightRefs, this.around]) {
-        a.free();
-        R.destroy(a);
-      }
+      for (const a of [this.path, this.straight, this.straightFlags, this.straightRefs, this.around]) R.destroy(a);
     }
 
     // The mesh point nearest to `position` within `maxDistance` across the ground, searched in
@@ -127,7 +124,6 @@ export function createNavigation(R) {
       path.copy(refs, refs.length);
       const status = this.query.findStraightPath(start, end, path, this.straight, this.straightFlags,
                                                  this.straightRefs, this.count, MAX_CORNERS, 0);
-      path.free();
       R.destroy(path);
       if (failed(status)) return { points: [], flags: [] };
       const points = [], flags = [];
@@ -178,10 +174,8 @@ export function createNavigation(R) {
             point = p;
           }
         }
-        for (const a of [parents, costs]) {
-          a.free();
-          R.destroy(a);
-        }
+        R.destroy(parents);
+        R.destroy(costs);
       }
       return { ref, point: this.awayFromEdges(ref, point), complete };
     }
@@ -365,7 +359,7 @@ export function createNavigation(R) {
     const verts = floatArray(vertices), tris = intArray(triangles);
     const areas = new R.UnsignedCharArray();
     areas.copy(new Array(ntris).fill(0), ntris);
-    for (const a of [verts, tris, areas]) made.push([(x) => { x.free(); R.destroy(x); }, a]);
+    for (const a of [verts, tris, areas]) made.push([(x) => R.destroy(x), a]);
 
     const solid = recast.allocHeightfield();
     made.push([(x) => recast.freeHeightfield(x), solid]);
