@@ -412,17 +412,23 @@ test('a hired employee walks round a wall on the navigation mesh and shuttles be
 });
 
 test('without its navigation package the page still runs the game, which says once that it has no navigation', { timeout: 240_000 }, async () => {
-  const context = await browser.newContext(PHONE);
-  try {
-    await context.route(/recast-navigation/, (route) => route.abort());
-    await withNavigationScene(context);
-    const { page, log } = await openGame(context, '?scene=NavigationFixture');
-    await page.waitForFunction(() => JSON.parse(Module.ccall('bricktown_state', 'string', [], [])).frames > 30,
-                               null, { timeout: LOAD_TIMEOUT, polling: 100 });
-    const s = await navigationState(page);
-    assert.deepEqual([s.available, s.built], [false, false]);
-    assert.equal(log.filter((l) => l.includes('no navigation in this build')).length, 1, log.join('\n'));
-  } finally {
-    await context.close();
+  const cases = [
+    { what: 'a refused package', answer: (route) => route.abort() },
+    { what: 'a package that never comes', answer: () => {} },
+  ];
+  for (const c of cases) {
+    const context = await browser.newContext(PHONE);
+    try {
+      await context.route(/recast-navigation/, c.answer);
+      await withNavigationScene(context);
+      const { page, log } = await openGame(context, '?scene=NavigationFixture');
+      await page.waitForFunction(() => JSON.parse(Module.ccall('bricktown_state', 'string', [], [])).frames > 30,
+                                 null, { timeout: LOAD_TIMEOUT, polling: 100 });
+      const s = await navigationState(page);
+      assert.deepEqual([s.available, s.built], [false, false], c.what);
+      assert.equal(log.filter((l) => l.includes('no navigation in this build')).length, 1, `${c.what}: ${log.join('\n')}`);
+    } finally {
+      await context.close();
+    }
   }
 });
