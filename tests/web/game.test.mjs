@@ -378,17 +378,19 @@ test('a hired employee walks round a wall on the navigation mesh and shuttles be
     await tap(context, page, 195, 420);
     // The employee's walk, sampled as the page plays: out to (0, 0, 5) and back to (0, 0, -5).
     const samples = [];
-    const reached = { far: false, back: false };
+    const reached = { wall: false, far: false, back: false };
     for (let i = 0; i < 400 && !(reached.far && reached.back); ++i) {
       const s = await navigationState(page);
       const employee = s.agents.find((a) => a.onMesh);
       if (employee) {
         samples.push(employee);
         const [x, , z] = employee.position;
-        if (Math.hypot(x, z - 5) < 0.5 && !reached.far) {
-          reached.far = true;
+        if (Math.abs(z) < 0.5 && !reached.far && !reached.wall) {
+          // Passing the wall's end: the picture shows it (build-web/web-navigation.png).
+          reached.wall = true;
           await page.screenshot({ path: SCREENSHOT.replace('main-portrait', 'navigation'), scale: 'css' });
         }
+        if (Math.hypot(x, z - 5) < 0.5) reached.far = true;
         if (reached.far && Math.hypot(x, z + 5) < 0.5) reached.back = true;
       }
       await page.waitForTimeout(50);

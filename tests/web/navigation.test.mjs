@@ -89,6 +89,15 @@ test('a path goes round a wall, and a goal past the mesh ends at the nearest rea
     assert.ok(end[0] > 6.5 && end[0] < 7.5 && Math.abs(end[2]) < 1, `the partial path ends at ${end}`);
     assert.equal(mesh.nearest([20, 5, 0], 1000) !== null, true);
     assert.equal(mesh.nearest([100, 0, 0], 10), null, 'a point far off the mesh has a nearest point');
+
+    // The edges drawn for the mesh lie on the floors' tops, clear of the wall.
+    const edges = mesh.edges();
+    assert.ok(edges.length > 0 && edges.length % 6 === 0);
+    for (let i = 0; i < edges.length; i += 6) {
+      const a = edges.slice(i, i + 3), b = edges.slice(i + 3, i + 6);
+      assert.ok(Math.abs(a[1]) < 0.3 && Math.abs(b[1]) < 0.3, `an edge off the floor: ${a} → ${b}`);
+      assert.ok(!crosses(a, b, 0.5, 3), `an edge inside the wall: ${a} → ${b}`);
+    }
   } finally {
     mesh.destroy();
   }
