@@ -360,7 +360,7 @@ async function tap(context, page, x, y) {
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
 }
 
-test('a hired employee walks round a wall on the navigation mesh and shuttles between its two stops', { timeout: 240_000 }, async () => {
+test('a hired employee walks round a wall on the navigation mesh and shuttles between its two stops', { timeout: 240_000 }, async (t) => {
   const context = await browser.newContext(PHONE);
   try {
     await withNavigationScene(context);
@@ -378,10 +378,14 @@ test('a hired employee walks round a wall on the navigation mesh and shuttles be
     await tap(context, page, 195, 420);
     // The employee's walk, sampled as the page plays: out to (0, 0, 5) and back to (0, 0, -5).
     const samples = [];
+    // Once the first one is at the far stop a second tap hires another, who walks out as the
+    // first walks back: two employees in one crowd, which keeps them apart.
+    const second = [];
+    let closest = Infinity;
     const reached = { wall: false, far: false, back: false };
-    for (let i = 0; i < 400 && !(reached.far && reached.back); ++i) {
+    for (let i = 0; i < 400 && !(reached.back && second.length > 20); ++i) {
       const s = await navigationState(page);
-      const employee = s.agents.find((a) => a.onMesh);
+      const [employee, other] = s.agents.filter((a) => a.onMesh);
       if (employee) {
         samples.push(employee);
         const [x, , z] = employee.position;
@@ -390,8 +394,15 @@ test('a hired employee walks round a wall on the navigation mesh and shuttles be
           reached.wall = true;
           await page.screenshot({ path: SCREENSHOT.replace('main-portrait', 'navigation'), scale: 'css' });
         }
-        if (Math.hypot(x, z - 5) < 0.5) reached.far = true;
+        if (!reached.far && Math.hypot(x, z - 5) < 0.5) {
+          reached.far = true;
+          await tap(context, page, 195, 420);
+        }
         if (reached.far && Math.hypot(x, z + 5) < 0.5) reached.back = true;
+      }
+      if (other) {
+        second.push(other);
+        closest = Math.min(closest, Math.hypot(employee.position[0] - other.position[0], employee.position[2] - other.position[2]));
       }
       await page.waitForTimeout(50);
     }
@@ -405,6 +416,12 @@ test('a hired employee walks round a wall on the navigation mesh and shuttles be
     const crossing = samples.filter((a) => Math.abs(a.position[2]) < 1);
     assert.ok(crossing.length > 0 && crossing.every((a) => Math.abs(a.position[0]) > 3),
               `the employee crossed the wall's line at x = ${crossing.map((a) => a.position[0].toFixed(2))}`);
+    assert.ok(second.length > 20, 'the second tap hired no employee');
+    assert.ok(second.at(-1).position[2] > -3, `the second employee stayed at ${second.at(-1).position}`);
+    assert.ok(closest > 0.7, `the two employees came within ${closest.toFixed(2)} of each other`);
+    const sides = [samples, second].map((walk) => walk.filter((a) => Math.abs(a.position[2]) < 1).map((a) => Math.sign(a.position[0])));
+    t.diagnostic(`the two employees came within ${closest.toFixed(2)} of each other; they passed the wall on sides ` +
+                 `${[...new Set(sides[0])]} and ${[...new Set(sides[1])]}`);
     // A path still being planned never reads as arrived.
     for (const a of samples.filter((s) => s.pending)) assert.ok(a.remaining >= 0.1, `pending at ${a.remaining}`);
     assert.deepEqual(errors, []);
