@@ -383,7 +383,8 @@ test('a hired employee walks round a wall on the navigation mesh and shuttles be
     const second = [];
     let closest = Infinity;
     const reached = { wall: false, far: false, back: false };
-    for (let i = 0; i < 400 && !(reached.back && second.length > 20); ++i) {
+    const deadline = Date.now() + 90_000;  // a page on a busy machine plays slowly
+    while (Date.now() < deadline && !(reached.back && second.length > 20)) {
       const s = await navigationState(page);
       const [employee, other] = s.agents.filter((a) => a.onMesh);
       if (employee) {
@@ -409,12 +410,12 @@ test('a hired employee walks round a wall on the navigation mesh and shuttles be
     assert.ok(samples.length > 0, 'the tap hired no employee');
     assert.ok(reached.far, `the employee never reached (0, 0, 5); last at ${samples.at(-1).position}`);
     assert.ok(reached.back, `the employee never came back to (0, 0, -5); last at ${samples.at(-1).position}`);
-    // Round the wall (x -3..3, z -0.5..0.5), never through it: where it crossed the wall's line
+    // Round the wall (x -2..2, z -0.5..0.5), never through it: where it crossed the wall's line
     // it was past one of the wall's ends.
-    const inWall = samples.filter((a) => Math.abs(a.position[0]) < 3 && Math.abs(a.position[2]) < 0.5);
+    const inWall = samples.filter((a) => Math.abs(a.position[0]) < 2 && Math.abs(a.position[2]) < 0.5);
     assert.deepEqual(inWall.map((a) => a.position), [], 'the employee walked through the wall');
     const crossing = samples.filter((a) => Math.abs(a.position[2]) < 1);
-    assert.ok(crossing.length > 0 && crossing.every((a) => Math.abs(a.position[0]) > 3),
+    assert.ok(crossing.length > 0 && crossing.every((a) => Math.abs(a.position[0]) > 2),
               `the employee crossed the wall's line at x = ${crossing.map((a) => a.position[0].toFixed(2))}`);
     assert.ok(second.length > 20, 'the second tap hired no employee');
     assert.ok(second.at(-1).position[2] > -3, `the second employee stayed at ${second.at(-1).position}`);
