@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the web build and its browser tests need: the web toolchain, the browser, and
 # Bullet's Debian source package (the web build compiles Bullet itself), fetched once into
-# <build dir>/deps. Then the browser-test tooling from the npm registry (tests/web).
+# <build dir>/deps. Then, from the npm registry at the versions their lock files pin, the page's
+# navigation (Recast and Detour compiled to WebAssembly, engine/navigation/web, into
+# <build dir>/deps/navigation) and the browser-test tooling (tests/web).
 # What it changes outside the tree: Debian packages (apt-get update and install), and, when no
 # apt source offers source packages, a new /etc/apt/sources.list.d/bricktown-src.sources. Inside
 # it: <build dir>/deps and tests/web/node_modules.
@@ -72,6 +74,19 @@ if [ -z "$bullet_dir" ]; then
   mkdir -p "$build/deps"
   (cd "$build/deps" && apt-get source -qq bullet > /dev/null)
   bullet_dir=$(ls -d "$build"/deps/bullet-*/ | head -n 1)
+fi
+
+# The page's navigation: installed from the committed lock file into the build dir, from where the
+# web build copies it into the site.
+nav_dir=$build/deps/navigation
+case "$nav_dir" in /*) ;; *) nav_dir=$(pwd)/$nav_dir ;; esac
+wanted=$(node -p "require('./engine/navigation/web/package-lock.json').packages['node_modules/@recast-navigation/wasm'].version")
+have=$(node -p "try { require('$nav_dir/node_modules/@recast-navigation/wasm/package.json').version } catch { '' }")
+if [ "$wanted" != "$have" ]; then
+  echo "setup-web: installing the page's navigation (Recast/Detour $wanted)"
+  mkdir -p "$nav_dir"
+  cp engine/navigation/web/package.json engine/navigation/web/package-lock.json "$nav_dir/"
+  (cd "$nav_dir" && npm ci --no-audit --no-fund --loglevel=error)
 fi
 
 # The browser tests' tooling; it never downloads a browser (Debian's chromium drives the tests).

@@ -5,4 +5,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-${BRICKTOWN_WEB_BUILD_DIR:-build-web}}
 bash scripts/build-web.sh "$build"
-BRICKTOWN_WEB_SITE="$(cd "$build" && pwd)/site" node --test tests/web/serve.test.mjs tests/web/game.test.mjs
+BRICKTOWN_WEB_SITE="$(cd "$build" && pwd)/site" node --test tests/web/serve.test.mjs tests/web/navigation.test.mjs tests/web/game.test.mjs

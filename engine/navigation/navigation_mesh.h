@@ -14,8 +14,10 @@
 // (each keeps the settings' agentRadius clear of the rest), and its object is moved to the
 // crowd's position, feet on the mesh.
 //
-// Builds without navigation (the web page) keep this interface: Build logs
-// "no navigation in this build" and fails, Available() is false and agents never move.
+// The web page's backend (navigation_web.cpp) calls Recast and Detour compiled to WebAssembly,
+// which the page loads beside the game. A page whose package did not load keeps this
+// interface: Build logs "no navigation in this build" and fails, Available() is false and
+// agents never move.
 
 #include <memory>
 #include <vector>

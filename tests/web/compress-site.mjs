@@ -9,7 +9,7 @@ import { readFileSync, readdirSync, statSync, writeFileSync, renameSync } from '
 import { extname, join } from 'node:path';
 import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
 
-const COMPRESSED = new Set(['.html', '.js', '.wasm', '.data']);
+const COMPRESSED = new Set(['.html', '.js', '.mjs', '.wasm', '.data']);
 
 const site = process.argv[2];
 if (!site) {

@@ -326,3 +326,129 @@ test('on a slow link the page counts the bytes as they come; the first frame tim
     await context.close();
   }
 });
+
+// A scene of the test site only: a floor with a wall across the middle, the kit's employee
+// manager, and a tap on the screen that hires an employee who shuttles between (0, 0, -5) and
+// (0, 0, 5), round the wall, on the navigation mesh. The page's game gets it in its content
+// before it starts.
+const NAVIGATION_SCENE = readFileSync(new URL('./fixtures/NavigationFixture.scene.json', import.meta.url), 'utf8');
+async function withNavigationScene(context) {
+  await context.addInitScript((scene) => {
+    let module;
+    const addScene = () => {
+      module.FS.mkdirTree('/content/scenes');
+      module.FS.writeFile('/content/scenes/NavigationFixture.scene.json', scene);
+    };
+    Object.defineProperty(window, 'Module', {
+      configurable: true,
+      get: () => module,
+      set: (m) => {
+        if (m === module) return;
+        module = m;
+        m.preRun = [].concat(m.preRun || [], addScene);
+      },
+    });
+  }, NAVIGATION_SCENE);
+}
+
+const navigationState = (page) =>
+  page.evaluate(() => JSON.parse(Module.ccall('bricktown_navigation_state', 'string', [], [])));
+
+async function tap(context, page, x, y) {
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y, id: 3 }] });
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+
+test('a hired employee walks round a wall on the navigation mesh and shuttles between its two stops', { timeout: 240_000 }, async (t) => {
+  const context = await browser.newContext(PHONE);
+  try {
+    await withNavigationScene(context);
+    const { page, errors } = await openGame(context, '?scene=NavigationFixture');
+    await page.waitForFunction(() => {
+      const s = JSON.parse(Module.ccall('bricktown_state', 'string', [], []));
+      return s && s.scene === 'NavigationFixture' && s.frames > 10;
+    }, null, { timeout: LOAD_TIMEOUT, polling: 100 });
+    const built = await navigationState(page);
+    assert.equal(built.available, true, 'the page has no navigation');
+    assert.equal(built.built, true, 'the navigation mesh was not built');
+    assert.ok(built.polygons > 0);
+    assert.equal(built.agents.filter((a) => a.onMesh).length, 0, 'an employee walks before any hire');
+
+    await tap(context, page, 195, 420);
+    // The employee's walk, sampled as the page plays: out to (0, 0, 5) and back to (0, 0, -5).
+    const samples = [];
+    // Once the first one is at the far stop a second tap hires another, who walks out as the
+    // first walks back: two employees in one crowd, which keeps them apart.
+    const second = [];
+    let closest = Infinity;
+    const reached = { wall: false, far: false, back: false };
+    const deadline = Date.now() + 90_000;  // a page on a busy machine plays slowly
+    while (Date.now() < deadline && !(reached.back && second.length > 20)) {
+      const s = await navigationState(page);
+      const [employee, other] = s.agents.filter((a) => a.onMesh);
+      if (employee) {
+        samples.push(employee);
+        const [x, , z] = employee.position;
+        if (Math.abs(z) < 0.5 && !reached.far && !reached.wall) {
+          // Passing the wall's end: the picture shows it (build-web/web-navigation.png).
+          reached.wall = true;
+          await page.screenshot({ path: SCREENSHOT.replace('main-portrait', 'navigation'), scale: 'css' });
+        }
+        if (!reached.far && Math.hypot(x, z - 5) < 0.5) {
+          reached.far = true;
+          await tap(context, page, 195, 420);
+        }
+        if (reached.far && Math.hypot(x, z + 5) < 0.5) reached.back = true;
+      }
+      if (other) {
+        second.push(other);
+        closest = Math.min(closest, Math.hypot(employee.position[0] - other.position[0], employee.position[2] - other.position[2]));
+      }
+      await page.waitForTimeout(50);
+    }
+    assert.ok(samples.length > 0, 'the tap hired no employee');
+    assert.ok(reached.far, `the employee never reached (0, 0, 5); last at ${samples.at(-1).position}`);
+    assert.ok(reached.back, `the employee never came back to (0, 0, -5); last at ${samples.at(-1).position}`);
+    // Round the wall (x -2..2, z -0.5..0.5), never through it: where it crossed the wall's line
+    // it was past one of the wall's ends.
+    const inWall = samples.filter((a) => Math.abs(a.position[0]) < 2 && Math.abs(a.position[2]) < 0.5);
+    assert.deepEqual(inWall.map((a) => a.position), [], 'the employee walked through the wall');
+    const crossing = samples.filter((a) => Math.abs(a.position[2]) < 1);
+    assert.ok(crossing.length > 0 && crossing.every((a) => Math.abs(a.position[0]) > 2),
+              `the employee crossed the wall's line at x = ${crossing.map((a) => a.position[0].toFixed(2))}`);
+    assert.ok(second.length > 20, 'the second tap hired no employee');
+    assert.ok(second.at(-1).position[2] > -3, `the second employee stayed at ${second.at(-1).position}`);
+    assert.ok(closest > 0.7, `the two employees came within ${closest.toFixed(2)} of each other`);
+    const sides = [samples, second].map((walk) => walk.filter((a) => Math.abs(a.position[2]) < 1).map((a) => Math.sign(a.position[0])));
+    t.diagnostic(`the two employees came within ${closest.toFixed(2)} of each other; they passed the wall on sides ` +
+                 `${[...new Set(sides[0])]} and ${[...new Set(sides[1])]}`);
+    // A path still being planned never reads as arrived.
+    for (const a of samples.filter((s) => s.pending)) assert.ok(a.remaining >= 0.1, `pending at ${a.remaining}`);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('without its navigation package the page still runs the game, which says once that it has no navigation', { timeout: 240_000 }, async () => {
+  const cases = [
+    { what: 'a refused package', answer: (route) => route.abort() },
+    { what: 'a package that never comes', answer: () => {} },
+  ];
+  for (const c of cases) {
+    const context = await browser.newContext(PHONE);
+    try {
+      await context.route(/recast-navigation/, c.answer);
+      await withNavigationScene(context);
+      const { page, log } = await openGame(context, '?scene=NavigationFixture');
+      await page.waitForFunction(() => JSON.parse(Module.ccall('bricktown_state', 'string', [], [])).frames > 30,
+                                 null, { timeout: LOAD_TIMEOUT, polling: 100 });
+      const s = await navigationState(page);
+      assert.deepEqual([s.available, s.built], [false, false], c.what);
+      assert.equal(log.filter((l) => l.includes('no navigation in this build')).length, 1, `${c.what}: ${log.join('\n')}`);
+    } finally {
+      await context.close();
+    }
+  }
+});
