@@ -139,6 +139,7 @@ void RenderSystem::DrawFrame(Vector2 size, Camera* only) {
     }
   }
   device_->drawCalls = 0;
+  device_->pictureLayerLimit = pictureLayerLimit;
   stats_ = {};
   Input& input = world_->input();
   const Vector2 savedSize = input.screenSize();
@@ -170,13 +171,13 @@ void RenderSystem::DrawFrame(Vector2 size, Camera* only) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    // All overlays go in one list, in their order, so the UI is one or two draw calls.
     Matrix4x4 screen = Matrix4x4::Ortho(0, size.x, 0, size.y, -1, 1);
-    DrawList list;
-    for (OverlayDrawer* o : overlays) {
-      list.Clear();
-      o->DrawOverlay(list, size);
-      device_->DrawList(list, screen);
-    }
+    overlayList_.Clear();
+    for (OverlayDrawer* o : overlays) o->DrawOverlay(overlayList_, size);
+    const int before = device_->drawCalls;
+    device_->DrawList(overlayList_, screen);
+    stats_.overlayDrawCalls = device_->drawCalls - before;
   }
   input.SetScreenSize(savedSize);
   stats_.drawCalls = device_->drawCalls;
@@ -204,7 +205,8 @@ void RenderSystem::DrawCamera(Camera& camera, Vector2 size) {
   std::map<std::tuple<const Mesh*, int, const Sprite*>, size_t> batchIndex;
   std::vector<Batch> batches;
   std::vector<TransparentItem> transparent;
-  DrawList world;
+  DrawList& world = worldList_;
+  world.Clear();
   Bounds sceneBounds;
   bool haveBounds = false;
   // World sprites, texts and particles blend without writing depth, so they are drawn back to

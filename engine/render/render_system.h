@@ -3,8 +3,9 @@
 //
 // Per camera, in depth order: the shadow map of the scene's light, opaque meshes (instanced:
 // one draw call per mesh, shading and texture, however many objects and colours), transparent
-// meshes back to front, world text, sprites and particles, then the outlines. After the last
-// camera the screen overlays (UI canvases) draw on top in their order.
+// meshes back to front, world text, sprites and particles (one batch, back to front: usually
+// one draw call), then the outlines. After the last camera the screen overlays (UI canvases)
+// draw on top in their order, all in one batch.
 //
 // Nothing is drawn (and no GL is touched) unless a platform made a context current and said so
 // with Graphics::SetReady(true). Components install the system themselves (Of) when enabled.
@@ -37,6 +38,7 @@ class OverlayDrawer {
 
 struct RenderStats {
   int drawCalls = 0;      // every GL draw of the last frame, shadow and UI passes included
+  int overlayDrawCalls = 0;  // of which the screen overlays (UI)
   int meshInstances = 0;  // mesh renderers drawn
   int cameras = 0;
 };
@@ -56,6 +58,11 @@ class RenderSystem : public WorldSystem {
   // draw once when asked.
   bool autoRender = true;
   Color emptyBackground{0.2f, 0.22f, 0.26f, 1};  // the screen when no camera is live
+  // Sprites, glyph atlases and UI pictures are drawn from array textures, one per picture size,
+  // holding this many pictures each (within what the driver allows and 64 MB an array); past
+  // it the least recently drawn ones give way, and a frame that needs more at once is drawn in
+  // more calls.
+  int pictureLayerLimit = 256;
 
   void OnRender() override;
   // Draws the frame (cameras, then overlays) into the bound framebuffer of `size` pixels.
@@ -79,6 +86,7 @@ class RenderSystem : public WorldSystem {
   std::vector<OverlayDrawer*> overlays_;
   std::unique_ptr<RenderDevice> device_;
   std::unique_ptr<RenderTarget> captureTarget_;  // kept between captures of the same size
+  DrawList worldList_, overlayList_;  // refilled every frame; kept for their capacity
   World* world_ = nullptr;
   RenderStats stats_;
   bool deviceFailed_ = false;

@@ -93,28 +93,43 @@ out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
 )";
 
+// Draw lists: each vertex names its picture as a page, an array slot times 4096 plus a layer
+// (below 0: plain white). Both arrays are sampled and one is kept, so the lookups stay in
+// uniform control flow and keep their mipmap level.
 inline constexpr const char* BATCH_VS = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aPage;
 uniform mat4 uMatrix;
 out vec2 vUv;
 out vec4 vColor;
+flat out float vSlot;
+flat out highp float vLayer;
 void main() {
   vUv = aUv;
   vColor = aColor;
+  vSlot = aPage < 0.0 ? -1.0 : floor(aPage / 4096.0);
+  vLayer = aPage < 0.0 ? 0.0 : aPage - vSlot * 4096.0;
   gl_Position = uMatrix * vec4(aPos, 1.0);
 }
 )";
 
 inline constexpr const char* BATCH_FS = R"(#version 300 es
 precision mediump float;
+precision mediump sampler2DArray;
 in vec2 vUv;
 in vec4 vColor;
-uniform sampler2D uTex;
+flat in float vSlot;
+flat in highp float vLayer;
+uniform sampler2DArray uPictures0;
+uniform sampler2DArray uPictures1;
 out vec4 fragColor;
 void main() {
-  vec4 c = vColor * texture(uTex, vUv);
+  vec4 first = texture(uPictures0, vec3(vUv, vLayer));
+  vec4 second = texture(uPictures1, vec3(vUv, vLayer));
+  vec4 picture = vSlot < -0.5 ? vec4(1.0) : (vSlot < 0.5 ? first : second);
+  vec4 c = vColor * picture;
   if (c.a < 0.004) discard;
   fragColor = c;
 }
