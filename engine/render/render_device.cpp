@@ -144,7 +144,7 @@ RenderDevice::GpuMesh& RenderDevice::MeshBuffers(const Mesh& mesh) {
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
-  // Per-instance attributes: a model matrix in four columns, a colour, the shadow flag.
+  // Per-instance attributes: a model matrix in four columns, a colour, the shadow and texture flags.
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   for (int i = 0; i < 6; ++i) {
     glEnableVertexAttribArray(3 + i);
@@ -198,7 +198,7 @@ void RenderDevice::DrawMeshInstances(const Mesh& mesh, size_t first, size_t coun
   for (int c = 0; c < 4; ++c)
     glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + c * 4 * sizeof(float)));
   glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(MeshInstance, color)));
-  glVertexAttribPointer(8, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(MeshInstance, receiveShadows)));
+  glVertexAttribPointer(8, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(MeshInstance, receiveShadows)));
   glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
   ++drawCalls;
   glBindVertexArray(0);

@@ -19,6 +19,7 @@ struct MeshInstance {
   float model[16];
   float color[4];
   float receiveShadows;
+  float textured;  // 0: the batch's texture is not sampled (plain colour in a textured batch)
 };
 
 class RenderDevice {

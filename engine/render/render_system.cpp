@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <tuple>
 
 #include "engine/camera/camera.h"
 #include "engine/core/log.h"
@@ -23,7 +22,7 @@
 namespace engine {
 namespace {
 
-MeshInstance MakeInstance(const Matrix4x4& model, Color color, bool receive) {
+MeshInstance MakeInstance(const Matrix4x4& model, Color color, bool receive, bool textured = false) {
   MeshInstance i;
   std::copy(model.m, model.m + 16, i.model);
   i.color[0] = color.r;
@@ -31,13 +30,15 @@ MeshInstance MakeInstance(const Matrix4x4& model, Color color, bool receive) {
   i.color[2] = color.b;
   i.color[3] = color.a;
   i.receiveShadows = receive ? 1.0f : 0.0f;
+  i.textured = textured ? 1.0f : 0.0f;
   return i;
 }
 
+// Instances of one mesh and shading; at most one texture among them (the plain ones ignore it).
 struct Batch {
   const Mesh* mesh;
   Shading shading;
-  const Sprite* texture;
+  const Sprite* texture;  // none while only plain instances joined
   std::vector<MeshInstance> instances;
   size_t first = 0;  // in the frame's instance buffer
 };
@@ -202,7 +203,7 @@ void RenderSystem::DrawCamera(Camera& camera, Vector2 size) {
       light = l;
       break;
     }
-  std::map<std::tuple<const Mesh*, int, const Sprite*>, size_t> batchIndex;
+  std::map<std::pair<const Mesh*, int>, std::vector<size_t>> batchIndex;  // by mesh and shading
   std::vector<Batch> batches;
   std::vector<TransparentItem> transparent;
   DrawList& world = worldList_;
@@ -227,21 +228,29 @@ void RenderSystem::DrawCamera(Camera& camera, Vector2 size) {
       Shading shading = mat ? mat->shading : Shading::Lit;
       const Sprite* tex = mat ? mat->texture.Get() : nullptr;
       const Matrix4x4& model = mr->transform().localToWorld();
-      MeshInstance inst = MakeInstance(model, color, mr->receiveShadows);
+      MeshInstance inst = MakeInstance(model, color, mr->receiveShadows, tex != nullptr);
       ++stats_.meshInstances;
       if (mat && mat->IsTransparent()) {
         Vector3 c = mr->transform().position() - camPos;
         transparent.push_back({mat->sortOrder, Vector3::Dot(c, camForward), mesh, tex, inst});
         continue;
       }
-      auto key = std::make_tuple(mesh, static_cast<int>(shading), tex);
-      auto it = batchIndex.find(key);
-      if (it == batchIndex.end()) {
-        it = batchIndex.emplace(key, batches.size()).first;
-        batches.push_back({mesh, shading, tex, {}});
+      // Plain instances join any batch of their mesh and shading; textured ones the batch of
+      // their texture, or one that has none yet.
+      std::vector<size_t>& candidates = batchIndex[{mesh, static_cast<int>(shading)}];
+      Batch* batch = nullptr;
+      for (size_t i : candidates)
+        if (!tex || !batches[i].texture || batches[i].texture == tex) {
+          batch = &batches[i];
+          break;
+        }
+      if (!batch) {
+        candidates.push_back(batches.size());
+        batch = &batches.emplace_back(Batch{mesh, shading, tex, {}});
       }
+      if (tex) batch->texture = tex;
       // Shadow casters ride in the same batch; a caster flag would split batches for little gain.
-      batches[it->second].instances.push_back(inst);
+      batch->instances.push_back(inst);
       Bounds b = mr->bounds();
       if (haveBounds) sceneBounds.Encapsulate(b);
       else sceneBounds = b, haveBounds = true;
@@ -280,6 +289,12 @@ void RenderSystem::DrawCamera(Camera& camera, Vector2 size) {
     }
   }
 
+  // The batches of one mesh lie side by side, so the shadow pass, which needs neither shading
+  // nor texture, draws each mesh once.
+  std::map<const Mesh*, size_t> meshOrder;
+  for (auto& b : batches) meshOrder.emplace(b.mesh, meshOrder.size());
+  std::stable_sort(batches.begin(), batches.end(),
+                   [&](const Batch& a, const Batch& b) { return meshOrder[a.mesh] < meshOrder[b.mesh]; });
   std::vector<MeshInstance> all;
   for (auto& b : batches) {
     b.first = all.size();
@@ -321,7 +336,12 @@ void RenderSystem::DrawCamera(Camera& camera, Vector2 size) {
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(d.shadowProgram);
     glUniformMatrix4fv(d.Uniform(d.shadowProgram, "uViewProj"), 1, GL_FALSE, lightViewProj.m);
-    for (auto& b : batches) d.DrawMeshInstances(*b.mesh, b.first, b.instances.size());
+    for (size_t i = 0; i < batches.size();) {
+      size_t end = i + 1, count = batches[i].instances.size();
+      for (; end < batches.size() && batches[end].mesh == batches[i].mesh; ++end) count += batches[end].instances.size();
+      d.DrawMeshInstances(*batches[i].mesh, batches[i].first, count);
+      i = end;
+    }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
   }

@@ -12,7 +12,7 @@ layout(location = 4) in vec4 aM1;
 layout(location = 5) in vec4 aM2;
 layout(location = 6) in vec4 aM3;
 layout(location = 7) in vec4 aColor;
-layout(location = 8) in float aReceive;
+layout(location = 8) in vec2 aFlags;  // receives shadows, samples the texture
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 out vec3 vNormal;
@@ -20,6 +20,7 @@ out vec2 vUv;
 out vec4 vColor;
 out vec4 vLightPos;
 out float vReceive;
+out float vTextured;
 void main() {
   mat4 m = mat4(aM0, aM1, aM2, aM3);
   vec4 world = m * vec4(aPos, 1.0);
@@ -27,7 +28,8 @@ void main() {
   vUv = aUv;
   vColor = aColor;
   vLightPos = uLightViewProj * world;
-  vReceive = aReceive;
+  vReceive = aFlags.x;
+  vTextured = aFlags.y;
   gl_Position = uViewProj * world;
 }
 )";
@@ -40,6 +42,7 @@ in vec2 vUv;
 in vec4 vColor;
 in vec4 vLightPos;
 in float vReceive;
+in float vTextured;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
@@ -61,7 +64,7 @@ float Shadow(float ndl) {
   return lit / 9.0;
 }
 void main() {
-  vec4 base = vColor * texture(uTex, vUv);
+  vec4 base = vColor * mix(vec4(1.0), texture(uTex, vUv), vTextured);
   if (uShading == 1) { fragColor = base; return; }
   vec3 n = normalize(vNormal);
   float ndl = max(dot(n, uToLight), 0.0);

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "engine/render/font.h"
+#include "engine/render/light.h"
+#include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
 #include "engine/render/text_renderer.h"
 #include "tests/engine/render/render_fixture.h"
@@ -158,6 +160,48 @@ TEST_F(PictureBatchTest, PicturesOfSeveralSizesKeepTheirPlaceAndOrder) { ExpectE
 TEST_F(PictureBatchTest, AFrameNeedingMorePicturesThanFitTakesMoreCallsAndLooksTheSame) {
   RenderSystem::Of(world.world).pictureLayerLimit = 3;
   ExpectEveryPictureInItsPlace(3, 8);
+}
+
+// Plain and textured boxes of one mesh and shading share one instanced call, and the shadow
+// pass draws each mesh once whatever the shading and texture; each box keeps its own look.
+TEST_F(BatchTest, PlainAndTexturedInstancesOfAMeshShareTheirCalls) {
+  auto& render = RenderSystem::Of(world.world);
+  auto* camera = AddCamera({0, 3, -6}, {0, 0.5f, 0});
+  auto* sun = world.Object("Sun");
+  sun->transform().SetRotation(Quaternion::Euler(50, 60, 0));
+  sun->AddComponent<Light>();
+  auto material = [&](Color color, Shading shading, Sprite* texture) {
+    auto* m = world.world.content().CreateAsset<Material>();
+    m->color = color;
+    m->shading = shading;
+    m->texture = texture;
+    return m;
+  };
+  auto* red = world.world.content().CreateAsset<Sprite>();
+  red->SetImage(SolidImage(64, {1, 0, 0, 1}));
+  struct Box {
+    Vector3 at;
+    Material* material;
+    Color seen;
+  };
+  const Box boxes[] = {{{-1.5f, 0.5f, 0}, material({0.1f, 0.9f, 0.1f, 1}, Shading::Unlit, nullptr), {0.1f, 0.9f, 0.1f, 1}},
+                       {{0, 0.5f, 0}, material(Color::White(), Shading::Unlit, red), {1, 0, 0, 1}},
+                       {{1.5f, 0.5f, 0}, material({0.1f, 0.1f, 0.9f, 1}, Shading::Unlit, nullptr), {0.1f, 0.1f, 0.9f, 1}}};
+  for (const Box& b : boxes) {
+    auto* o = world.Object("Box");
+    o->transform().SetPosition(b.at);
+    o->AddComponent<MeshFilter>()->primitive = PrimitiveShape::Box;
+    o->AddComponent<MeshRenderer>()->sharedMaterial = b.material;
+  }
+  world.Frame();
+  Image picture = Draw();
+  ASSERT_FALSE(picture.empty());
+  EXPECT_EQ(render.stats().drawCalls, 2);  // the shadow map, then the picture
+  world.world.input().SetScreenSize({static_cast<float>(picture.width), static_cast<float>(picture.height)});
+  for (const Box& b : boxes) {
+    Vector3 p = camera->WorldToScreenPoint(b.at);
+    ExpectColor(At(picture, p.x, p.y), b.seen, "the box at x = " + std::to_string(b.at.x));
+  }
 }
 
 }  // namespace
