@@ -87,7 +87,7 @@ RenderDevice::RenderDevice() {
   glGenBuffers(1, &pageVbo_);
   glBindBuffer(GL_ARRAY_BUFFER, pageVbo_);
   glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(float), nullptr);
+  glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(VertexPage), nullptr);
   glGenVertexArrays(1, &emptyVao_);
   glBindVertexArray(0);
 
@@ -291,18 +291,32 @@ int RenderDevice::Place(PictureArray& a, const TextureSource& source) {
 }
 
 void RenderDevice::DrawList(const engine::DrawList& list, const Matrix4x4& matrix) {
-  if (list.empty()) return;
-  const std::vector<DrawVertex>& vertices = list.vertices();
+  DrawLists(list, matrix, nullptr, Matrix4x4::Identity());
+}
+
+void RenderDevice::DrawLists(const engine::DrawList& list, const Matrix4x4& matrix, const engine::DrawList* overlay,
+                             const Matrix4x4& overlayMatrix) {
+  const engine::DrawList* parts[2] = {&list, overlay && !overlay->empty() ? overlay : nullptr};
+  const size_t firstOverlayVertex = list.vertices().size();
+  const size_t vertexCount = firstOverlayVertex + (parts[1] ? parts[1]->vertices().size() : 0);
+  if (vertexCount == 0) return;
   glUseProgram(batchProgram);
   glUniformMatrix4fv(Uniform(batchProgram, "uMatrix"), 1, GL_FALSE, matrix.m);
+  glUniformMatrix4fv(Uniform(batchProgram, "uOverlayMatrix"), 1, GL_FALSE, overlayMatrix.m);
   glUniform1i(Uniform(batchProgram, "uPictures0"), 2);
   glUniform1i(Uniform(batchProgram, "uPictures1"), 3);
   glBindVertexArray(batchVao_);
   glBindBuffer(GL_ARRAY_BUFFER, batchVbo_);
-  glBufferData(GL_ARRAY_BUFFER, vertices.size() * sizeof(DrawVertex), vertices.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(DrawVertex)), nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(firstOverlayVertex * sizeof(DrawVertex)),
+                  list.vertices().data());
+  if (parts[1])
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(firstOverlayVertex * sizeof(DrawVertex)),
+                    static_cast<GLsizeiptr>(parts[1]->vertices().size() * sizeof(DrawVertex)),
+                    parts[1]->vertices().data());
   glBindBuffer(GL_ARRAY_BUFFER, pageVbo_);
-  glBufferData(GL_ARRAY_BUFFER, vertices.size() * sizeof(float), nullptr, GL_STREAM_DRAW);
-  pages_.resize(vertices.size());
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(VertexPage)), nullptr, GL_STREAM_DRAW);
+  pages_.resize(vertexCount);
 
   // A call samples up to two arrays; the runs of commands are gathered until a third array is
   // needed or a picture finds no free layer, and then drawn.
@@ -312,8 +326,8 @@ void RenderDevice::DrawList(const engine::DrawList& list, const Matrix4x4& matri
   auto draw = [&](size_t end) {
     if (end <= start) return;
     glBindBuffer(GL_ARRAY_BUFFER, pageVbo_);
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(start * sizeof(float)),
-                    static_cast<GLsizeiptr>((end - start) * sizeof(float)), pages_.data() + start);
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(start * sizeof(VertexPage)),
+                    static_cast<GLsizeiptr>((end - start) * sizeof(VertexPage)), pages_.data() + start);
     for (int slot = 0; slot < 2; ++slot) {
       glActiveTexture(GL_TEXTURE2 + slot);
       PictureArray* a = bound[slot];
@@ -329,28 +343,34 @@ void RenderDevice::DrawList(const engine::DrawList& list, const Matrix4x4& matri
     bound[0] = bound[1] = nullptr;
     ++callSerial_;
   };
-  for (const auto& cmd : list.commands()) {
-    float page = -1;
-    const Image* image = cmd.texture.image;
-    if (image && !image->empty()) {
-      PictureArray& array = ArrayFor(image->width, image->height);
-      int slot = &array == bound[0] ? 0 : &array == bound[1] ? 1 : !bound[0] ? 0 : !bound[1] ? 1 : -1;
-      if (slot < 0) {
-        draw(cmd.first);
-        slot = 0;
+  for (int part = 0; part < 2; ++part) {
+    if (!parts[part]) continue;
+    const size_t base = part ? firstOverlayVertex : 0;
+    const float overlayFlag = part ? 1.0f : 0.0f;
+    for (const auto& cmd : parts[part]->commands()) {
+      const size_t first = base + cmd.first;
+      float page = -1;
+      const Image* image = cmd.texture.image;
+      if (image && !image->empty()) {
+        PictureArray& array = ArrayFor(image->width, image->height);
+        int slot = &array == bound[0] ? 0 : &array == bound[1] ? 1 : !bound[0] ? 0 : !bound[1] ? 1 : -1;
+        if (slot < 0) {
+          draw(first);
+          slot = 0;
+        }
+        int layer = Place(array, cmd.texture);
+        if (layer < 0) {
+          draw(first);
+          slot = 0;
+          layer = Place(array, cmd.texture);
+        }
+        bound[slot] = &array;
+        page = static_cast<float>(slot) * PAGE_SLOT + static_cast<float>(layer);
       }
-      int layer = Place(array, cmd.texture);
-      if (layer < 0) {
-        draw(cmd.first);
-        slot = 0;
-        layer = Place(array, cmd.texture);
-      }
-      bound[slot] = &array;
-      page = static_cast<float>(slot) * PAGE_SLOT + static_cast<float>(layer);
+      std::fill_n(pages_.begin() + static_cast<std::ptrdiff_t>(first), cmd.count, VertexPage{page, overlayFlag});
     }
-    std::fill_n(pages_.begin() + static_cast<std::ptrdiff_t>(cmd.first), cmd.count, page);
   }
-  draw(vertices.size());
+  draw(vertexCount);
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(0);
 }

@@ -43,6 +43,10 @@ class RenderDevice {
   // one draw call; it splits only where a third array would be needed at once or an array has
   // no room for every picture the call samples.
   void DrawList(const engine::DrawList& list, const Matrix4x4& matrix);
+  // The same with a screen overlay's list after it, in the same calls: drawn with its own
+  // matrix in front of everything (it passes any depth test), over the whole viewport.
+  void DrawLists(const engine::DrawList& list, const Matrix4x4& matrix, const engine::DrawList* overlay,
+                 const Matrix4x4& overlayMatrix);
   // Layers per picture array before the least recently drawn pictures give way (and at most
   // what the driver allows and 64 MB of layers).
   int pictureLayerLimit = 256;
@@ -91,7 +95,11 @@ class RenderDevice {
   std::vector<std::unique_ptr<PictureArray>> arrays_;
   GLuint blankArray_ = 0;  // bound where a draw call needs no second array
   GLuint pageVbo_ = 0;
-  std::vector<float> pages_;  // per vertex: which array and layer it samples
+  struct VertexPage {
+    float page;     // which array and layer it samples
+    float overlay;  // 1: a screen overlay's vertex
+  };
+  std::vector<VertexPage> pages_;  // per vertex
   uint64_t callSerial_ = 0;
   GLint maxArrayLayers_ = 256;
   std::map<uint64_t, GpuMesh> meshes_;  // by object handle

@@ -160,22 +160,27 @@ void RenderSystem::DrawFrame(Vector2 size, Camera* only) {
     glClearColor(emptyBackground.r, emptyBackground.g, emptyBackground.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
-  for (Camera* c : cameras) DrawCamera(*c, size);
-  stats_.cameras = static_cast<int>(cameras.size());
-
+  // All overlays go in one list, in their order. The last camera draws it with its own sprites
+  // and texts when nothing comes between them; else it is drawn after the cameras.
+  overlayList_.Clear();
   if (!only && !overlays_.empty()) {
     auto overlays = overlays_;
     std::stable_sort(overlays.begin(), overlays.end(),
                      [](OverlayDrawer* a, OverlayDrawer* b) { return a->overlayOrder() < b->overlayOrder(); });
+    for (OverlayDrawer* o : overlays) o->DrawOverlay(overlayList_, size);
+  }
+  const Matrix4x4 screen = Matrix4x4::Ortho(0, size.x, 0, size.y, -1, 1);
+  bool overlaysDrawn = overlayList_.empty();
+  for (size_t i = 0; i < cameras.size(); ++i)
+    overlaysDrawn |= DrawCamera(*cameras[i], size, i + 1 == cameras.size() && !overlaysDrawn ? &screen : nullptr);
+  stats_.cameras = static_cast<int>(cameras.size());
+
+  if (!overlaysDrawn) {
     glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    // All overlays go in one list, in their order, so the UI is one or two draw calls.
-    Matrix4x4 screen = Matrix4x4::Ortho(0, size.x, 0, size.y, -1, 1);
-    overlayList_.Clear();
-    for (OverlayDrawer* o : overlays) o->DrawOverlay(overlayList_, size);
     const int before = device_->drawCalls;
     device_->DrawList(overlayList_, screen);
     stats_.overlayDrawCalls = device_->drawCalls - before;
@@ -184,7 +189,7 @@ void RenderSystem::DrawFrame(Vector2 size, Camera* only) {
   stats_.drawCalls = device_->drawCalls;
 }
 
-void RenderSystem::DrawCamera(Camera& camera, Vector2 size) {
+bool RenderSystem::DrawCamera(Camera& camera, Vector2 size, const Matrix4x4* overlayMatrix) {
   RenderDevice& d = *device_;
   GLint target = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
@@ -388,10 +393,17 @@ void RenderSystem::DrawCamera(Camera& camera, Vector2 size) {
   for (auto& t : transparent) drawMesh(t.mesh, Shading::Transparent, t.texture, t.first, 1);
 
   glDisable(GL_CULL_FACE);
-  d.DrawList(world, viewProj);
+  DebugLines* lines = world_->GetSystem<DebugLines>();
+  std::vector<Outline*> outlines;
+  for (Outline* outline : world_->FindAll<Outline>())
+    if (outline->IsLive() && !outline->renderers.empty()) outlines.push_back(outline);
+  // The screen overlays ride along when they would follow at once over the same pixels.
+  const bool withOverlays = overlayMatrix && outlines.empty() && (!lines || lines->Visible().empty()) && vx == 0 &&
+                            vy == 0 && vw == static_cast<GLsizei>(size.x) && vh == static_cast<GLsizei>(size.y);
+  d.DrawLists(world, viewProj, withOverlays ? &overlayList_ : nullptr, withOverlays ? *overlayMatrix : viewProj);
 
   // ---- debug lines: thin camera-facing quads; the depth-tested ones first, then those on top ----
-  if (auto* lines = world_->GetSystem<DebugLines>()) {
+  if (lines) {
     DrawList tested, onTop;
     const float halfWidth = 0.015f;
     for (const DebugLine& l : lines->Visible()) {
@@ -412,8 +424,7 @@ void RenderSystem::DrawCamera(Camera& camera, Vector2 size) {
 
   // ---- outlines ----
   glDisable(GL_DEPTH_TEST);
-  for (Outline* outline : world_->FindAll<Outline>()) {
-    if (!outline->IsLive() || outline->renderers.empty()) continue;
+  for (Outline* outline : outlines) {
     std::vector<MeshInstance> masked;
     std::vector<const Mesh*> meshes;
     for (auto& ref : outline->renderers) {
@@ -453,6 +464,7 @@ void RenderSystem::DrawCamera(Camera& camera, Vector2 size) {
   glDepthMask(GL_TRUE);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
+  return withOverlays;
 }
 
 void RegisterRenderTypes() {

@@ -5,7 +5,8 @@
 // one draw call per mesh, shading and texture, however many objects and colours), transparent
 // meshes back to front, world text, sprites and particles (one batch, back to front: usually
 // one draw call), then the outlines. After the last camera the screen overlays (UI canvases)
-// draw on top in their order, all in one batch.
+// draw on top in their order, all in one batch, which joins the last camera's sprites and texts
+// when that camera fills the screen and no outline or debug line is drawn after them.
 //
 // Nothing is drawn (and no GL is touched) unless a platform made a context current and said so
 // with Graphics::SetReady(true). Components install the system themselves (Of) when enabled.
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
+#include "engine/math/matrix4x4.h"
 #include "engine/math/vector2.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/image.h"
@@ -38,7 +40,8 @@ class OverlayDrawer {
 
 struct RenderStats {
   int drawCalls = 0;      // every GL draw of the last frame, shadow and UI passes included
-  int overlayDrawCalls = 0;  // of which the screen overlays (UI)
+  int overlayDrawCalls = 0;  // of which the screen overlays (UI) took on their own; 0 when they
+                             // rode along with the last camera's sprites and texts
   int meshInstances = 0;  // mesh renderers drawn
   int cameras = 0;
 };
@@ -80,7 +83,9 @@ class RenderSystem : public WorldSystem {
   void RemoveOverlay(OverlayDrawer* overlay);
 
  private:
-  void DrawCamera(Camera& camera, Vector2 size);
+  // With `overlayMatrix`, the overlays' list may be drawn with the camera's sprites and texts;
+  // true when it was.
+  bool DrawCamera(Camera& camera, Vector2 size, const Matrix4x4* overlayMatrix);
   void DrawFrame(Vector2 size, Camera* only);
   std::vector<Renderer*> renderers_;
   std::vector<OverlayDrawer*> overlays_;

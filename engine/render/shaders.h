@@ -98,13 +98,15 @@ void main() { fragColor = vec4(1.0); }
 
 // Draw lists: each vertex names its picture as a page, an array slot times 4096 plus a layer
 // (below 0: plain white). Both arrays are sampled and one is kept, so the lookups stay in
-// uniform control flow and keep their mipmap level.
+// uniform control flow and keep their mipmap level. A screen overlay's vertices (aPage.y = 1)
+// take the overlay's matrix and lie on the near plane, where they pass any depth test.
 inline constexpr const char* BATCH_VS = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in float aPage;
+layout(location = 3) in vec2 aPage;
 uniform mat4 uMatrix;
+uniform mat4 uOverlayMatrix;
 out vec2 vUv;
 out vec4 vColor;
 flat out float vSlot;
@@ -112,9 +114,14 @@ flat out highp float vLayer;
 void main() {
   vUv = aUv;
   vColor = aColor;
-  vSlot = aPage < 0.0 ? -1.0 : floor(aPage / 4096.0);
-  vLayer = aPage < 0.0 ? 0.0 : aPage - vSlot * 4096.0;
-  gl_Position = uMatrix * vec4(aPos, 1.0);
+  vSlot = aPage.x < 0.0 ? -1.0 : floor(aPage.x / 4096.0);
+  vLayer = aPage.x < 0.0 ? 0.0 : aPage.x - vSlot * 4096.0;
+  if (aPage.y > 0.5) {
+    gl_Position = uOverlayMatrix * vec4(aPos, 1.0);
+    gl_Position.z = -gl_Position.w;
+  } else {
+    gl_Position = uMatrix * vec4(aPos, 1.0);
+  }
 }
 )";
 

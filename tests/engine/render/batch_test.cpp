@@ -71,10 +71,11 @@ class BatchTest : public RenderTest {
 };
 
 // A town's worth of price tags (panel, icon, price) and a UI whose pictures alternate between
-// sprites and glyphs: one call for the world's flat things, one for the whole UI, however many.
-TEST_F(BatchTest, SpritesTextsAndOverlaysTakeOneCallEachWhateverTheirNumber) {
+// sprites and glyphs: however many, one call for the world's flat things and the UI together
+// when the camera fills the screen; one for each when it does not.
+TEST_F(BatchTest, SpritesTextsAndOverlaysTakeOneCallWhateverTheirNumber) {
   auto& render = RenderSystem::Of(world.world);
-  AddCamera({0, 0, -12}, {0, 0, 0});
+  Camera* camera = AddCamera({0, 0, -12}, {0, 0, 0});
   Font::Default();  // baked before the tags measure their text
   const SpriteShape icons[] = {SpriteShape::Circle, SpriteShape::Check, SpriteShape::Ring};
   std::vector<SceneObject*> tags;
@@ -103,13 +104,52 @@ TEST_F(BatchTest, SpritesTextsAndOverlaysTakeOneCallEachWhateverTheirNumber) {
     hud.items.push_back({{x, y, 6, 6}, Color::White(), Sprite::BuiltIn(SpriteShape::Circle)});
     hud.items.push_back({{x + 6, y, 6, 12}, Color::White(), nullptr, true});
   };
-  for (int count : {3, 40}) {
-    while (static_cast<int>(tags.size()) < count) addTag(static_cast<int>(tags.size()));
-    while (static_cast<int>(hud.items.size()) < count * 3) addCounter(static_cast<int>(hud.items.size()) / 3);
+  struct Case {
+    int count;
+    Rect viewport;
+    int drawCalls, overlayDrawCalls;
+  };
+  for (const Case& c : {Case{3, {0, 0, 1, 1}, 1, 0}, Case{40, {0, 0, 1, 1}, 1, 0}, Case{40, {0, 0, 0.5f, 1}, 2, 1}}) {
+    SCOPED_TRACE(std::to_string(c.count) + " tags and counters, viewport width " + std::to_string(c.viewport.width));
+    while (static_cast<int>(tags.size()) < c.count) addTag(static_cast<int>(tags.size()));
+    while (static_cast<int>(hud.items.size()) < c.count * 3) addCounter(static_cast<int>(hud.items.size()) / 3);
+    camera->viewport = c.viewport;
     world.Frame();
     ASSERT_FALSE(Draw().empty());
-    EXPECT_EQ(render.stats().drawCalls, 2) << count << " tags and counters";
-    EXPECT_EQ(render.stats().overlayDrawCalls, 1) << count << " tags and counters";
+    EXPECT_EQ(render.stats().drawCalls, c.drawCalls);
+    EXPECT_EQ(render.stats().overlayDrawCalls, c.overlayDrawCalls);
+  }
+}
+
+// The UI covers the world whether it rides along with the world's sprites (drawn depth-tested)
+// or is drawn on its own: here over a wall just beyond the camera's near plane and a sprite on it.
+TEST_F(BatchTest, TheUiCoversTheNearestSurface) {
+  Camera* camera = AddCamera({0, 0, -0.17f}, {0, 0, 0});
+  auto* wall = world.Object("Wall");
+  wall->transform().SetLocalScale({20, 20, 0.1f});
+  wall->AddComponent<MeshFilter>()->primitive = PrimitiveShape::Box;
+  auto* unlit = world.world.content().CreateAsset<Material>();
+  unlit->shading = Shading::Unlit;
+  unlit->color = {0.2f, 0.3f, 0.9f, 1};
+  wall->AddComponent<MeshRenderer>()->sharedMaterial = unlit;
+  auto* tag = world.Object("Tag");
+  tag->transform().SetPosition({0, 0, -0.06f});
+  auto* sprite = tag->AddComponent<SpriteRenderer>();
+  sprite->color = {0.9f, 0.2f, 0.1f, 1};
+  sprite->size = {0.05f, 0.05f};
+  RectOverlay& hud = Overlay();
+  world.world.input().SetScreenSize({160, 120});
+  for (float width : {1.0f, 0.75f}) {
+    SCOPED_TRACE("viewport width " + std::to_string(width));
+    camera->viewport = {0, 0, width, 1};
+    Vector3 p = camera->WorldToScreenPoint(tag->transform().position());
+    hud.items = {{{p.x - 4, p.y - 4, 8, 8}, {1, 1, 1, 1}}};
+    world.Frame();
+    Image picture = Draw();
+    ASSERT_FALSE(picture.empty());
+    ExpectColor(At(picture, p.x, p.y), Color::White(), "the UI");
+    ExpectColor(At(picture, p.x - 8, p.y), sprite->color, "the sprite beside it");
+    ExpectColor(At(picture, p.x, p.y - 35), unlit->color, "the wall below it");
   }
 }
 
