@@ -390,7 +390,16 @@ bool RenderSystem::DrawCamera(Camera& camera, Vector2 size, const Matrix4x4* ove
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  for (auto& t : transparent) drawMesh(t.mesh, Shading::Transparent, t.texture, t.first, 1);
+  // Back to front; neighbours in that order with the same mesh and texture go in one instanced
+  // call, which draws its instances in order.
+  for (size_t i = 0; i < transparent.size();) {
+    size_t end = i + 1;
+    while (end < transparent.size() && transparent[end].mesh == transparent[i].mesh &&
+           transparent[end].texture == transparent[i].texture)
+      ++end;
+    drawMesh(transparent[i].mesh, Shading::Transparent, transparent[i].texture, transparent[i].first, end - i);
+    i = end;
+  }
 
   glDisable(GL_CULL_FACE);
   DebugLines* lines = world_->GetSystem<DebugLines>();
@@ -425,15 +434,17 @@ bool RenderSystem::DrawCamera(Camera& camera, Vector2 size, const Matrix4x4* ove
   // ---- outlines ----
   glDisable(GL_DEPTH_TEST);
   for (Outline* outline : outlines) {
-    std::vector<MeshInstance> masked;
-    std::vector<const Mesh*> meshes;
+    // The mask is plain coverage, so its parts are drawn by mesh, each mesh in one call.
+    std::vector<std::pair<const Mesh*, MeshInstance>> parts;
     for (auto& ref : outline->renderers) {
       auto* mr = dynamic_cast<MeshRenderer*>(ref.Get());
       if (!mr || !mr->IsLive() || !mr->mesh()) continue;
-      masked.push_back(MakeInstance(mr->transform().localToWorld(), Color::White(), false));
-      meshes.push_back(mr->mesh());
+      parts.emplace_back(mr->mesh(), MakeInstance(mr->transform().localToWorld(), Color::White(), false));
     }
-    if (masked.empty()) continue;
+    if (parts.empty()) continue;
+    std::stable_sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<MeshInstance> masked;
+    for (auto& part : parts) masked.push_back(part.second);
     d.EnsureMask(vw, vh);
     glBindFramebuffer(GL_FRAMEBUFFER, d.maskFbo);
     glViewport(0, 0, vw, vh);
@@ -444,7 +455,12 @@ bool RenderSystem::DrawCamera(Camera& camera, Vector2 size, const Matrix4x4* ove
     glUseProgram(d.maskProgram);
     glUniformMatrix4fv(d.Uniform(d.maskProgram, "uViewProj"), 1, GL_FALSE, viewProj.m);
     d.UploadInstances(masked);
-    for (size_t i = 0; i < meshes.size(); ++i) d.DrawMeshInstances(*meshes[i], i, 1);
+    for (size_t i = 0; i < parts.size();) {
+      size_t end = i + 1;
+      while (end < parts.size() && parts[end].first == parts[i].first) ++end;
+      d.DrawMeshInstances(*parts[i].first, i, end - i);
+      i = end;
+    }
 
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
     glViewport(vx, vy, vw, vh);
