@@ -1,5 +1,7 @@
 // Headless frames; each reports the frame's draw calls, and the time is one whole frame including
-// the read-back that makes the GPU finish.
+// the read-back that makes the GPU finish. On Mesa's software rasterizer the pixels are drawn on
+// the CPU too: for one core's figures, keep its drawing on the calling thread,
+//   LP_NUM_THREADS=0 taskset -c 3 build/bench/render_bench
 //   BrickScene  1280×720: 2,000 bricks of 6 types (2 meshes × 3 colours) on a ground with a
 //               shadow-casting light
 //   LabelScene  640×360, no shadows, so that drawing the pixels weighs less than handing them
