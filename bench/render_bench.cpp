@@ -131,7 +131,8 @@ void BM_LabelScene(benchmark::State& state) {
     iconLayout->anchorMin = iconLayout->anchorMax = {0, 0.5f};
     iconLayout->size = {48, 48};
     icon->transform().SetLocalPosition({30, 0, 0});
-    icon->AddComponent<engine::ScreenImage>()->sprite = engine::Sprite::BuiltIn(engine::SpriteShape::Circle);
+    icon->AddComponent<engine::ScreenImage>()->sprite =
+        engine::Sprite::BuiltIn(engine::SpriteShape::Circle);
     auto* labelObject = engine::SceneObject::Create("Label", counter);
     labelObject->transform().SetLocalPosition({20, 0, 0});
     auto* label = labelObject->AddComponent<engine::Label>();

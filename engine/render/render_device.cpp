@@ -144,7 +144,8 @@ RenderDevice::GpuMesh& RenderDevice::MeshBuffers(const Mesh& mesh) {
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
-  // Per-instance attributes: a model matrix in four columns, a colour, the shadow and texture flags.
+  // Per-instance attributes: a model matrix in four columns, a colour, the shadow and texture
+  // flags.
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   for (int i = 0; i < 6; ++i) {
     glEnableVertexAttribArray(3 + i);
@@ -198,7 +199,8 @@ void RenderDevice::DrawMeshInstances(const Mesh& mesh, size_t first, size_t coun
   for (int c = 0; c < 4; ++c)
     glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + c * 4 * sizeof(float)));
   glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(MeshInstance, color)));
-  glVertexAttribPointer(8, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(MeshInstance, receiveShadows)));
+  glVertexAttribPointer(8, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(base + offsetof(MeshInstance, receiveShadows)));
   glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
   ++drawCalls;
   glBindVertexArray(0);
@@ -215,7 +217,8 @@ RenderDevice::PictureArray& RenderDevice::ArrayFor(int width, int height) {
 
 int RenderDevice::LayerLimit(const PictureArray& a) const {
   const size_t layerBytes = static_cast<size_t>(a.width) * a.height * 4;
-  const int byMemory = static_cast<int>(std::min<size_t>(PICTURE_BYTES_PER_ARRAY / layerBytes, 1 << 20));
+  const int byMemory =
+      static_cast<int>(std::min<size_t>(PICTURE_BYTES_PER_ARRAY / layerBytes, 1 << 20));
   return std::max(1, std::min({pictureLayerLimit, static_cast<int>(maxArrayLayers_), byMemory}));
 }
 
@@ -230,8 +233,8 @@ void RenderDevice::Resize(PictureArray& a, int capacity) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   for (size_t i = 0; i < a.layers.size(); ++i)
     if (!a.layers[i].pixels.empty())
-      glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, static_cast<GLint>(i), a.width, a.height, 1, GL_RGBA,
-                      GL_UNSIGNED_BYTE, a.layers[i].pixels.data());
+      glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, static_cast<GLint>(i), a.width, a.height, 1,
+                      GL_RGBA, GL_UNSIGNED_BYTE, a.layers[i].pixels.data());
   if (a.id) glDeleteTextures(1, &a.id);
   a.id = id;
   a.capacity = capacity;
@@ -253,7 +256,9 @@ int RenderDevice::Place(PictureArray& a, const TextureSource& source) {
   } else {
     // The least recently drawn picture gives way, unless the pending call samples it too.
     for (int i = 0; i < static_cast<int>(a.layers.size()); ++i)
-      if (a.layers[i].lastCall < callSerial_ && (layer < 0 || a.layers[i].lastCall < a.layers[layer].lastCall)) layer = i;
+      if (a.layers[i].lastCall < callSerial_ &&
+          (layer < 0 || a.layers[i].lastCall < a.layers[layer].lastCall))
+        layer = i;
     if (layer < 0) return -1;
     a.byOwner.erase(a.layers[layer].owner);
   }
@@ -267,7 +272,8 @@ int RenderDevice::Place(PictureArray& a, const TextureSource& source) {
   l.pixels.resize(static_cast<size_t>(img.width) * img.height * 4);
   const int channels = img.channels();
   for (int y = 0; y < img.height; ++y) {
-    const uint8_t* from = &img.pixels[static_cast<size_t>(img.height - 1 - y) * img.width * channels];
+    const uint8_t* from =
+        &img.pixels[static_cast<size_t>(img.height - 1 - y) * img.width * channels];
     uint8_t* to = &l.pixels[static_cast<size_t>(y) * img.width * 4];
     if (channels == 4) {
       std::copy_n(from, static_cast<size_t>(img.width) * 4, to);
@@ -283,8 +289,8 @@ int RenderDevice::Place(PictureArray& a, const TextureSource& source) {
   } else {
     glBindTexture(GL_TEXTURE_2D_ARRAY, a.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, a.width, a.height, 1, GL_RGBA, GL_UNSIGNED_BYTE,
-                    l.pixels.data());
+    glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, a.width, a.height, 1, GL_RGBA,
+                    GL_UNSIGNED_BYTE, l.pixels.data());
     a.mipmapsStale = true;
   }
   return layer;
@@ -294,8 +300,8 @@ void RenderDevice::DrawList(const engine::DrawList& list, const Matrix4x4& matri
   DrawLists(list, matrix, nullptr, Matrix4x4::Identity());
 }
 
-void RenderDevice::DrawLists(const engine::DrawList& list, const Matrix4x4& matrix, const engine::DrawList* overlay,
-                             const Matrix4x4& overlayMatrix) {
+void RenderDevice::DrawLists(const engine::DrawList& list, const Matrix4x4& matrix,
+                             const engine::DrawList* overlay, const Matrix4x4& overlayMatrix) {
   const engine::DrawList* parts[2] = {&list, overlay && !overlay->empty() ? overlay : nullptr};
   const size_t firstOverlayVertex = list.vertices().size();
   const size_t vertexCount = firstOverlayVertex + (parts[1] ? parts[1]->vertices().size() : 0);
@@ -307,15 +313,18 @@ void RenderDevice::DrawLists(const engine::DrawList& list, const Matrix4x4& matr
   glUniform1i(Uniform(batchProgram, "uPictures1"), 3);
   glBindVertexArray(batchVao_);
   glBindBuffer(GL_ARRAY_BUFFER, batchVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(DrawVertex)), nullptr, GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(firstOverlayVertex * sizeof(DrawVertex)),
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(DrawVertex)), nullptr,
+               GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0,
+                  static_cast<GLsizeiptr>(firstOverlayVertex * sizeof(DrawVertex)),
                   list.vertices().data());
   if (parts[1])
     glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(firstOverlayVertex * sizeof(DrawVertex)),
                     static_cast<GLsizeiptr>(parts[1]->vertices().size() * sizeof(DrawVertex)),
                     parts[1]->vertices().data());
   glBindBuffer(GL_ARRAY_BUFFER, pageVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(VertexPage)), nullptr, GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(VertexPage)), nullptr,
+               GL_STREAM_DRAW);
   pages_.resize(vertexCount);
 
   // A call samples up to two arrays; the runs of commands are gathered until a third array is
@@ -327,7 +336,8 @@ void RenderDevice::DrawLists(const engine::DrawList& list, const Matrix4x4& matr
     if (end <= start) return;
     glBindBuffer(GL_ARRAY_BUFFER, pageVbo_);
     glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(start * sizeof(VertexPage)),
-                    static_cast<GLsizeiptr>((end - start) * sizeof(VertexPage)), pages_.data() + start);
+                    static_cast<GLsizeiptr>((end - start) * sizeof(VertexPage)),
+                    pages_.data() + start);
     for (int slot = 0; slot < 2; ++slot) {
       glActiveTexture(GL_TEXTURE2 + slot);
       PictureArray* a = bound[slot];
@@ -353,7 +363,11 @@ void RenderDevice::DrawLists(const engine::DrawList& list, const Matrix4x4& matr
       const Image* image = cmd.texture.image;
       if (image && !image->empty()) {
         PictureArray& array = ArrayFor(image->width, image->height);
-        int slot = &array == bound[0] ? 0 : &array == bound[1] ? 1 : !bound[0] ? 0 : !bound[1] ? 1 : -1;
+        int slot = &array == bound[0]   ? 0
+                   : &array == bound[1] ? 1
+                   : !bound[0]          ? 0
+                   : !bound[1]          ? 1
+                                        : -1;
         if (slot < 0) {
           draw(first);
           slot = 0;
@@ -367,7 +381,8 @@ void RenderDevice::DrawLists(const engine::DrawList& list, const Matrix4x4& matr
         bound[slot] = &array;
         page = static_cast<float>(slot) * PAGE_SLOT + static_cast<float>(layer);
       }
-      std::fill_n(pages_.begin() + static_cast<std::ptrdiff_t>(first), cmd.count, VertexPage{page, overlayFlag});
+      std::fill_n(pages_.begin() + static_cast<std::ptrdiff_t>(first), cmd.count,
+                  VertexPage{page, overlayFlag});
     }
   }
   draw(vertexCount);

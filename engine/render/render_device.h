@@ -45,8 +45,8 @@ class RenderDevice {
   void DrawList(const engine::DrawList& list, const Matrix4x4& matrix);
   // The same with a screen overlay's list after it, in the same calls: drawn with its own
   // matrix in front of everything (it passes any depth test), over the whole viewport.
-  void DrawLists(const engine::DrawList& list, const Matrix4x4& matrix, const engine::DrawList* overlay,
-                 const Matrix4x4& overlayMatrix);
+  void DrawLists(const engine::DrawList& list, const Matrix4x4& matrix,
+                 const engine::DrawList* overlay, const Matrix4x4& overlayMatrix);
   // Layers per picture array before the least recently drawn pictures give way (and at most
   // what the driver allows and 64 MB of layers).
   int pictureLayerLimit = 256;
@@ -80,7 +80,7 @@ class RenderDevice {
     struct Layer {
       uint64_t owner = 0;
       uint32_t version = ~0u;
-      uint64_t lastCall = 0;  // the draw call that last sampled it
+      uint64_t lastCall = 0;        // the draw call that last sampled it
       std::vector<uint8_t> pixels;  // RGBA, bottom row first
     };
     std::vector<Layer> layers;

@@ -22,7 +22,8 @@
 namespace engine {
 namespace {
 
-MeshInstance MakeInstance(const Matrix4x4& model, Color color, bool receive, bool textured = false) {
+MeshInstance MakeInstance(const Matrix4x4& model, Color color, bool receive,
+                          bool textured = false) {
   MeshInstance i;
   std::copy(model.m, model.m + 16, i.model);
   i.color[0] = color.r;
@@ -172,7 +173,8 @@ void RenderSystem::DrawFrame(Vector2 size, Camera* only) {
   const Matrix4x4 screen = Matrix4x4::Ortho(0, size.x, 0, size.y, -1, 1);
   bool overlaysDrawn = overlayList_.empty();
   for (size_t i = 0; i < cameras.size(); ++i)
-    overlaysDrawn |= DrawCamera(*cameras[i], size, i + 1 == cameras.size() && !overlaysDrawn ? &screen : nullptr);
+    overlaysDrawn |= DrawCamera(*cameras[i], size,
+                                i + 1 == cameras.size() && !overlaysDrawn ? &screen : nullptr);
   stats_.cameras = static_cast<int>(cameras.size());
 
   if (!overlaysDrawn) {
@@ -298,8 +300,9 @@ bool RenderSystem::DrawCamera(Camera& camera, Vector2 size, const Matrix4x4* ove
   // nor texture, draws each mesh once.
   std::map<const Mesh*, size_t> meshOrder;
   for (auto& b : batches) meshOrder.emplace(b.mesh, meshOrder.size());
-  std::stable_sort(batches.begin(), batches.end(),
-                   [&](const Batch& a, const Batch& b) { return meshOrder[a.mesh] < meshOrder[b.mesh]; });
+  std::stable_sort(batches.begin(), batches.end(), [&](const Batch& a, const Batch& b) {
+    return meshOrder[a.mesh] < meshOrder[b.mesh];
+  });
   std::vector<MeshInstance> all;
   for (auto& b : batches) {
     b.first = all.size();
@@ -343,7 +346,8 @@ bool RenderSystem::DrawCamera(Camera& camera, Vector2 size, const Matrix4x4* ove
     glUniformMatrix4fv(d.Uniform(d.shadowProgram, "uViewProj"), 1, GL_FALSE, lightViewProj.m);
     for (size_t i = 0; i < batches.size();) {
       size_t end = i + 1, count = batches[i].instances.size();
-      for (; end < batches.size() && batches[end].mesh == batches[i].mesh; ++end) count += batches[end].instances.size();
+      for (; end < batches.size() && batches[end].mesh == batches[i].mesh; ++end)
+        count += batches[end].instances.size();
       d.DrawMeshInstances(*batches[i].mesh, batches[i].first, count);
       i = end;
     }
@@ -397,7 +401,8 @@ bool RenderSystem::DrawCamera(Camera& camera, Vector2 size, const Matrix4x4* ove
     while (end < transparent.size() && transparent[end].mesh == transparent[i].mesh &&
            transparent[end].texture == transparent[i].texture)
       ++end;
-    drawMesh(transparent[i].mesh, Shading::Transparent, transparent[i].texture, transparent[i].first, end - i);
+    drawMesh(transparent[i].mesh, Shading::Transparent, transparent[i].texture,
+             transparent[i].first, end - i);
     i = end;
   }
 
@@ -407,9 +412,11 @@ bool RenderSystem::DrawCamera(Camera& camera, Vector2 size, const Matrix4x4* ove
   for (Outline* outline : world_->FindAll<Outline>())
     if (outline->IsLive() && !outline->renderers.empty()) outlines.push_back(outline);
   // The screen overlays ride along when they would follow at once over the same pixels.
-  const bool withOverlays = overlayMatrix && outlines.empty() && (!lines || lines->Visible().empty()) && vx == 0 &&
-                            vy == 0 && vw == static_cast<GLsizei>(size.x) && vh == static_cast<GLsizei>(size.y);
-  d.DrawLists(world, viewProj, withOverlays ? &overlayList_ : nullptr, withOverlays ? *overlayMatrix : viewProj);
+  const bool withOverlays =
+      overlayMatrix && outlines.empty() && (!lines || lines->Visible().empty()) && vx == 0 &&
+      vy == 0 && vw == static_cast<GLsizei>(size.x) && vh == static_cast<GLsizei>(size.y);
+  d.DrawLists(world, viewProj, withOverlays ? &overlayList_ : nullptr,
+              withOverlays ? *overlayMatrix : viewProj);
 
   // ---- debug lines: thin camera-facing quads; the depth-tested ones first, then those on top ----
   if (lines) {
@@ -439,10 +446,12 @@ bool RenderSystem::DrawCamera(Camera& camera, Vector2 size, const Matrix4x4* ove
     for (auto& ref : outline->renderers) {
       auto* mr = dynamic_cast<MeshRenderer*>(ref.Get());
       if (!mr || !mr->IsLive() || !mr->mesh()) continue;
-      parts.emplace_back(mr->mesh(), MakeInstance(mr->transform().localToWorld(), Color::White(), false));
+      parts.emplace_back(mr->mesh(),
+                         MakeInstance(mr->transform().localToWorld(), Color::White(), false));
     }
     if (parts.empty()) continue;
-    std::stable_sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(parts.begin(), parts.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<MeshInstance> masked;
     for (auto& part : parts) masked.push_back(part.second);
     d.EnsureMask(vw, vh);

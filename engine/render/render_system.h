@@ -91,7 +91,7 @@ class RenderSystem : public WorldSystem {
   std::vector<OverlayDrawer*> overlays_;
   std::unique_ptr<RenderDevice> device_;
   std::unique_ptr<RenderTarget> captureTarget_;  // kept between captures of the same size
-  DrawList worldList_, overlayList_;  // refilled every frame; kept for their capacity
+  DrawList worldList_, overlayList_;             // refilled every frame; kept for their capacity
   World* world_ = nullptr;
   RenderStats stats_;
   bool deviceFailed_ = false;

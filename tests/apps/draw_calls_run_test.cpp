@@ -20,11 +20,14 @@ TEST_F(DrawCallsRunTest, TheFirstLevelAndTheStressLevelDrawInAFewCalls) {
   for (const Case& c : {Case{"Main", 12}, Case{"Stress", 30}}) {
     SCOPED_TRACE(c.scene);
     const std::string shot = (dir / (std::string(c.scene) + ".png")).string();
-    Outcome r = apptest::Run({"--headless", "--scene", c.scene, "--frames", "60", "--data-dir", (dir / c.scene).string(),
-                     "--screenshot", shot, "--size", "1280x720"});
+    Outcome r =
+        apptest::Run({"--headless", "--scene", c.scene, "--frames", "60", "--data-dir",
+                      (dir / c.scene).string(), "--screenshot", shot, "--size", "1280x720"});
     ASSERT_EQ(r.status, 0) << r.err;
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(r.out, m, std::regex("screenshot=\\S+ size=1280x720 draw_calls=([0-9]+)"))) << r.out;
+    ASSERT_TRUE(std::regex_search(r.out, m,
+                                  std::regex("screenshot=\\S+ size=1280x720 draw_calls=([0-9]+)")))
+        << r.out;
     const int calls = std::stoi(m[1]);
     EXPECT_GT(calls, 0);
     EXPECT_LE(calls, c.most);

@@ -25,7 +25,8 @@ class RectOverlay : public OverlayDrawer {
   int order = 0;
   void DrawOverlay(DrawList& list, Vector2) override {
     for (const Item& i : items) {
-      TextureSource tex = i.glyphs ? TextureSource::Of(Font::Default()) : TextureSource::Of(i.sprite);
+      TextureSource tex =
+          i.glyphs ? TextureSource::Of(Font::Default()) : TextureSource::Of(i.sprite);
       list.Rect2D(i.rect, i.color, tex);
     }
   }
@@ -81,7 +82,8 @@ TEST_F(BatchTest, SpritesTextsAndOverlaysTakeOneCallWhateverTheirNumber) {
   std::vector<SceneObject*> tags;
   auto addTag = [&](int i) {
     auto* tag = world.Object("Tag");
-    tag->transform().SetPosition({(i % 8) * 1.6f - 5.6f, (i / 8) * 1.2f - 3, static_cast<float>(i % 3) * 0.1f});
+    tag->transform().SetPosition(
+        {(i % 8) * 1.6f - 5.6f, (i / 8) * 1.2f - 3, static_cast<float>(i % 3) * 0.1f});
     auto* back = world.Object("Panel", tag)->AddComponent<SpriteRenderer>();
     back->color = {0.1f, 0.1f, 0.15f, 0.8f};
     back->size = {1.4f, 0.8f};
@@ -109,10 +111,13 @@ TEST_F(BatchTest, SpritesTextsAndOverlaysTakeOneCallWhateverTheirNumber) {
     Rect viewport;
     int drawCalls, overlayDrawCalls;
   };
-  for (const Case& c : {Case{3, {0, 0, 1, 1}, 1, 0}, Case{40, {0, 0, 1, 1}, 1, 0}, Case{40, {0, 0, 0.5f, 1}, 2, 1}}) {
-    SCOPED_TRACE(std::to_string(c.count) + " tags and counters, viewport width " + std::to_string(c.viewport.width));
+  for (const Case& c : {Case{3, {0, 0, 1, 1}, 1, 0}, Case{40, {0, 0, 1, 1}, 1, 0},
+                        Case{40, {0, 0, 0.5f, 1}, 2, 1}}) {
+    SCOPED_TRACE(std::to_string(c.count) + " tags and counters, viewport width " +
+                 std::to_string(c.viewport.width));
     while (static_cast<int>(tags.size()) < c.count) addTag(static_cast<int>(tags.size()));
-    while (static_cast<int>(hud.items.size()) < c.count * 3) addCounter(static_cast<int>(hud.items.size()) / 3);
+    while (static_cast<int>(hud.items.size()) < c.count * 3)
+      addCounter(static_cast<int>(hud.items.size()) / 3);
     camera->viewport = c.viewport;
     world.Frame();
     ASSERT_FALSE(Draw().empty());
@@ -173,7 +178,8 @@ class PictureBatchTest : public BatchTest {
       // Each rectangle is half covered by the next one.
       under.items.push_back({{10.0f + i * 10, 40, 20, 20}, Color::White(), sprites.back()});
     }
-    under.items.push_back({{10, 70, 20, 20}, Color::White(), nullptr, true});  // glyphs under a sprite
+    under.items.push_back(
+        {{10, 70, 20, 20}, Color::White(), nullptr, true});  // glyphs under a sprite
     under.items.push_back({{10, 70, 20, 20}, Color::White(), sprites[5]});
     under.items.push_back({{50, 80, 20, 10}, {1, 0, 0, 1}});
     over.items.push_back({{50, 80, 20, 10}, {1, 1, 1, 1}});
@@ -195,7 +201,9 @@ class PictureBatchTest : public BatchTest {
 };
 
 // Sprites of 64 and 32 pixels and the glyph atlas: three arrays, two a call.
-TEST_F(PictureBatchTest, PicturesOfSeveralSizesKeepTheirPlaceAndOrder) { ExpectEveryPictureInItsPlace(2, 2); }
+TEST_F(PictureBatchTest, PicturesOfSeveralSizesKeepTheirPlaceAndOrder) {
+  ExpectEveryPictureInItsPlace(2, 2);
+}
 
 TEST_F(PictureBatchTest, AFrameNeedingMorePicturesThanFitTakesMoreCallsAndLooksTheSame) {
   RenderSystem::Of(world.world).pictureLayerLimit = 3;
@@ -224,9 +232,13 @@ TEST_F(BatchTest, PlainAndTexturedInstancesOfAMeshShareTheirCalls) {
     Material* material;
     Color seen;
   };
-  const Box boxes[] = {{{-1.5f, 0.5f, 0}, material({0.1f, 0.9f, 0.1f, 1}, Shading::Unlit, nullptr), {0.1f, 0.9f, 0.1f, 1}},
+  const Box boxes[] = {{{-1.5f, 0.5f, 0},
+                        material({0.1f, 0.9f, 0.1f, 1}, Shading::Unlit, nullptr),
+                        {0.1f, 0.9f, 0.1f, 1}},
                        {{0, 0.5f, 0}, material(Color::White(), Shading::Unlit, red), {1, 0, 0, 1}},
-                       {{1.5f, 0.5f, 0}, material({0.1f, 0.1f, 0.9f, 1}, Shading::Unlit, nullptr), {0.1f, 0.1f, 0.9f, 1}}};
+                       {{1.5f, 0.5f, 0},
+                        material({0.1f, 0.1f, 0.9f, 1}, Shading::Unlit, nullptr),
+                        {0.1f, 0.1f, 0.9f, 1}}};
   for (const Box& b : boxes) {
     auto* o = world.Object("Box");
     o->transform().SetPosition(b.at);
@@ -237,7 +249,8 @@ TEST_F(BatchTest, PlainAndTexturedInstancesOfAMeshShareTheirCalls) {
   Image picture = Draw();
   ASSERT_FALSE(picture.empty());
   EXPECT_EQ(render.stats().drawCalls, 2);  // the shadow map, then the picture
-  world.world.input().SetScreenSize({static_cast<float>(picture.width), static_cast<float>(picture.height)});
+  world.world.input().SetScreenSize(
+      {static_cast<float>(picture.width), static_cast<float>(picture.height)});
   for (const Box& b : boxes) {
     Vector3 p = camera->WorldToScreenPoint(b.at);
     ExpectColor(At(picture, p.x, p.y), b.seen, "the box at x = " + std::to_string(b.at.x));
