@@ -1,10 +1,11 @@
 #pragma once
 // The renderer: a world system that draws every live camera's view in the frame's render step.
 //
-// Per camera, in depth order: the shadow map of the scene's light, opaque meshes (instanced:
-// one draw call per mesh, shading and texture, however many objects and colours), transparent
-// meshes back to front, world text, sprites and particles (one batch, back to front: usually
-// one draw call), then the outlines. After the last camera the screen overlays (UI canvases)
+// Per camera, in depth order: the shadow map of the scene's light (one draw call per mesh),
+// opaque meshes (instanced: one draw call per mesh, shading and texture, however many objects
+// and colours; plain instances ride in a textured batch of their mesh), transparent meshes back
+// to front (neighbours of one mesh in one call), world text, sprites and particles (one batch,
+// back to front: usually one draw call), then the outlines. After the last camera the screen overlays (UI canvases)
 // draw on top in their order, all in one batch, which joins the last camera's sprites and texts
 // when that camera fills the screen and no outline or debug line is drawn after them.
 //
