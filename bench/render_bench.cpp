@@ -1,6 +1,13 @@
-// 2,000 bricks of 6 types (2 meshes × 3 colours) on a ground with a shadow-casting light, drawn
-// headless at 1280×720. Reports the frame's draw calls; the time is one whole frame including
-// the read-back that makes the GPU finish.
+// Headless frames; each reports the frame's draw calls, and the time is one whole frame including
+// the read-back that makes the GPU finish. On Mesa's software rasterizer the pixels are drawn on
+// the CPU too: for one core's figures, keep its drawing on the calling thread,
+//   LP_NUM_THREADS=0 taskset -c 3 build/bench/render_bench
+//   BrickScene  1280×720: 2,000 bricks of 6 types (2 meshes × 3 colours) on a ground with a
+//               shadow-casting light
+//   LabelScene  640×360, no shadows, so that drawing the pixels weighs less than handing them
+//               over: a town of 200 price tags (a backing panel, an icon and a price each, the way
+//               huts show their costs) under a screen UI of 40 counters (a panel, an icon and a
+//               label)
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,6 +18,12 @@
 #include "engine/render/light.h"
 #include "engine/render/render_system.h"
 #include "engine/render/renderer.h"
+#include "engine/render/sprite.h"
+#include "engine/render/text_renderer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/label.h"
+#include "engine/ui/rect_layout.h"
+#include "engine/ui/screen_image.h"
 
 namespace {
 
@@ -62,6 +75,80 @@ void BM_BrickScene(benchmark::State& state) {
   state.counters["bricks"] = 2000;
 }
 BENCHMARK(BM_BrickScene)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_LabelScene(benchmark::State& state) {
+  auto& gl = engine::HeadlessGraphics::Shared();
+  if (!gl.running()) {
+    state.SkipWithError(("headless GL cannot start: " + gl.error()).c_str());
+    return;
+  }
+  engine::World world;
+  auto& render = engine::RenderSystem::Of(world);
+  render.autoRender = false;
+  auto* cam = engine::SceneObject::Create("Camera");
+  cam->transform().SetPosition({0, 26, -34});
+  cam->transform().LookAt({0, 0, 0});
+  cam->AddComponent<engine::Camera>();
+  auto* ground = engine::SceneObject::Create("Ground");
+  ground->transform().SetLocalScale({60, 1, 60});
+  ground->AddComponent<engine::MeshFilter>()->primitive = engine::PrimitiveShape::Plane;
+  ground->AddComponent<engine::MeshRenderer>();
+
+  const engine::SpriteShape icons[] = {engine::SpriteShape::Circle, engine::SpriteShape::Check,
+                                       engine::SpriteShape::Ring};
+  for (int i = 0; i < 200; ++i) {
+    auto* tag = engine::SceneObject::Create("Tag");
+    tag->transform().SetPosition({(i % 20) * 2.4f - 23, 1.5f, (i / 20) * 2.4f - 11});
+    auto* panel = engine::SceneObject::Create("Panel", tag);
+    auto* back = panel->AddComponent<engine::SpriteRenderer>();
+    back->color = {0.1f, 0.1f, 0.15f, 0.8f};
+    back->size = {2, 1};
+    back->faceCamera = true;
+    auto* icon = engine::SceneObject::Create("Icon", tag);
+    icon->transform().SetLocalPosition({-0.6f, 0, -0.01f});
+    auto* sprite = icon->AddComponent<engine::SpriteRenderer>();
+    sprite->sprite = engine::Sprite::BuiltIn(icons[i % 3]);
+    sprite->size = {0.6f, 0.6f};
+    sprite->faceCamera = true;
+    auto* price = engine::SceneObject::Create("Price", tag);
+    price->transform().SetLocalPosition({0.3f, 0, -0.01f});
+    auto* text = price->AddComponent<engine::TextRenderer>();
+    text->text = std::to_string(25 * (i + 1));
+    text->size = 0.6f;
+    text->faceCamera = true;
+  }
+
+  auto* canvas = engine::SceneObject::Create("Canvas");
+  canvas->AddComponent<engine::Canvas>();
+  for (int i = 0; i < 40; ++i) {
+    auto* counter = engine::SceneObject::Create("Counter", canvas);
+    auto* layout = counter->AddComponent<engine::RectLayout>();
+    layout->anchorMin = layout->anchorMax = {(i % 8) / 8.0f + 0.0625f, 1 - (i / 8) * 0.06f - 0.04f};
+    layout->size = {220, 56};
+    counter->AddComponent<engine::ScreenImage>()->color = {0, 0, 0, 0.5f};
+    auto* icon = engine::SceneObject::Create("Icon", counter);
+    auto* iconLayout = icon->AddComponent<engine::RectLayout>();
+    iconLayout->anchorMin = iconLayout->anchorMax = {0, 0.5f};
+    iconLayout->size = {48, 48};
+    icon->transform().SetLocalPosition({30, 0, 0});
+    icon->AddComponent<engine::ScreenImage>()->sprite =
+        engine::Sprite::BuiltIn(engine::SpriteShape::Circle);
+    auto* labelObject = engine::SceneObject::Create("Label", counter);
+    labelObject->transform().SetLocalPosition({20, 0, 0});
+    auto* label = labelObject->AddComponent<engine::Label>();
+    label->text = std::to_string(1000 + i * 37);
+    label->fontSize = 36;
+  }
+  world.Step();
+  render.Capture(640, 360);  // the pictures' first upload is not part of a frame
+  for (auto _ : state) {
+    engine::Image frame = render.Capture(640, 360);
+    benchmark::DoNotOptimize(frame.pixels.data());
+  }
+  state.counters["draw_calls"] = render.stats().drawCalls;
+  state.counters["tags"] = 200;
+}
+BENCHMARK(BM_LabelScene)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -28,7 +28,8 @@ bool WriteScreenshot(engine::World& world, const Options& run, std::ostream& out
     err << "bricktown: the screenshot was not written: " << (error.empty() ? "nothing was drawn" : error) << "\n";
     return false;
   }
-  out << "screenshot=" << run.screenshot << " size=" << run.width << "x" << run.height << "\n";
+  out << "screenshot=" << run.screenshot << " size=" << run.width << "x" << run.height
+      << " draw_calls=" << engine::RenderSystem::Of(world).stats().drawCalls << "\n";
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/render/render_device.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -11,6 +12,18 @@ namespace engine {
 namespace {
 
 uint64_t Key(ObjectHandle h) { return (static_cast<uint64_t>(h.generation) << 32) | h.index; }
+
+// A vertex's page: the picture array's slot in the draw call times this, plus the layer; -1 is
+// plain white.
+constexpr float PAGE_SLOT = 4096;
+constexpr size_t PICTURE_BYTES_PER_ARRAY = size_t(64) << 20;
+
+void SetPictureFilters(GLenum target) {
+  glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
 
 GLuint Compile(GLenum kind, const char* source) {
   GLuint s = glCreateShader(kind);
@@ -71,8 +84,19 @@ RenderDevice::RenderDevice() {
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(DrawVertex), reinterpret_cast<void*>(offsetof(DrawVertex, uv)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(DrawVertex), reinterpret_cast<void*>(offsetof(DrawVertex, color)));
+  glGenBuffers(1, &pageVbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, pageVbo_);
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(VertexPage), nullptr);
   glGenVertexArrays(1, &emptyVao_);
   glBindVertexArray(0);
+
+  glGenTextures(1, &blankArray_);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, blankArray_);
+  glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, 1, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glGetIntegerv(GL_MAX_ARRAY_TEXTURE_LAYERS, &maxArrayLayers_);
 }
 
 RenderDevice::~RenderDevice() {
@@ -82,12 +106,13 @@ RenderDevice::~RenderDevice() {
     glDeleteBuffers(1, &m.ibo);
   }
   for (auto& [k, t] : textures_) glDeleteTextures(1, &t.id);
-  GLuint textures[] = {whiteTexture, shadowTexture, maskTexture};
-  glDeleteTextures(3, textures);
+  for (auto& a : arrays_) glDeleteTextures(1, &a->id);
+  GLuint textures[] = {whiteTexture, shadowTexture, maskTexture, blankArray_};
+  glDeleteTextures(4, textures);
   GLuint fbos[] = {shadowFbo, maskFbo};
   glDeleteFramebuffers(2, fbos);
-  GLuint buffers[] = {instanceVbo_, batchVbo_};
-  glDeleteBuffers(2, buffers);
+  GLuint buffers[] = {instanceVbo_, batchVbo_, pageVbo_};
+  glDeleteBuffers(3, buffers);
   GLuint vaos[] = {batchVao_, emptyVao_};
   glDeleteVertexArrays(2, vaos);
   for (GLuint p : {meshProgram, shadowProgram, maskProgram, batchProgram, outlineProgram}) glDeleteProgram(p);
@@ -119,7 +144,8 @@ RenderDevice::GpuMesh& RenderDevice::MeshBuffers(const Mesh& mesh) {
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
-  // Per-instance attributes: a model matrix in four columns, a colour, the shadow flag.
+  // Per-instance attributes: a model matrix in four columns, a colour, the shadow and texture
+  // flags.
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   for (int i = 0; i < 6; ++i) {
     glEnableVertexAttribArray(3 + i);
@@ -173,26 +199,194 @@ void RenderDevice::DrawMeshInstances(const Mesh& mesh, size_t first, size_t coun
   for (int c = 0; c < 4; ++c)
     glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + c * 4 * sizeof(float)));
   glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(MeshInstance, color)));
-  glVertexAttribPointer(8, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(MeshInstance, receiveShadows)));
+  glVertexAttribPointer(8, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(base + offsetof(MeshInstance, receiveShadows)));
   glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
   ++drawCalls;
   glBindVertexArray(0);
 }
 
+RenderDevice::PictureArray& RenderDevice::ArrayFor(int width, int height) {
+  for (auto& a : arrays_)
+    if (a->width == width && a->height == height) return *a;
+  auto& a = *arrays_.emplace_back(std::make_unique<PictureArray>());
+  a.width = width;
+  a.height = height;
+  return a;
+}
+
+int RenderDevice::LayerLimit(const PictureArray& a) const {
+  const size_t layerBytes = static_cast<size_t>(a.width) * a.height * 4;
+  const int byMemory =
+      static_cast<int>(std::min<size_t>(PICTURE_BYTES_PER_ARRAY / layerBytes, 1 << 20));
+  return std::max(1, std::min({pictureLayerLimit, static_cast<int>(maxArrayLayers_), byMemory}));
+}
+
+void RenderDevice::Resize(PictureArray& a, int capacity) {
+  GLuint id = 0;
+  glGenTextures(1, &id);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, id);
+  int levels = 1;
+  for (int side = std::max(a.width, a.height); side > 1; side /= 2) ++levels;
+  glTexStorage3D(GL_TEXTURE_2D_ARRAY, levels, GL_RGBA8, a.width, a.height, capacity);
+  SetPictureFilters(GL_TEXTURE_2D_ARRAY);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  for (size_t i = 0; i < a.layers.size(); ++i)
+    if (!a.layers[i].pixels.empty())
+      glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, static_cast<GLint>(i), a.width, a.height, 1,
+                      GL_RGBA, GL_UNSIGNED_BYTE, a.layers[i].pixels.data());
+  if (a.id) glDeleteTextures(1, &a.id);
+  a.id = id;
+  a.capacity = capacity;
+  a.mipmapsStale = true;
+}
+
+int RenderDevice::Place(PictureArray& a, const TextureSource& source) {
+  const uint64_t owner = Key(source.owner);
+  int layer = -1;
+  if (auto it = a.byOwner.find(owner); it != a.byOwner.end()) {
+    layer = it->second;
+    if (a.layers[layer].version == source.version) {
+      a.layers[layer].lastCall = callSerial_;
+      return layer;
+    }
+  } else if (static_cast<int>(a.layers.size()) < LayerLimit(a)) {
+    layer = static_cast<int>(a.layers.size());
+    a.layers.emplace_back();
+  } else {
+    // The least recently drawn picture gives way, unless the pending call samples it too.
+    for (int i = 0; i < static_cast<int>(a.layers.size()); ++i)
+      if (a.layers[i].lastCall < callSerial_ &&
+          (layer < 0 || a.layers[i].lastCall < a.layers[layer].lastCall))
+        layer = i;
+    if (layer < 0) return -1;
+    a.byOwner.erase(a.layers[layer].owner);
+  }
+  PictureArray::Layer& l = a.layers[layer];
+  l.owner = owner;
+  l.version = source.version;
+  l.lastCall = callSerial_;
+  a.byOwner[owner] = layer;
+  // Images are stored top row first; GL wants the bottom row first so that v = 0 is the bottom.
+  const Image& img = *source.image;
+  l.pixels.resize(static_cast<size_t>(img.width) * img.height * 4);
+  const int channels = img.channels();
+  for (int y = 0; y < img.height; ++y) {
+    const uint8_t* from =
+        &img.pixels[static_cast<size_t>(img.height - 1 - y) * img.width * channels];
+    uint8_t* to = &l.pixels[static_cast<size_t>(y) * img.width * 4];
+    if (channels == 4) {
+      std::copy_n(from, static_cast<size_t>(img.width) * 4, to);
+      continue;
+    }
+    for (int x = 0; x < img.width; ++x, from += channels, to += 4) {
+      to[0] = from[0], to[1] = from[1], to[2] = from[2];
+      to[3] = 255;
+    }
+  }
+  if (layer >= a.capacity) {
+    Resize(a, std::min(LayerLimit(a), std::max({4, a.capacity * 2, layer + 1})));
+  } else {
+    glBindTexture(GL_TEXTURE_2D_ARRAY, a.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, a.width, a.height, 1, GL_RGBA,
+                    GL_UNSIGNED_BYTE, l.pixels.data());
+    a.mipmapsStale = true;
+  }
+  return layer;
+}
+
 void RenderDevice::DrawList(const engine::DrawList& list, const Matrix4x4& matrix) {
-  if (list.empty()) return;
+  DrawLists(list, matrix, nullptr, Matrix4x4::Identity());
+}
+
+void RenderDevice::DrawLists(const engine::DrawList& list, const Matrix4x4& matrix,
+                             const engine::DrawList* overlay, const Matrix4x4& overlayMatrix) {
+  const engine::DrawList* parts[2] = {&list, overlay && !overlay->empty() ? overlay : nullptr};
+  const size_t firstOverlayVertex = list.vertices().size();
+  const size_t vertexCount = firstOverlayVertex + (parts[1] ? parts[1]->vertices().size() : 0);
+  if (vertexCount == 0) return;
   glUseProgram(batchProgram);
   glUniformMatrix4fv(Uniform(batchProgram, "uMatrix"), 1, GL_FALSE, matrix.m);
-  glUniform1i(Uniform(batchProgram, "uTex"), 0);
+  glUniformMatrix4fv(Uniform(batchProgram, "uOverlayMatrix"), 1, GL_FALSE, overlayMatrix.m);
+  glUniform1i(Uniform(batchProgram, "uPictures0"), 2);
+  glUniform1i(Uniform(batchProgram, "uPictures1"), 3);
   glBindVertexArray(batchVao_);
   glBindBuffer(GL_ARRAY_BUFFER, batchVbo_);
-  glBufferData(GL_ARRAY_BUFFER, list.vertices().size() * sizeof(DrawVertex), list.vertices().data(), GL_STREAM_DRAW);
-  glActiveTexture(GL_TEXTURE0);
-  for (auto& cmd : list.commands()) {
-    glBindTexture(GL_TEXTURE_2D, Texture(cmd.texture));
-    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(cmd.first), static_cast<GLsizei>(cmd.count));
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(DrawVertex)), nullptr,
+               GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0,
+                  static_cast<GLsizeiptr>(firstOverlayVertex * sizeof(DrawVertex)),
+                  list.vertices().data());
+  if (parts[1])
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(firstOverlayVertex * sizeof(DrawVertex)),
+                    static_cast<GLsizeiptr>(parts[1]->vertices().size() * sizeof(DrawVertex)),
+                    parts[1]->vertices().data());
+  glBindBuffer(GL_ARRAY_BUFFER, pageVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(VertexPage)), nullptr,
+               GL_STREAM_DRAW);
+  pages_.resize(vertexCount);
+
+  // A call samples up to two arrays; the runs of commands are gathered until a third array is
+  // needed or a picture finds no free layer, and then drawn.
+  PictureArray* bound[2] = {nullptr, nullptr};
+  size_t start = 0;
+  ++callSerial_;
+  auto draw = [&](size_t end) {
+    if (end <= start) return;
+    glBindBuffer(GL_ARRAY_BUFFER, pageVbo_);
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(start * sizeof(VertexPage)),
+                    static_cast<GLsizeiptr>((end - start) * sizeof(VertexPage)),
+                    pages_.data() + start);
+    for (int slot = 0; slot < 2; ++slot) {
+      glActiveTexture(GL_TEXTURE2 + slot);
+      PictureArray* a = bound[slot];
+      glBindTexture(GL_TEXTURE_2D_ARRAY, a ? a->id : blankArray_);
+      if (a && a->mipmapsStale) {
+        glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+        a->mipmapsStale = false;
+      }
+    }
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(start), static_cast<GLsizei>(end - start));
     ++drawCalls;
+    start = end;
+    bound[0] = bound[1] = nullptr;
+    ++callSerial_;
+  };
+  for (int part = 0; part < 2; ++part) {
+    if (!parts[part]) continue;
+    const size_t base = part ? firstOverlayVertex : 0;
+    const float overlayFlag = part ? 1.0f : 0.0f;
+    for (const auto& cmd : parts[part]->commands()) {
+      const size_t first = base + cmd.first;
+      float page = -1;
+      const Image* image = cmd.texture.image;
+      if (image && !image->empty()) {
+        PictureArray& array = ArrayFor(image->width, image->height);
+        int slot = &array == bound[0]   ? 0
+                   : &array == bound[1] ? 1
+                   : !bound[0]          ? 0
+                   : !bound[1]          ? 1
+                                        : -1;
+        if (slot < 0) {
+          draw(first);
+          slot = 0;
+        }
+        int layer = Place(array, cmd.texture);
+        if (layer < 0) {
+          draw(first);
+          slot = 0;
+          layer = Place(array, cmd.texture);
+        }
+        bound[slot] = &array;
+        page = static_cast<float>(slot) * PAGE_SLOT + static_cast<float>(layer);
+      }
+      std::fill_n(pages_.begin() + static_cast<std::ptrdiff_t>(first), cmd.count,
+                  VertexPage{page, overlayFlag});
+    }
   }
+  draw(vertexCount);
+  glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(0);
 }
 

@@ -3,6 +3,8 @@
 // Made on the first drawn frame, released with the render system while the context is current.
 
 #include <map>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/math/color.h"
@@ -17,6 +19,7 @@ struct MeshInstance {
   float model[16];
   float color[4];
   float receiveShadows;
+  float textured;  // 0: the batch's texture is not sampled (plain colour in a textured batch)
 };
 
 class RenderDevice {
@@ -35,8 +38,18 @@ class RenderDevice {
   // Uploads the frame's instances; draws then refer to ranges of them.
   void UploadInstances(const std::vector<MeshInstance>& instances);
   void DrawMeshInstances(const Mesh& mesh, size_t first, size_t count);
-  // Draws a draw list with `matrix` (blending on; depth state as the caller set it).
+  // Draws a draw list with `matrix` (blending on; depth state as the caller set it). Its pictures
+  // come from picture arrays (below), so a list whose sprites and glyphs alternate still goes in
+  // one draw call; it splits only where a third array would be needed at once or an array has
+  // no room for every picture the call samples.
   void DrawList(const engine::DrawList& list, const Matrix4x4& matrix);
+  // The same with a screen overlay's list after it, in the same calls: drawn with its own
+  // matrix in front of everything (it passes any depth test), over the whole viewport.
+  void DrawLists(const engine::DrawList& list, const Matrix4x4& matrix,
+                 const engine::DrawList* overlay, const Matrix4x4& overlayMatrix);
+  // Layers per picture array before the least recently drawn pictures give way (and at most
+  // what the driver allows and 64 MB of layers).
+  int pictureLayerLimit = 256;
   void FullscreenTriangle();
 
   GLuint meshProgram = 0, shadowProgram = 0, maskProgram = 0, batchProgram = 0, outlineProgram = 0;
@@ -56,6 +69,39 @@ class RenderDevice {
     GLuint id = 0;
     uint32_t version = ~0u;
   };
+  // The pictures the draw lists sample: one array texture per picture size (in practice one
+  // for sprites and one for font atlases), a layer per picture. The pixels are kept so that the
+  // array can grow.
+  struct PictureArray {
+    int width = 0, height = 0;
+    GLuint id = 0;
+    int capacity = 0;  // layers allocated on the GPU
+    bool mipmapsStale = false;
+    struct Layer {
+      uint64_t owner = 0;
+      uint32_t version = ~0u;
+      uint64_t lastCall = 0;        // the draw call that last sampled it
+      std::vector<uint8_t> pixels;  // RGBA, bottom row first
+    };
+    std::vector<Layer> layers;
+    std::unordered_map<uint64_t, int> byOwner;
+  };
+  PictureArray& ArrayFor(int width, int height);
+  // The layer holding `source`, uploaded when new or changed; -1 when every layer is sampled by
+  // the pending draw call and the array cannot grow.
+  int Place(PictureArray& array, const TextureSource& source);
+  void Resize(PictureArray& array, int capacity);
+  int LayerLimit(const PictureArray& array) const;
+  std::vector<std::unique_ptr<PictureArray>> arrays_;
+  GLuint blankArray_ = 0;  // bound where a draw call needs no second array
+  GLuint pageVbo_ = 0;
+  struct VertexPage {
+    float page;     // which array and layer it samples
+    float overlay;  // 1: a screen overlay's vertex
+  };
+  std::vector<VertexPage> pages_;  // per vertex
+  uint64_t callSerial_ = 0;
+  GLint maxArrayLayers_ = 256;
   std::map<uint64_t, GpuMesh> meshes_;  // by object handle
   std::map<uint64_t, GpuTexture> textures_;  // by owner handle
   std::map<std::pair<GLuint, std::string>, GLint> uniforms_;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <tuple>
 
 #include "engine/camera/camera.h"
 #include "engine/core/log.h"
@@ -23,7 +22,8 @@
 namespace engine {
 namespace {
 
-MeshInstance MakeInstance(const Matrix4x4& model, Color color, bool receive) {
+MeshInstance MakeInstance(const Matrix4x4& model, Color color, bool receive,
+                          bool textured = false) {
   MeshInstance i;
   std::copy(model.m, model.m + 16, i.model);
   i.color[0] = color.r;
@@ -31,13 +31,15 @@ MeshInstance MakeInstance(const Matrix4x4& model, Color color, bool receive) {
   i.color[2] = color.b;
   i.color[3] = color.a;
   i.receiveShadows = receive ? 1.0f : 0.0f;
+  i.textured = textured ? 1.0f : 0.0f;
   return i;
 }
 
+// Instances of one mesh and shading; at most one texture among them (the plain ones ignore it).
 struct Batch {
   const Mesh* mesh;
   Shading shading;
-  const Sprite* texture;
+  const Sprite* texture;  // none while only plain instances joined
   std::vector<MeshInstance> instances;
   size_t first = 0;  // in the frame's instance buffer
 };
@@ -139,6 +141,7 @@ void RenderSystem::DrawFrame(Vector2 size, Camera* only) {
     }
   }
   device_->drawCalls = 0;
+  device_->pictureLayerLimit = pictureLayerLimit;
   stats_ = {};
   Input& input = world_->input();
   const Vector2 savedSize = input.screenSize();
@@ -158,31 +161,37 @@ void RenderSystem::DrawFrame(Vector2 size, Camera* only) {
     glClearColor(emptyBackground.r, emptyBackground.g, emptyBackground.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
-  for (Camera* c : cameras) DrawCamera(*c, size);
-  stats_.cameras = static_cast<int>(cameras.size());
-
+  // All overlays go in one list, in their order. The last camera draws it with its own sprites
+  // and texts when nothing comes between them; else it is drawn after the cameras.
+  overlayList_.Clear();
   if (!only && !overlays_.empty()) {
     auto overlays = overlays_;
     std::stable_sort(overlays.begin(), overlays.end(),
                      [](OverlayDrawer* a, OverlayDrawer* b) { return a->overlayOrder() < b->overlayOrder(); });
+    for (OverlayDrawer* o : overlays) o->DrawOverlay(overlayList_, size);
+  }
+  const Matrix4x4 screen = Matrix4x4::Ortho(0, size.x, 0, size.y, -1, 1);
+  bool overlaysDrawn = overlayList_.empty();
+  for (size_t i = 0; i < cameras.size(); ++i)
+    overlaysDrawn |= DrawCamera(*cameras[i], size,
+                                i + 1 == cameras.size() && !overlaysDrawn ? &screen : nullptr);
+  stats_.cameras = static_cast<int>(cameras.size());
+
+  if (!overlaysDrawn) {
     glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    Matrix4x4 screen = Matrix4x4::Ortho(0, size.x, 0, size.y, -1, 1);
-    DrawList list;
-    for (OverlayDrawer* o : overlays) {
-      list.Clear();
-      o->DrawOverlay(list, size);
-      device_->DrawList(list, screen);
-    }
+    const int before = device_->drawCalls;
+    device_->DrawList(overlayList_, screen);
+    stats_.overlayDrawCalls = device_->drawCalls - before;
   }
   input.SetScreenSize(savedSize);
   stats_.drawCalls = device_->drawCalls;
 }
 
-void RenderSystem::DrawCamera(Camera& camera, Vector2 size) {
+bool RenderSystem::DrawCamera(Camera& camera, Vector2 size, const Matrix4x4* overlayMatrix) {
   RenderDevice& d = *device_;
   GLint target = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
@@ -201,10 +210,11 @@ void RenderSystem::DrawCamera(Camera& camera, Vector2 size) {
       light = l;
       break;
     }
-  std::map<std::tuple<const Mesh*, int, const Sprite*>, size_t> batchIndex;
+  std::map<std::pair<const Mesh*, int>, std::vector<size_t>> batchIndex;  // by mesh and shading
   std::vector<Batch> batches;
   std::vector<TransparentItem> transparent;
-  DrawList world;
+  DrawList& world = worldList_;
+  world.Clear();
   Bounds sceneBounds;
   bool haveBounds = false;
   // World sprites, texts and particles blend without writing depth, so they are drawn back to
@@ -225,21 +235,29 @@ void RenderSystem::DrawCamera(Camera& camera, Vector2 size) {
       Shading shading = mat ? mat->shading : Shading::Lit;
       const Sprite* tex = mat ? mat->texture.Get() : nullptr;
       const Matrix4x4& model = mr->transform().localToWorld();
-      MeshInstance inst = MakeInstance(model, color, mr->receiveShadows);
+      MeshInstance inst = MakeInstance(model, color, mr->receiveShadows, tex != nullptr);
       ++stats_.meshInstances;
       if (mat && mat->IsTransparent()) {
         Vector3 c = mr->transform().position() - camPos;
         transparent.push_back({mat->sortOrder, Vector3::Dot(c, camForward), mesh, tex, inst});
         continue;
       }
-      auto key = std::make_tuple(mesh, static_cast<int>(shading), tex);
-      auto it = batchIndex.find(key);
-      if (it == batchIndex.end()) {
-        it = batchIndex.emplace(key, batches.size()).first;
-        batches.push_back({mesh, shading, tex, {}});
+      // Plain instances join any batch of their mesh and shading; textured ones the batch of
+      // their texture, or one that has none yet.
+      std::vector<size_t>& candidates = batchIndex[{mesh, static_cast<int>(shading)}];
+      Batch* batch = nullptr;
+      for (size_t i : candidates)
+        if (!tex || !batches[i].texture || batches[i].texture == tex) {
+          batch = &batches[i];
+          break;
+        }
+      if (!batch) {
+        candidates.push_back(batches.size());
+        batch = &batches.emplace_back(Batch{mesh, shading, tex, {}});
       }
+      if (tex) batch->texture = tex;
       // Shadow casters ride in the same batch; a caster flag would split batches for little gain.
-      batches[it->second].instances.push_back(inst);
+      batch->instances.push_back(inst);
       Bounds b = mr->bounds();
       if (haveBounds) sceneBounds.Encapsulate(b);
       else sceneBounds = b, haveBounds = true;
@@ -278,6 +296,13 @@ void RenderSystem::DrawCamera(Camera& camera, Vector2 size) {
     }
   }
 
+  // The batches of one mesh lie side by side, so the shadow pass, which needs neither shading
+  // nor texture, draws each mesh once.
+  std::map<const Mesh*, size_t> meshOrder;
+  for (auto& b : batches) meshOrder.emplace(b.mesh, meshOrder.size());
+  std::stable_sort(batches.begin(), batches.end(), [&](const Batch& a, const Batch& b) {
+    return meshOrder[a.mesh] < meshOrder[b.mesh];
+  });
   std::vector<MeshInstance> all;
   for (auto& b : batches) {
     b.first = all.size();
@@ -319,7 +344,13 @@ void RenderSystem::DrawCamera(Camera& camera, Vector2 size) {
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(d.shadowProgram);
     glUniformMatrix4fv(d.Uniform(d.shadowProgram, "uViewProj"), 1, GL_FALSE, lightViewProj.m);
-    for (auto& b : batches) d.DrawMeshInstances(*b.mesh, b.first, b.instances.size());
+    for (size_t i = 0; i < batches.size();) {
+      size_t end = i + 1, count = batches[i].instances.size();
+      for (; end < batches.size() && batches[end].mesh == batches[i].mesh; ++end)
+        count += batches[end].instances.size();
+      d.DrawMeshInstances(*batches[i].mesh, batches[i].first, count);
+      i = end;
+    }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
   }
@@ -363,13 +394,32 @@ void RenderSystem::DrawCamera(Camera& camera, Vector2 size) {
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  for (auto& t : transparent) drawMesh(t.mesh, Shading::Transparent, t.texture, t.first, 1);
+  // Back to front; neighbours in that order with the same mesh and texture go in one instanced
+  // call, which draws its instances in order.
+  for (size_t i = 0; i < transparent.size();) {
+    size_t end = i + 1;
+    while (end < transparent.size() && transparent[end].mesh == transparent[i].mesh &&
+           transparent[end].texture == transparent[i].texture)
+      ++end;
+    drawMesh(transparent[i].mesh, Shading::Transparent, transparent[i].texture,
+             transparent[i].first, end - i);
+    i = end;
+  }
 
   glDisable(GL_CULL_FACE);
-  d.DrawList(world, viewProj);
+  DebugLines* lines = world_->GetSystem<DebugLines>();
+  std::vector<Outline*> outlines;
+  for (Outline* outline : world_->FindAll<Outline>())
+    if (outline->IsLive() && !outline->renderers.empty()) outlines.push_back(outline);
+  // The screen overlays ride along when they would follow at once over the same pixels.
+  const bool withOverlays =
+      overlayMatrix && outlines.empty() && (!lines || lines->Visible().empty()) && vx == 0 &&
+      vy == 0 && vw == static_cast<GLsizei>(size.x) && vh == static_cast<GLsizei>(size.y);
+  d.DrawLists(world, viewProj, withOverlays ? &overlayList_ : nullptr,
+              withOverlays ? *overlayMatrix : viewProj);
 
   // ---- debug lines: thin camera-facing quads; the depth-tested ones first, then those on top ----
-  if (auto* lines = world_->GetSystem<DebugLines>()) {
+  if (lines) {
     DrawList tested, onTop;
     const float halfWidth = 0.015f;
     for (const DebugLine& l : lines->Visible()) {
@@ -390,17 +440,20 @@ void RenderSystem::DrawCamera(Camera& camera, Vector2 size) {
 
   // ---- outlines ----
   glDisable(GL_DEPTH_TEST);
-  for (Outline* outline : world_->FindAll<Outline>()) {
-    if (!outline->IsLive() || outline->renderers.empty()) continue;
-    std::vector<MeshInstance> masked;
-    std::vector<const Mesh*> meshes;
+  for (Outline* outline : outlines) {
+    // The mask is plain coverage, so its parts are drawn by mesh, each mesh in one call.
+    std::vector<std::pair<const Mesh*, MeshInstance>> parts;
     for (auto& ref : outline->renderers) {
       auto* mr = dynamic_cast<MeshRenderer*>(ref.Get());
       if (!mr || !mr->IsLive() || !mr->mesh()) continue;
-      masked.push_back(MakeInstance(mr->transform().localToWorld(), Color::White(), false));
-      meshes.push_back(mr->mesh());
+      parts.emplace_back(mr->mesh(),
+                         MakeInstance(mr->transform().localToWorld(), Color::White(), false));
     }
-    if (masked.empty()) continue;
+    if (parts.empty()) continue;
+    std::stable_sort(parts.begin(), parts.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<MeshInstance> masked;
+    for (auto& part : parts) masked.push_back(part.second);
     d.EnsureMask(vw, vh);
     glBindFramebuffer(GL_FRAMEBUFFER, d.maskFbo);
     glViewport(0, 0, vw, vh);
@@ -411,7 +464,12 @@ void RenderSystem::DrawCamera(Camera& camera, Vector2 size) {
     glUseProgram(d.maskProgram);
     glUniformMatrix4fv(d.Uniform(d.maskProgram, "uViewProj"), 1, GL_FALSE, viewProj.m);
     d.UploadInstances(masked);
-    for (size_t i = 0; i < meshes.size(); ++i) d.DrawMeshInstances(*meshes[i], i, 1);
+    for (size_t i = 0; i < parts.size();) {
+      size_t end = i + 1;
+      while (end < parts.size() && parts[end].first == parts[i].first) ++end;
+      d.DrawMeshInstances(*parts[i].first, i, end - i);
+      i = end;
+    }
 
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
     glViewport(vx, vy, vw, vh);
@@ -431,6 +489,7 @@ void RenderSystem::DrawCamera(Camera& camera, Vector2 size) {
   glDepthMask(GL_TRUE);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
+  return withOverlays;
 }
 
 void RegisterRenderTypes() {

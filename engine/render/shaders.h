@@ -12,7 +12,7 @@ layout(location = 4) in vec4 aM1;
 layout(location = 5) in vec4 aM2;
 layout(location = 6) in vec4 aM3;
 layout(location = 7) in vec4 aColor;
-layout(location = 8) in float aReceive;
+layout(location = 8) in vec2 aFlags;  // receives shadows, samples the texture
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 out vec3 vNormal;
@@ -20,6 +20,7 @@ out vec2 vUv;
 out vec4 vColor;
 out vec4 vLightPos;
 out float vReceive;
+out float vTextured;
 void main() {
   mat4 m = mat4(aM0, aM1, aM2, aM3);
   vec4 world = m * vec4(aPos, 1.0);
@@ -27,7 +28,8 @@ void main() {
   vUv = aUv;
   vColor = aColor;
   vLightPos = uLightViewProj * world;
-  vReceive = aReceive;
+  vReceive = aFlags.x;
+  vTextured = aFlags.y;
   gl_Position = uViewProj * world;
 }
 )";
@@ -40,6 +42,7 @@ in vec2 vUv;
 in vec4 vColor;
 in vec4 vLightPos;
 in float vReceive;
+in float vTextured;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
@@ -61,7 +64,7 @@ float Shadow(float ndl) {
   return lit / 9.0;
 }
 void main() {
-  vec4 base = vColor * texture(uTex, vUv);
+  vec4 base = vColor * mix(vec4(1.0), texture(uTex, vUv), vTextured);
   if (uShading == 1) { fragColor = base; return; }
   vec3 n = normalize(vNormal);
   float ndl = max(dot(n, uToLight), 0.0);
@@ -93,28 +96,50 @@ out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
 )";
 
+// Draw lists: each vertex names its picture as a page, an array slot times 4096 plus a layer
+// (below 0: plain white). Both arrays are sampled and one is kept, so the lookups stay in
+// uniform control flow and keep their mipmap level. A screen overlay's vertices (aPage.y = 1)
+// take the overlay's matrix and lie on the near plane, where they pass any depth test.
 inline constexpr const char* BATCH_VS = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aPage;
 uniform mat4 uMatrix;
+uniform mat4 uOverlayMatrix;
 out vec2 vUv;
 out vec4 vColor;
+flat out float vSlot;
+flat out highp float vLayer;
 void main() {
   vUv = aUv;
   vColor = aColor;
-  gl_Position = uMatrix * vec4(aPos, 1.0);
+  vSlot = aPage.x < 0.0 ? -1.0 : floor(aPage.x / 4096.0);
+  vLayer = aPage.x < 0.0 ? 0.0 : aPage.x - vSlot * 4096.0;
+  if (aPage.y > 0.5) {
+    gl_Position = uOverlayMatrix * vec4(aPos, 1.0);
+    gl_Position.z = -gl_Position.w;
+  } else {
+    gl_Position = uMatrix * vec4(aPos, 1.0);
+  }
 }
 )";
 
 inline constexpr const char* BATCH_FS = R"(#version 300 es
 precision mediump float;
+precision mediump sampler2DArray;
 in vec2 vUv;
 in vec4 vColor;
-uniform sampler2D uTex;
+flat in float vSlot;
+flat in highp float vLayer;
+uniform sampler2DArray uPictures0;
+uniform sampler2DArray uPictures1;
 out vec4 fragColor;
 void main() {
-  vec4 c = vColor * texture(uTex, vUv);
+  vec4 first = texture(uPictures0, vec3(vUv, vLayer));
+  vec4 second = texture(uPictures1, vec3(vUv, vLayer));
+  vec4 picture = vSlot < -0.5 ? vec4(1.0) : (vSlot < 0.5 ? first : second);
+  vec4 c = vColor * picture;
   if (c.a < 0.004) discard;
   fragColor = c;
 }

@@ -64,6 +64,9 @@ TEST_F(GoldenTest, BlueprintIsTranslucentAndOutlined) {
     for (int x = 0; x < 2; ++x) outline->Add(Box({-0.5f + x * 1.0f, 0.25f + y * 0.5f, 0}, {1, 0.5f, 0.5f}, glass, blueprint));
   AddCamera({2, 3, -6}, {0, 0.8f, 0});
   ExpectGolden("blueprint_outline");
+  // The shadow map and the opaque pass draw the ground and the box; the glass boxes, one mesh
+  // seen back to front, go in one call, and so does the outline's mask; then the outline itself.
+  EXPECT_EQ(RenderSystem::Of(world.world).stats().drawCalls, 2 + 2 + 1 + 1 + 1);
 }
 
 TEST_F(GoldenTest, WorldTextAndSprites) {
