@@ -39,8 +39,16 @@ struct Fit {
   Vector2 fill;
 };
 
-// `points`: the corners, relative to the centre of all the boxes.
-Fit FitAt(float pitch, const std::vector<Vector3>& points, const FramingSettings& s) {
+// Calls `take` with every corner of every part, padded, relative to `centre`.
+template <typename Take>
+void Corners(const std::vector<Bounds>& parts, Vector3 centre, float padding, Take&& take) {
+  for (const Bounds& b : parts) {
+    Vector3 e = b.extents + Vector3{padding, padding, padding};
+    for (int i = 0; i < 8; ++i) take(b.center - centre + Vector3{i & 1 ? e.x : -e.x, i & 2 ? e.y : -e.y, i & 4 ? e.z : -e.z});
+  }
+}
+
+Fit FitAt(float pitch, const std::vector<Bounds>& parts, Vector3 centre, const FramingSettings& s) {
   Fit f;
   f.pitch = pitch;
   f.rotation = Quaternion::Euler(pitch, s.heading, 0);
@@ -48,21 +56,20 @@ Fit FitAt(float pitch, const std::vector<Vector3>& points, const FramingSettings
   float tanV = s.tanHalfVertical, tanH = s.tanHalfVertical * s.aspect;
   f.x = {2 * s.frame.xMin() - 1, 2 * s.frame.xMax() - 1, tanH};
   f.y = {2 * s.frame.yMin() - 1, 2 * s.frame.yMax() - 1, tanV};
-  std::vector<Vector3> corners;
-  corners.reserve(points.size());
-  for (const Vector3& p : points) {
-    corners.push_back(toView * p);
-    f.x.Take(corners.back().x, corners.back().z);
-    f.y.Take(corners.back().y, corners.back().z);
-  }
+  Corners(parts, centre, s.padding, [&](Vector3 p) {
+    Vector3 v = toView * p;
+    f.x.Take(v.x, v.z);
+    f.y.Take(v.y, v.z);
+  });
   // Never at the boxes themselves, however small they are.
   f.cz = std::min({f.x.Depth(), f.y.Depth(), -s.minDistance, -1e-3f});
   float cx = (f.x.Least(f.cz) + f.x.Most(f.cz)) * 0.5f, cy = (f.y.Least(f.cz) + f.y.Most(f.cz)) * 0.5f;
   float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f;
-  for (const Vector3& v : corners) {
+  Corners(parts, centre, s.padding, [&](Vector3 p) {
+    Vector3 v = toView * p;
     float sx = f.x.Show(v.x, v.z, cx, f.cz), sy = f.y.Show(v.y, v.z, cy, f.cz);
     x0 = std::min(x0, sx), x1 = std::max(x1, sx), y0 = std::min(y0, sy), y1 = std::max(y1, sy);
-  }
+  });
   f.fill = {(x1 - x0) / (f.x.hi - f.x.lo), (y1 - y0) / (f.y.hi - f.y.lo)};
   return f;
 }
@@ -70,38 +77,33 @@ Fit FitAt(float pitch, const std::vector<Vector3>& points, const FramingSettings
 }  // namespace
 
 FramedView FrameBoxes(const std::vector<Bounds>& parts, const FramingSettings& s, const Vector3* aim) {
-  Bounds all = parts.empty() ? Bounds() : parts.front();
-  for (const Bounds& b : parts) all.Encapsulate(b);
-  std::vector<Vector3> points;
-  points.reserve(parts.size() * 8);
-  for (const Bounds& b : parts)
-    for (int i = 0; i < 8; ++i) {
-      Vector3 e = b.extents;
-      points.push_back(b.center - all.center + Vector3{i & 1 ? e.x : -e.x, i & 2 ? e.y : -e.y, i & 4 ? e.z : -e.z});
-    }
-  if (points.empty()) points.push_back({});
+  static const std::vector<Bounds> nothing{Bounds()};
+  const std::vector<Bounds>& boxes = parts.empty() ? nothing : parts;
+  Bounds all = boxes.front();
+  for (const Bounds& b : boxes) all.Encapsulate(b);
   // Pitches a degree apart across the range; the best share of the frame, then the nearest to
   // the preferred pitch among those within 2% of it (a flat optimum should not drag the view).
+  constexpr int MOST_STEPS = 60;
   float preferred = math::Clamp(s.pitch, 1.0f, 89.0f);
-  float range = std::max(0.0f, s.pitchRange);
+  float range = math::Clamp(s.pitchRange, 0.0f, static_cast<float>(MOST_STEPS));
   int steps = static_cast<int>(std::ceil(range));
-  std::vector<Fit> fits;
-  fits.reserve(2 * steps + 1);
+  float pitches[2 * MOST_STEPS + 1], shares[2 * MOST_STEPS + 1];
+  int count = 0;
+  float bestShare = 0;
   for (int i = -steps; i <= steps; ++i) {
     float p = steps ? preferred + range * static_cast<float>(i) / static_cast<float>(steps) : preferred;
     if (p < 1 || p > 89) continue;
-    fits.push_back(FitAt(p, points, s));
+    Fit fit = FitAt(p, boxes, all.center, s);
+    pitches[count] = p;
+    shares[count] = fit.fill.x * fit.fill.y;
+    bestShare = std::max(bestShare, shares[count++]);
   }
-  if (fits.empty()) fits.push_back(FitAt(preferred, points, s));
-  float bestShare = 0;
-  for (const Fit& f : fits) bestShare = std::max(bestShare, f.fill.x * f.fill.y);
-  const Fit* chosen = nullptr;
-  for (const Fit& f : fits)
-    if (f.fill.x * f.fill.y >= bestShare * 0.98f &&
-        (!chosen || std::abs(f.pitch - preferred) < std::abs(chosen->pitch - preferred)))
-      chosen = &f;
+  float pitch = preferred;
+  for (int i = 0, chosen = -1; i < count; ++i)
+    if (shares[i] >= bestShare * 0.98f && (chosen < 0 || std::abs(pitches[i] - preferred) < std::abs(pitch - preferred)))
+      pitch = pitches[chosen = i];
 
-  const Fit& f = *chosen;
+  const Fit f = FitAt(pitch, boxes, all.center, s);
   float cx = (f.x.Least(f.cz) + f.x.Most(f.cz)) * 0.5f, cy = (f.y.Least(f.cz) + f.y.Most(f.cz)) * 0.5f;
   if (aim) {
     Vector3 a = Quaternion::Inverse(f.rotation) * (*aim - all.center);

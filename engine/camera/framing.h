@@ -16,8 +16,9 @@
 // aim point (the player), `aimShare` of the way from the box's own place: the box stays whole in
 // the frame wherever the aim point goes.
 //
-// Cost: 8 corner projections per box and pitch tried, one pitch a degree of the range (ten boxes
-// and a range of 10 either way: some 1700 projections); cheap enough for every frame.
+// Cost: 16 corner projections per box and pitch tried, one pitch a degree of the range (at most
+// 60 either way; ten boxes and a range of 10: some 3500 projections), and no heap allocation:
+// cheap enough for every frame.
 
 #include <vector>
 
@@ -36,6 +37,7 @@ struct FramingSettings {
   float tanHalfVertical = 0.5f; // tan of half the vertical field of view
   float aspect = 1;             // the view's width ÷ height
   Rect frame{0, 0, 1, 1};       // normalised part of the view the box must fit into
+  float padding = 0;            // world units added around every box
   float minDistance = 0;        // the view stands at least this far from the boxes' centre
   float aimShare = 0;           // 0: the box's own place in its room, 1: the aim point centred
 };

@@ -1,10 +1,12 @@
 #include "engine/camera/virtual_camera.h"
 
 #include <cmath>
+#include <string>
 
 #include "engine/camera/camera.h"
 #include "engine/camera/framing.h"
 #include "engine/core/input.h"
+#include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/math/math_util.h"
 
@@ -84,20 +86,25 @@ void VirtualCamera::FramedPose(float aspect, Vector3& position, Quaternion& rota
   }
   settings.tanHalfVertical = tanV;
   settings.aspect = aspect;
-  // A frame part that is empty or off the screen would leave nothing to fit into: the whole
-  // screen then.
+  // A frame part that is empty or reaches off the screen leaves nothing sound to fit into: the
+  // whole screen then, said once.
   Rect frame = uprightFrame;
   if (frame.width > 0.01f && frame.height > 0.01f && frame.xMin() >= 0 && frame.yMin() >= 0 &&
-      frame.xMax() <= 1 && frame.yMax() <= 1)
+      frame.xMax() <= 1 && frame.yMax() <= 1) {
     settings.frame = frame;
+  } else if (!warnedFrame_) {
+    warnedFrame_ = true;
+    Log::Warning("virtual camera '" + sceneObject().name() + "': uprightFrame [" + std::to_string(frame.x) + ", " +
+                 std::to_string(frame.y) + ", " + std::to_string(frame.width) + ", " + std::to_string(frame.height) +
+                 "] is not a part of the screen (x, y, width, height, each within 0..1); the whole screen is used");
+  }
   settings.minDistance = uprightMinDistance;
   settings.aimShare = uprightFollowShare;
-  std::vector<Bounds> padded = framingParts_;
-  for (Bounds& b : padded) b.extents += Vector3{framingPadding, framingPadding, framingPadding};
+  settings.padding = framingPadding;
   Vector3 aim;
   Transform* l = lookAt.Get();
   if (l) aim = l->position() + lookAtOffset;
-  FramedView view = FrameBoxes(padded, settings, l ? &aim : nullptr);
+  FramedView view = FrameBoxes(framingParts_, settings, l ? &aim : nullptr);
   position = view.position;
   rotation = view.rotation;
 }

@@ -95,6 +95,7 @@ class VirtualCamera : public Behaviour {
 
   CameraState state_;
   std::vector<Bounds> framingParts_;
+  mutable bool warnedFrame_ = false;  // a bad uprightFrame is reported once
   bool previousValid_ = false;
   uint64_t activation_ = 0;
   uint64_t lastFrame_ = UINT64_MAX;

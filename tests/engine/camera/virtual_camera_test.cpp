@@ -192,5 +192,27 @@ TEST(VirtualCameraTest, FramingPartsKeepEachInViewAndAnEmptyListEndsIt) {
   EXPECT_FALSE(r.near->framing());
 }
 
+// An upright frame that reaches off the screen is reported once, and the whole screen is used.
+TEST(VirtualCameraTest, AnUprightFrameOffTheScreenIsReportedAndTheWholeScreenUsed) {
+  Rig r;
+  r.w.world.input().SetScreenSize({360, 780});
+  auto* camera = r.driver->GetComponent<Camera>();
+  r.near->uprightPitch = 64;
+  r.near->uprightFrame = {0.5f, 0.5f, 0.8f, 0.8f};
+  Bounds box({0, 2, 0}, {18, 4, 12});
+  r.near->SetFramingBox(box);
+  r.w.Frames(3);
+  EXPECT_EQ(r.w.log.Texts(LogLevel::Warning).size(), 1u);
+  EXPECT_TRUE(r.w.log.Contains("'Near': uprightFrame [0.5"));
+  float x0 = 1, x1 = 0;
+  for (int i = 0; i < 8; ++i) {
+    Vector3 e = box.extents + Vector3{0.5f, 0.5f, 0.5f};
+    Vector3 v = camera->WorldToViewportPoint(box.center + Vector3{i & 1 ? e.x : -e.x, i & 2 ? e.y : -e.y, i & 4 ? e.z : -e.z});
+    x0 = std::min(x0, v.x), x1 = std::max(x1, v.x);
+  }
+  EXPECT_NEAR(x0, 0, 1e-3f);
+  EXPECT_NEAR(x1, 1, 1e-3f);
+}
+
 }  // namespace
 }  // namespace engine
