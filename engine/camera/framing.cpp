@@ -74,13 +74,20 @@ Fit FitAt(float pitch, const std::vector<Bounds>& parts, Vector3 centre, const F
   return f;
 }
 
-}  // namespace
-
-FramedView FrameBoxes(const std::vector<Bounds>& parts, const FramingSettings& s, const Vector3* aim) {
+const std::vector<Bounds>& NotEmpty(const std::vector<Bounds>& parts) {
   static const std::vector<Bounds> nothing{Bounds()};
-  const std::vector<Bounds>& boxes = parts.empty() ? nothing : parts;
+  return parts.empty() ? nothing : parts;
+}
+Bounds All(const std::vector<Bounds>& boxes) {
   Bounds all = boxes.front();
   for (const Bounds& b : boxes) all.Encapsulate(b);
+  return all;
+}
+}  // namespace
+
+float ChoosePitch(const std::vector<Bounds>& parts, const FramingSettings& s) {
+  const std::vector<Bounds>& boxes = NotEmpty(parts);
+  Bounds all = All(boxes);
   // Pitches a degree apart across the range; the best share of the frame, then the nearest to
   // the preferred pitch among those within 2% of it (a flat optimum should not drag the view).
   constexpr int MOST_STEPS = 60;
@@ -102,8 +109,17 @@ FramedView FrameBoxes(const std::vector<Bounds>& parts, const FramingSettings& s
   for (int i = 0, chosen = -1; i < count; ++i)
     if (shares[i] >= bestShare * 0.98f && (chosen < 0 || std::abs(pitches[i] - preferred) < std::abs(pitch - preferred)))
       pitch = pitches[chosen = i];
+  return pitch;
+}
 
-  const Fit f = FitAt(pitch, boxes, all.center, s);
+FramedView FrameBoxes(const std::vector<Bounds>& parts, const FramingSettings& s, const Vector3* aim) {
+  return FrameBoxesAt(parts, s, ChoosePitch(parts, s), aim);
+}
+
+FramedView FrameBoxesAt(const std::vector<Bounds>& parts, const FramingSettings& s, float pitch, const Vector3* aim) {
+  const std::vector<Bounds>& boxes = NotEmpty(parts);
+  Bounds all = All(boxes);
+  const Fit f = FitAt(math::Clamp(pitch, 1.0f, 89.0f), boxes, all.center, s);
   float cx = (f.x.Least(f.cz) + f.x.Most(f.cz)) * 0.5f, cy = (f.y.Least(f.cz) + f.y.Most(f.cz)) * 0.5f;
   if (aim) {
     Vector3 a = Quaternion::Inverse(f.rotation) * (*aim - all.center);

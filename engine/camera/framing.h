@@ -40,6 +40,7 @@ struct FramingSettings {
   float padding = 0;            // world units added around every box
   float minDistance = 0;        // the view stands at least this far from the boxes' centre
   float aimShare = 0;           // 0: the box's own place in its room, 1: the aim point centred
+  bool operator==(const FramingSettings&) const = default;
 };
 
 struct FramedView {
@@ -51,8 +52,14 @@ struct FramedView {
 };
 
 // The pose that frames every box of `parts` (at least one); `aim` is the point to slide towards
-// (null: none).
+// (null: none). The same as FrameBoxesAt with the pitch ChoosePitch picks.
 FramedView FrameBoxes(const std::vector<Bounds>& parts, const FramingSettings& settings, const Vector3* aim = nullptr);
+// The two halves of FrameBoxes, for a caller that keeps the pitch while only the aim point moves
+// (the pitch depends on the boxes and the settings, never on the aim): the pitch search, and the
+// pose at a given pitch (one fit, 16 projections per box).
+float ChoosePitch(const std::vector<Bounds>& parts, const FramingSettings& settings);
+FramedView FrameBoxesAt(const std::vector<Bounds>& parts, const FramingSettings& settings, float pitch,
+                        const Vector3* aim = nullptr);
 inline FramedView FrameBox(const Bounds& box, const FramingSettings& settings, const Vector3* aim = nullptr) {
   return FrameBoxes({box}, settings, aim);
 }

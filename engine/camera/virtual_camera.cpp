@@ -104,7 +104,16 @@ void VirtualCamera::FramedPose(float aspect, Vector3& position, Quaternion& rota
   Vector3 aim;
   Transform* l = lookAt.Get();
   if (l) aim = l->position() + lookAtOffset;
-  FramedView view = FrameBoxes(framingParts_, settings, l ? &aim : nullptr);
+  // The pitch search is most of the cost and depends only on the parts and the settings (the
+  // screen's shape among them), so it runs again only when those change.
+  FramingSettings key = settings;
+  key.aimShare = 0;
+  if (!pitchValid_ || !(key == pitchSettings_)) {
+    pitch_ = ChoosePitch(framingParts_, settings);
+    pitchSettings_ = key;
+    pitchValid_ = true;
+  }
+  FramedView view = FrameBoxesAt(framingParts_, settings, pitch_, l ? &aim : nullptr);
   position = view.position;
   rotation = view.rotation;
 }

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/camera/framing.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/transform.h"
 #include "engine/math/bounds.h"
@@ -72,9 +73,12 @@ class VirtualCamera : public Behaviour {
   // What must stay in view on upright screens (world space): one box, or the boxes of its
   // parts (each whole in view; parts far apart frame tighter as boxes of their own than as the
   // one box around them). An empty list, like ClearFramingBox, ends the framing.
-  void SetFramingBox(const Bounds& box) { framingParts_.assign(1, box); }
-  void SetFramingParts(std::vector<Bounds> parts) { framingParts_ = std::move(parts); }
-  void ClearFramingBox() { framingParts_.clear(); }
+  void SetFramingBox(const Bounds& box) { SetFramingParts({box}); }
+  void SetFramingParts(std::vector<Bounds> parts) {
+    framingParts_ = std::move(parts);
+    pitchValid_ = false;
+  }
+  void ClearFramingBox() { SetFramingParts({}); }
   bool framing() const;  // the framing applies now (upright screen, a box, uprightPitch > 0)
 
   const CameraState& state() const { return state_; }
@@ -96,6 +100,10 @@ class VirtualCamera : public Behaviour {
   CameraState state_;
   std::vector<Bounds> framingParts_;
   mutable bool warnedFrame_ = false;  // a bad uprightFrame is reported once
+  // The pitch for the parts and settings it was chosen with: chosen again when either changes.
+  mutable FramingSettings pitchSettings_;
+  mutable float pitch_ = 0;
+  mutable bool pitchValid_ = false;
   bool previousValid_ = false;
   uint64_t activation_ = 0;
   uint64_t lastFrame_ = UINT64_MAX;

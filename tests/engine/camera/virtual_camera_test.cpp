@@ -3,6 +3,7 @@
 
 #include "engine/camera/camera.h"
 #include "engine/camera/camera_driver.h"
+#include "engine/camera/framing.h"
 #include "engine/camera/impulse.h"
 #include "tests/testing/test_world.h"
 
@@ -188,6 +189,20 @@ TEST(VirtualCameraTest, FramingPartsKeepEachInViewAndAnEmptyListEndsIt) {
       Vector3 v = camera->WorldToViewportPoint(p);
       EXPECT_TRUE(v.x > 0 && v.x < 1 && v.y > 0 && v.y < 1 && v.z > 0) << v.x << " " << v.y;
     }
+  // New parts are framed anew, the pitch chosen for them.
+  Bounds deep({0, 2, 0}, {9, 5, 24});
+  r.near->SetFramingBox(deep);
+  r.w.Frame();
+  FramingSettings settings;
+  settings.pitch = 64;
+  settings.pitchRange = 10;
+  settings.tanHalfVertical = std::tan(camera->VerticalFieldOfView() * 0.5f * math::DEG_TO_RAD);
+  settings.aspect = camera->Aspect();
+  settings.padding = r.near->framingPadding;
+  FramedView expected = FrameBoxes({deep}, settings);
+  EXPECT_NE(expected.pitch, 64);
+  EXPECT_NEAR(r.driver->transform().rotation().EulerAngles().x, expected.pitch, 0.01f);
+  EXPECT_LT(Vector3::Distance(r.driver->transform().position(), expected.position), 1e-3f);
   r.near->SetFramingParts({});
   EXPECT_FALSE(r.near->framing());
 }
