@@ -1,9 +1,12 @@
 #include "engine/camera/virtual_camera.h"
 
 #include <cmath>
+#include <string>
 
 #include "engine/camera/camera.h"
+#include "engine/camera/framing.h"
 #include "engine/core/input.h"
+#include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/math/math_util.h"
 
@@ -48,7 +51,13 @@ void VirtualCamera::Describe(TypeBuilder<VirtualCamera>& t) {
       .Field("lookAtDamping", &VirtualCamera::lookAtDamping)
       .Field("lens", &VirtualCamera::lens)
       .Field("uprightPitch", &VirtualCamera::uprightPitch)
+      .Field("uprightPitchRange", &VirtualCamera::uprightPitchRange)
+      .Range(0, 60)
       .Field("uprightFollowShare", &VirtualCamera::uprightFollowShare)
+      .Range(0, 1)
+      .Field("uprightMinDistance", &VirtualCamera::uprightMinDistance)
+      .Range(0, 1e6)
+      .Field("uprightFrame", &VirtualCamera::uprightFrame)
       .Field("framingPadding", &VirtualCamera::framingPadding);
 }
 
@@ -60,32 +69,53 @@ float ScreenAspect() {
 }
 }  // namespace
 
-bool VirtualCamera::framing() const { return hasFramingBox_ && uprightPitch > 0 && ScreenAspect() < 1.0f; }
+bool VirtualCamera::framing() const { return !framingParts_.empty() && uprightPitch > 0 && ScreenAspect() < 1.0f; }
 
 void VirtualCamera::FramedPose(float aspect, Vector3& position, Quaternion& rotation) const {
-  // Heading from the follow offset (looking against it), pitch as authored.
-  float heading = std::atan2(-followOffset.x, -followOffset.z) * math::RAD_TO_DEG;
-  if (followOffset.x == 0 && followOffset.z == 0) heading = 0;
-  rotation = Quaternion::Euler(uprightPitch, heading, 0);
-  Vector3 centre = framingBox_.center;
-  if (Transform* l = lookAt.Get())
-    centre = Vector3::Lerp(centre, l->position() + lookAtOffset, math::Clamp01(uprightFollowShare));
+  FramingSettings settings;
+  // Heading from the follow offset (looking against it).
+  if (followOffset.x != 0 || followOffset.z != 0)
+    settings.heading = std::atan2(-followOffset.x, -followOffset.z) * math::RAD_TO_DEG;
+  settings.pitch = uprightPitch;
+  settings.pitchRange = uprightPitchRange;
   // The field of view drawn with: the lens's, widened as the main camera widens it.
   float tanV = std::tan(lens.fieldOfView * 0.5f * math::DEG_TO_RAD);
-  float tanH = tanV * aspect;
   if (Camera* c = Camera::Main(); c && c->minHorizontalFieldOfView > 0) {
-    tanH = std::max(tanH, std::tan(std::min(c->minHorizontalFieldOfView, 179.0f) * 0.5f * math::DEG_TO_RAD));
+    float tanH = std::max(tanV * aspect, std::tan(std::min(c->minHorizontalFieldOfView, 179.0f) * 0.5f * math::DEG_TO_RAD));
     tanV = tanH / aspect;
   }
-  Quaternion toView = Quaternion::Inverse(rotation);
-  Vector3 e = framingBox_.extents + Vector3{framingPadding, framingPadding, framingPadding};
-  float distance = followOffset.Magnitude();
-  for (int i = 0; i < 8; ++i) {
-    Vector3 corner = framingBox_.center + Vector3{i & 1 ? e.x : -e.x, i & 2 ? e.y : -e.y, i & 4 ? e.z : -e.z};
-    Vector3 v = toView * (corner - centre);  // x right, y up, z forward of the look point
-    distance = std::max({distance, std::abs(v.x) / tanH - v.z, std::abs(v.y) / tanV - v.z});
+  settings.tanHalfVertical = tanV;
+  settings.aspect = aspect;
+  // A frame part that is empty or reaches off the screen leaves nothing sound to fit into: the
+  // whole screen then, said once.
+  Rect frame = uprightFrame;
+  if (frame.width > 0.01f && frame.height > 0.01f && frame.xMin() >= 0 && frame.yMin() >= 0 &&
+      frame.xMax() <= 1 && frame.yMax() <= 1) {
+    settings.frame = frame;
+  } else if (!warnedFrame_) {
+    warnedFrame_ = true;
+    Log::Warning("virtual camera '" + sceneObject().name() + "': uprightFrame [" + std::to_string(frame.x) + ", " +
+                 std::to_string(frame.y) + ", " + std::to_string(frame.width) + ", " + std::to_string(frame.height) +
+                 "] is not a part of the screen (x, y, width, height, each within 0..1); the whole screen is used");
   }
-  position = centre - rotation * Vector3::Forward() * distance;
+  settings.minDistance = uprightMinDistance;
+  settings.aimShare = uprightFollowShare;
+  settings.padding = framingPadding;
+  Vector3 aim;
+  Transform* l = lookAt.Get();
+  if (l) aim = l->position() + lookAtOffset;
+  // The pitch search is most of the cost and depends only on the parts and the settings (the
+  // screen's shape among them), so it runs again only when those change.
+  FramingSettings key = settings;
+  key.aimShare = 0;
+  if (!pitchValid_ || !(key == pitchSettings_)) {
+    pitch_ = ChoosePitch(framingParts_, settings);
+    pitchSettings_ = key;
+    pitchValid_ = true;
+  }
+  FramedView view = FrameBoxesAt(framingParts_, settings, pitch_, l ? &aim : nullptr);
+  position = view.position;
+  rotation = view.rotation;
 }
 
 void VirtualCamera::OnEnable() {

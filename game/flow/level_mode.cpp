@@ -94,14 +94,13 @@ void LevelMode::ShowDonePanel() {
   AddUniqueAutoEventListener(panel->OnNextClicked(), this, &LevelMode::NextLevel, panel->nextButton.Get());
 }
 
-engine::Bounds LevelMode::ContentBox(const Level& level) {
-  engine::Bounds box;
-  bool any = false;
+std::vector<engine::Bounds> LevelMode::ContentParts(const Level& level) {
+  std::vector<engine::Bounds> parts;
   auto take = [&](const engine::Component& part) {
+    bool any = false;
     for (engine::Renderer* r : part.GetComponentsInChildren<engine::Renderer>(true)) {
-      engine::Bounds b = r->bounds();
-      if (!any) box = b;
-      box.Encapsulate(b);
+      if (!any) parts.push_back(r->bounds());
+      parts.back().Encapsulate(r->bounds());
       any = true;
     }
   };
@@ -110,16 +109,26 @@ engine::Bounds LevelMode::ContentBox(const Level& level) {
   for (Structure* s : level.GetComponentsInChildren<Structure>(true)) take(*s);
   for (Chest* c : level.GetComponentsInChildren<Chest>(true)) take(*c);
   if (Player* p = level.GetComponentInChildren<Player>(true)) take(*p);
-  return any ? box : engine::Bounds(level.transform().position(), {});
+  return parts;
+}
+
+engine::Bounds LevelMode::ContentBox(const Level& level) {
+  std::vector<engine::Bounds> parts = ContentParts(level);
+  if (parts.empty()) return engine::Bounds(level.transform().position(), {});
+  engine::Bounds box = parts.front();
+  for (const engine::Bounds& b : parts) box.Encapsulate(b);
+  return box;
 }
 
 void LevelMode::FrameLevelContent() {
   Level* live = level_.Get();
   Kavel::Base::CameraSystem* rig = cameraSystem.Get();
   if (!live || !rig) return;
-  engine::Bounds box = ContentBox(*live);
+  // Each part a box of its own: the camera fits their corners, tighter than one box round all.
+  std::vector<engine::Bounds> parts = ContentParts(*live);
+  if (parts.empty()) parts.push_back(ContentBox(*live));
   for (auto& camera : rig->cameras)
-    if (camera) camera->SetFramingBox(box);
+    if (camera) camera->SetFramingParts(parts);
 }
 
 void LevelMode::StopPlayer() {

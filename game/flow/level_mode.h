@@ -12,6 +12,8 @@
 // once, and its next button counts the saved level up and builds the level that follows. A fall
 // after the last building is finished changes nothing: the level is already won.
 
+#include <vector>
+
 #include "foundation/base/camera_system.h"
 #include "foundation/base/game_mode.h"
 #include "game/events.h"
@@ -43,8 +45,10 @@ class LevelMode : public Kavel::Base::GameMode {
   // Reports the level done, which counts the saved level up, and builds the next level.
   void NextLevel();
   bool IsLevelDone() const { return levelDone_; }
-  // The box around what a player works with in a level (buildings with their tags and boards,
-  // piles, chests, the player); the in-game cameras keep it in view on upright screens.
+  // What a player works with in a level, one box per part (each building with its tag, board
+  // and blueprint, each pile, chest, and the player); the in-game cameras keep every part in
+  // view on upright screens. ContentBox is the one box round them all.
+  static std::vector<engine::Bounds> ContentParts(const Level& level);
   static engine::Bounds ContentBox(const Level& level);
 
  protected:

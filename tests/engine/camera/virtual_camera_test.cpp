@@ -3,6 +3,7 @@
 
 #include "engine/camera/camera.h"
 #include "engine/camera/camera_driver.h"
+#include "engine/camera/framing.h"
 #include "engine/camera/impulse.h"
 #include "tests/testing/test_world.h"
 
@@ -128,13 +129,15 @@ TEST(VirtualCameraTest, ImpulseShakesTheListeningCameraAndDies) {
   EXPECT_EQ(Impulses::Of(r.w.world).count(), 0u);
 }
 
-// On an upright screen a camera with a framing box keeps all of it in view, looking down at its
-// upright pitch; on a wide screen it follows as usual.
+// On an upright screen a camera with a framing box keeps all of it in view inside its upright
+// frame, looking down at its upright pitch (drawn with the main camera's widened view); on a
+// wide screen it follows as usual.
 TEST(VirtualCameraTest, UprightScreensFrameTheWholeBoxWideScreensFollow) {
   struct Case {
     Vector2 screen;
     bool framed;
   } cases[] = {{{720, 1560}, true}, {{1080, 1920}, true}, {{1920, 1080}, false}};
+  const Rect frame{0, 0.2f, 1, 0.73f};
   for (const Case& c : cases) {
     Rig r;
     r.w.world.input().SetScreenSize(c.screen);
@@ -147,6 +150,7 @@ TEST(VirtualCameraTest, UprightScreensFrameTheWholeBoxWideScreensFollow) {
     r.near->followOffset = {0, 11, -11};
     r.near->lens.fieldOfView = 50;
     r.near->uprightPitch = 60;
+    r.near->uprightFrame = frame;
     r.near->SetFramingBox(Bounds({0, 2, 3}, {24, 4, 20}));
     r.w.Frame();
     EXPECT_EQ(r.near->framing(), c.framed);
@@ -155,18 +159,74 @@ TEST(VirtualCameraTest, UprightScreensFrameTheWholeBoxWideScreensFollow) {
       continue;
     }
     EXPECT_NEAR(r.driver->transform().rotation().EulerAngles().x, 60, 0.1f);
-    float best = 1;  // how far inside the picture the nearest corner stays, 0..0.5
+    float best = 1;  // how far inside the frame the nearest corner stays
     for (int i = 0; i < 8; ++i) {
       Vector3 corner{i & 1 ? 12.5f : -12.5f, i & 2 ? 4.5f : -0.5f, 3 + (i & 4 ? 10.5f : -10.5f)};
       Vector3 v = camera->WorldToViewportPoint(corner);
-      EXPECT_GE(v.x, 0) << i;
-      EXPECT_LE(v.x, 1) << i;
-      EXPECT_GE(v.y, 0) << i;
-      EXPECT_LE(v.y, 1) << i;
-      best = std::min({best, v.x, 1 - v.x, v.y, 1 - v.y});
+      EXPECT_GE(v.x, frame.xMin() - 1e-4f) << i;
+      EXPECT_LE(v.x, frame.xMax() + 1e-4f) << i;
+      EXPECT_GE(v.y, frame.yMin() - 1e-4f) << i;
+      EXPECT_LE(v.y, frame.yMax() + 1e-4f) << i;
+      best = std::min({best, v.x - frame.xMin(), frame.xMax() - v.x, v.y - frame.yMin(), frame.yMax() - v.y});
     }
     EXPECT_LT(best, 0.02f) << "backed off no further than the box needs";
   }
+}
+
+// The parts of a framing list are each kept in view, and an empty list ends the framing.
+TEST(VirtualCameraTest, FramingPartsKeepEachInViewAndAnEmptyListEndsIt) {
+  Rig r;
+  r.w.world.input().SetScreenSize({360, 780});
+  auto* camera = r.driver->GetComponent<Camera>();
+  r.near->uprightPitch = 64;
+  r.near->uprightPitchRange = 10;
+  std::vector<Bounds> parts{Bounds({-8, 2, 7}, {3, 4, 3}), Bounds({8, 2, 7}, {3, 4, 3}), Bounds({0, 0.5f, -5}, {1, 1, 1})};
+  r.near->SetFramingParts(parts);
+  r.w.Frame();
+  ASSERT_TRUE(r.near->framing());
+  for (const Bounds& b : parts)
+    for (Vector3 p : {b.Min(), b.Max()}) {
+      Vector3 v = camera->WorldToViewportPoint(p);
+      EXPECT_TRUE(v.x > 0 && v.x < 1 && v.y > 0 && v.y < 1 && v.z > 0) << v.x << " " << v.y;
+    }
+  // New parts are framed anew, the pitch chosen for them.
+  Bounds deep({0, 2, 0}, {9, 5, 24});
+  r.near->SetFramingBox(deep);
+  r.w.Frame();
+  FramingSettings settings;
+  settings.pitch = 64;
+  settings.pitchRange = 10;
+  settings.tanHalfVertical = std::tan(camera->VerticalFieldOfView() * 0.5f * math::DEG_TO_RAD);
+  settings.aspect = camera->Aspect();
+  settings.padding = r.near->framingPadding;
+  FramedView expected = FrameBoxes({deep}, settings);
+  EXPECT_NE(expected.pitch, 64);
+  EXPECT_NEAR(r.driver->transform().rotation().EulerAngles().x, expected.pitch, 0.01f);
+  EXPECT_LT(Vector3::Distance(r.driver->transform().position(), expected.position), 1e-3f);
+  r.near->SetFramingParts({});
+  EXPECT_FALSE(r.near->framing());
+}
+
+// An upright frame that reaches off the screen is reported once, and the whole screen is used.
+TEST(VirtualCameraTest, AnUprightFrameOffTheScreenIsReportedAndTheWholeScreenUsed) {
+  Rig r;
+  r.w.world.input().SetScreenSize({360, 780});
+  auto* camera = r.driver->GetComponent<Camera>();
+  r.near->uprightPitch = 64;
+  r.near->uprightFrame = {0.5f, 0.5f, 0.8f, 0.8f};
+  Bounds box({0, 2, 0}, {18, 4, 12});
+  r.near->SetFramingBox(box);
+  r.w.Frames(3);
+  EXPECT_EQ(r.w.log.Texts(LogLevel::Warning).size(), 1u);
+  EXPECT_TRUE(r.w.log.Contains("'Near': uprightFrame [0.5"));
+  float x0 = 1, x1 = 0;
+  for (int i = 0; i < 8; ++i) {
+    Vector3 e = box.extents + Vector3{0.5f, 0.5f, 0.5f};
+    Vector3 v = camera->WorldToViewportPoint(box.center + Vector3{i & 1 ? e.x : -e.x, i & 2 ? e.y : -e.y, i & 4 ? e.z : -e.z});
+    x0 = std::min(x0, v.x), x1 = std::max(x1, v.x);
+  }
+  EXPECT_NEAR(x0, 0, 1e-3f);
+  EXPECT_NEAR(x1, 1, 1e-3f);
 }
 
 }  // namespace
