@@ -10,6 +10,7 @@
 
 #include "apps/bricktown/options.h"
 #include "apps/bricktown/run.h"
+#include "tests/testing/test_world.h"
 
 namespace bricktown::apptest {
 
@@ -36,9 +37,8 @@ class FreshDataDirTest : public ::testing::Test {
  protected:
   explicit FreshDataDirTest(std::string prefix) : prefix_(std::move(prefix)) {}
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          (prefix_ + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir);
+    dir = engine::testing::FreshTempDir(prefix_);
+    std::filesystem::remove_all(dir);  // the game makes its data folder itself
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
 

@@ -16,7 +16,7 @@ using apptest::Outcome;
 
 Outcome Check(std::vector<std::string> args) {
   args.insert(args.begin(), "--check-content");
-  args.insert(args.end(), {"--data-dir", (fs::temp_directory_path() / "bricktown-content-check").string()});
+  args.insert(args.end(), {"--data-dir", engine::testing::FreshTempDir("bricktown-content-check").string()});
   return apptest::Run(args);
 }
 

@@ -307,7 +307,7 @@ TEST(LevelModeTest, RetryAfterAHalfBuiltLevelRebuildsTheSameLevelFromScratch) {
 // level and puts up the play screens.
 TEST(LevelModeTest, TheLoadingSceneStartsTheShippedMainScene) {
   RegisterGameTypes();  // and everything the game stands on
-  fs::path dir = fs::temp_directory_path() / "bricktown-levelmode-shipped";
+  fs::path dir = engine::testing::FreshTempDir("bricktown-levelmode-shipped");
   fs::remove_all(dir);
   engine::Application::SetPersistentDataPath(dir.string());
   {

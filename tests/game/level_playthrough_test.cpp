@@ -31,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Playthrough {
-  fs::path dir = fs::temp_directory_path() / "bricktown-playthrough";
+  fs::path dir = engine::testing::FreshTempDir("bricktown-playthrough");
   std::unique_ptr<engine::testing::TestWorld> w;
   LevelMode* mode = nullptr;
   SaveGameManager* save = nullptr;

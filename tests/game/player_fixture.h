@@ -32,7 +32,7 @@ inline engine::WorldSettings PlayerSettings() {
 
 struct PlayerWorld {
   PlayerWorld() : w(PlayerSettings()) {
-    engine::Application::SetPersistentDataPath((std::filesystem::temp_directory_path() / "bricktown-player-tests").string());
+    engine::Application::SetPersistentDataPath(engine::testing::FreshTempDir("bricktown-player-tests").string());
     level = w.Object("Level");
     level->AddComponent<Level>();
     auto* ground = w.Object("Ground", level);

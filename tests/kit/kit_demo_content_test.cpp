@@ -27,6 +27,7 @@
 #include "kit/resources/unlocker.h"
 #include "kit/save/save_manager.h"
 #include "tests/kit/kit_world.h"
+#include "tests/testing/test_world.h"
 
 namespace Stackyard {
 namespace {
@@ -53,7 +54,7 @@ TEST(KitDemoContentTest, EveryFileLoadsAndTheSceneRuns) {
   }
   EXPECT_GT(loaded, 30u);
   // Its save manager keeps gamedata.json in the data folder: a fresh one for this test.
-  std::filesystem::path data = std::filesystem::temp_directory_path() / "kit_demo_content_test";
+  std::filesystem::path data = engine::testing::FreshTempDir("kit_demo_content_test");
   std::filesystem::remove_all(data);
   std::filesystem::create_directories(data);
   engine::Application::SetPersistentDataPath(data.string());

@@ -7,6 +7,7 @@
 //   world.Frames(3);
 //   EXPECT_EQ(world.log.Errors().size(), 0u);
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@
 #include "engine/core/world.h"
 
 namespace engine::testing {
+
+// An empty folder of the running test's own, named for the prefix, the test and the process, so
+// tests that run side by side (ctest -j, or two checkouts on one machine) never share one.
+std::filesystem::path FreshTempDir(const std::string& prefix);
 
 class TestWorld {
  public:

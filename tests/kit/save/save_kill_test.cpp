@@ -51,7 +51,7 @@ constexpr int VARIABLES = 3000;
 }
 
 TEST(KitSaveKill, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
-  auto dir = std::filesystem::temp_directory_path() / "bricktown-kitsave-kill";
+  auto dir = engine::testing::FreshTempDir("bricktown-kitsave-kill");
   std::filesystem::remove_all(dir);
   engine::Application::SetPersistentDataPath(dir.string());
   const auto file = dir / SaveManager::FILE_NAME;

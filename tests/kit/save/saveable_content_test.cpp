@@ -64,7 +64,7 @@ TEST(KitSaveables, RemoveEmptyElementsDropsEveryEmptyEntryTheFirstIncluded) {
 }
 
 TEST(KitSaveables, RemoveEmptyElementsOnTheListsFile) {
-  auto dir = std::filesystem::temp_directory_path() / "bricktown-kit-saveables-file";
+  auto dir = engine::testing::FreshTempDir("bricktown-kit-saveables-file");
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   auto file = dir / "list.asset.json";
