@@ -28,8 +28,6 @@ struct TriggerEvent {
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-  bool AnyBodyAwake() const;  // dynamic bodies; kinematic ones are awake only while moved
-
  protected:
   void predictUnconstraintMotion(btScalar timeStep) override;
 };
@@ -42,12 +40,30 @@ struct PhysicsWorldState {
   btSequentialImpulseConstraintSolver solver;
   DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
-  PhysicsWorldState() { world.setInternalTickCallback(&LimitSpin, this, false); }
-  // After every step: dynamic bodies spinning faster than their limit are slowed to it.
-  static void LimitSpin(btDynamicsWorld* world, btScalar step);
 
   std::vector<std::unique_ptr<ColliderRecord>> colliders;
   std::vector<std::unique_ptr<BodyRecord>> bodies;
+  // The colliders with their own Bullet object (static solids and triggers): the only ones a
+  // step looks at; solids on bodies move with them.
+  std::vector<ColliderRecord*> ownObjects;
+  void ListOwnObject(ColliderRecord& c);
+  void UnlistOwnObject(ColliderRecord& c);
+  // Bodies waiting to join Bullet's world (empty slots are ones that left before joining).
+  std::vector<BodyRecord*> joining;
+  void QueueJoin(BodyRecord& rec);
+  void JoinPending(const uint32_t* matrix);
+  uint64_t bodiesBuilt = 0;  // Bullet bodies made: once per body joining, once per rebuild
+  // The dynamic bodies Bullet moved in the last step (AwakeNote), and the kinematic ones with a
+  // move to land: only these are written back. `woken` says a body was woken since the last
+  // step: with nothing awake after it and nothing woken, the next step has nothing to do.
+  std::vector<BodyRecord*> awake, moved;
+  size_t awakeAfterStep = 0;
+  size_t writtenBack = 0;  // bodies the last step wrote back to their transforms
+  bool woken = true;
+  void Wake(btCollisionObject& o) {
+    o.activate(true);
+    woken = true;
+  }
   uint32_t nextSerial = 1;
   uint64_t step = 0;
   // Counts what can change a trigger's contacts without anything moving: colliders and bodies
@@ -57,7 +73,8 @@ struct PhysicsWorldState {
   struct Pair {
     uint32_t triggerSerial, otherSerial;
     Ref<Collider> trigger, other;
-    ColliderRecord* otherRecord;  // pairs end (TakePairsOf) before a record goes
+    ColliderRecord* triggerRecord;  // pairs end (TakePairsOf) before a record goes
+    ColliderRecord* otherRecord;
     uint8_t told = 0;             // sides that heard the Enter: bit 0 trigger, bit 1 other
     bool operator<(const Pair& o) const {
       return triggerSerial != o.triggerSerial ? triggerSerial < o.triggerSerial : otherSerial < o.otherSerial;
@@ -70,7 +87,9 @@ struct PhysicsWorldState {
   std::vector<ColliderRecord*> scratchFound;
   std::vector<TriggerEvent> scratchEnters, scratchStays, stepEvents;
 
-  void BuildBody(BodyRecord& rec, const uint32_t* matrix, const void* unused);
+  void BuildBody(BodyRecord& rec, const uint32_t* matrix);
+  // Builds the body now if it is in Bullet's world, else makes sure it joins with its colliders.
+  void BodyNeedsBuild(BodyRecord& rec, const uint32_t* matrix);
   // A solid collider joining or leaving a body whose shape is already a compound: the child is
   // added or removed in place (the last child takes a removed one's place) instead of the body
   // being rebuilt, so an object with thousands of colliders comes and goes in linear time.
@@ -94,7 +113,7 @@ struct PhysicsWorldState {
   void SyncOut();
   ColliderRecord* Resolve(const btCollisionObject* o, int childIndex);
   void GatherTriggers(const uint32_t* matrix, std::vector<TriggerEvent>& events);
-  void TakePairsOf(uint32_t serial, std::vector<TriggerEvent>& exits);
+  void TakePairsOf(ColliderRecord& c, std::vector<TriggerEvent>& exits);
   void Deliver(const std::vector<TriggerEvent>& events, const Collider* leaving);
 };
 

@@ -17,6 +17,8 @@
 #include "engine/math/vector3.h"
 #include "engine/physics/physics_types.h"
 
+class btRigidBody;
+
 namespace engine {
 
 class PhysicsWorld;
@@ -107,6 +109,8 @@ class RigidBody : public Component {
   Vector3 pendingForce_, pendingTorque_;  // as forces (mass applied)
   BodyRecord* record_ = nullptr;
   PhysicsWorld* world_ = nullptr;
+  btRigidBody* Bullet() const;  // nullptr out of Bullet's world
+  void Woken() const;           // tells the world a body woke: the next step has work
 };
 
 }  // namespace engine
