@@ -50,22 +50,11 @@ struct ColliderRecord {
   bool movesWithBody() const { return body != nullptr; }
 };
 
-// Bullet calls this for each awake dynamic body after a step: the awake ones are listed as a
-// side effect of the step, and only they are written back to their transforms.
-struct AwakeNote final : btMotionState {
-  BodyRecord* record = nullptr;
-  std::vector<BodyRecord*>* awake = nullptr;
-  btTransform start = btTransform::getIdentity();
-  void getWorldTransform(btTransform& pose) const override { pose = start; }
-  void setWorldTransform(const btTransform&) override;
-};
-
 struct BodyRecord {
   RigidBody* body = nullptr;
   const void* sceneObject = nullptr;
   uint32_t serial = 0;
   size_t slot = 0;
-  AwakeNote note;                            // before bt, which points to it
   std::unique_ptr<btRigidBody> bt;
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btCollisionShape> empty;   // a body without colliders
@@ -80,13 +69,12 @@ struct BodyRecord {
   int layer = 0;
   bool kinematic = false;
   bool detect = true;
+  float spinLimit = 7.0f;                    // the body's maxAngularSpeed, at hand for the step
   // A body joins Bullet's world once it has its colliders: until the next step (or query) it
   // waits in the join queue without a Bullet body, so a level of thousands of bodies builds
   // each one once instead of once per collider.
   bool queued = false;
   size_t queueSlot = 0;
 };
-
-inline void AwakeNote::setWorldTransform(const btTransform&) { awake->push_back(record); }
 
 }  // namespace engine

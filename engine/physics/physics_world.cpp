@@ -1,6 +1,7 @@
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -331,6 +332,7 @@ void PhysicsWorldState::BuildBody(BodyRecord& rec, const uint32_t* matrix) {
 
   rec.kinematic = b.isKinematic();
   rec.detect = b.detectCollisions();
+  rec.spinLimit = b.maxAngularSpeed();
   rec.layer = b.sceneObject().layer();
   float mass = rec.kinematic ? 0.0f : std::max(b.mass(), 1e-6f);
   btVector3 inertia(0, 0, 0);
@@ -339,14 +341,6 @@ void PhysicsWorldState::BuildBody(BodyRecord& rec, const uint32_t* matrix) {
   info.m_startWorldTransform = pose;
   info.m_friction = 0.6f;
   info.m_restitution = 0.0f;
-  if (!rec.kinematic) {
-    // Bullet tells a dynamic body's motion state when a step moved it (a kinematic body would
-    // take its pose from it instead).
-    rec.note.record = &rec;
-    rec.note.awake = &awake;
-    rec.note.start = pose;
-    info.m_motionState = &rec.note;
-  }
   rec.bt = std::make_unique<btRigidBody>(info);
   ++bodiesBuilt;
   woken = true;
@@ -633,8 +627,9 @@ void PhysicsWorld::OnPhysicsStep(float step) {
   // write back.
   if (kinematicMoving || s_->woken || s_->awakeAfterStep > 0) {
     s_->woken = false;
-    s_->awake.clear();
+    const auto start = std::chrono::steady_clock::now();
     s_->world.stepSimulation(step, 0);
+    s_->bulletSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     s_->SyncOut();
   }
   std::vector<TriggerEvent>& events = s_->stepEvents;
@@ -647,6 +642,7 @@ void PhysicsWorld::JoinPending() { s_->JoinPending(matrix_); }
 
 uint64_t PhysicsWorld::bodyBuildCount() const { return s_->bodiesBuilt; }
 size_t PhysicsWorld::writtenBackCount() const { return s_->writtenBack; }
+double PhysicsWorld::bulletSeconds() const { return s_->bulletSeconds; }
 
 // Every body's transform is compared with what was last written to or read from it (code that
 // sets it teleports the body, or moves a kinematic one): a compare per body, sleeping or not,
@@ -772,9 +768,9 @@ struct ParentCache {
 
 }  // namespace
 
-// Writes back the bodies the step moved (the awake ones Bullet listed) and the moves that
-// landed; sleeping bodies are not touched. The spin limit applies to the moved dynamic bodies,
-// the only ones that can spin.
+// Writes back the bodies the step moved (the awake dynamic ones, found in Bullet's own array of
+// moving bodies) and the moves that landed; sleeping bodies are not touched. The spin limit
+// applies to the awake dynamic bodies, the only ones that can spin.
 void PhysicsWorldState::SyncOut() {
   ParentCache cache;
   auto write = [&](BodyRecord& b, Vector3 pos, Quaternion rot) {
@@ -790,10 +786,14 @@ void PhysicsWorldState::SyncOut() {
     b.writtenRot = t.localRotation();
     ++writtenBack;
   };
-  for (BodyRecord* rec : awake) {
-    BodyRecord& b = *rec;
-    btRigidBody& bt = *b.bt;
-    float limit = b.body->maxAngularSpeed();
+  size_t awake = 0;
+  const auto& moving = world.getNonStaticRigidBodies();
+  for (int i = 0, n = moving.size(); i < n; ++i) {
+    btRigidBody& bt = *moving[i];
+    if (!bt.isActive() || bt.isKinematicObject()) continue;
+    ++awake;
+    BodyRecord& b = *static_cast<BodyRecord*>(bt.getUserPointer());
+    const float limit = b.spinLimit;
     btVector3 w = bt.getAngularVelocity();
     btScalar speed2 = w.length2();
     if (speed2 > limit * limit) bt.setAngularVelocity(w * (limit / std::sqrt(speed2)));
@@ -801,8 +801,7 @@ void PhysicsWorldState::SyncOut() {
     const btTransform& pose = bt.getWorldTransform();
     write(b, FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
   }
-  awakeAfterStep = awake.size();
-  awake.clear();
+  awakeAfterStep = awake;
   for (BodyRecord* rec : moved) {
     if (!rec || !rec->movePending) continue;
     rec->movePending = false;

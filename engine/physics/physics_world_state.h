@@ -53,12 +53,13 @@ struct PhysicsWorldState {
   void QueueJoin(BodyRecord& rec);
   void JoinPending(const uint32_t* matrix);
   uint64_t bodiesBuilt = 0;  // Bullet bodies made: once per body joining, once per rebuild
-  // The dynamic bodies Bullet moved in the last step (AwakeNote), and the kinematic ones with a
-  // move to land: only these are written back. `woken` says a body was woken since the last
-  // step: with nothing awake after it and nothing woken, the next step has nothing to do.
-  std::vector<BodyRecord*> awake, moved;
+  // The bodies with a move to land after the step (MovePosition, MoveRotation). `woken` says a
+  // body was woken since the last step: with nothing awake after it and nothing woken, the next
+  // step has nothing to do.
+  std::vector<BodyRecord*> moved;
   size_t awakeAfterStep = 0;
   size_t writtenBack = 0;  // bodies the last step wrote back to their transforms
+  double bulletSeconds = 0;
   bool woken = true;
   void Wake(btCollisionObject& o) {
     o.activate(true);

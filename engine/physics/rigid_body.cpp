@@ -49,6 +49,11 @@ void RigidBody::SetUseGravity(bool use) {
   if (record_) world_->BodyChanged(*this);
 }
 
+void RigidBody::SetMaxAngularSpeed(float speed) {
+  maxAngularSpeed_ = std::max(speed, 0.0f);
+  if (record_) record_->spinLimit = maxAngularSpeed_;
+}
+
 void RigidBody::SetDrag(float drag) {
   drag_ = std::max(drag, 0.0f);
   if (record_) world_->BodyChanged(*this);

@@ -5,6 +5,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
+
+#include <unistd.h>
 
 #include "engine/animation/animation_controller.h"
 #include "engine/camera/impulse.h"
@@ -31,7 +34,8 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Playthrough {
-  fs::path dir = fs::temp_directory_path() / "bricktown-playthrough";
+  // One folder per test process: the playthroughs run side by side under ctest -j.
+  fs::path dir = fs::temp_directory_path() / ("bricktown-playthrough-" + std::to_string(::getpid()));
   std::unique_ptr<engine::testing::TestWorld> w;
   LevelMode* mode = nullptr;
   SaveGameManager* save = nullptr;
