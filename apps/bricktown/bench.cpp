@@ -352,7 +352,7 @@ int RunBenchScale(const Options& options, std::ostream& out, std::ostream& err) 
       << "their own; " << cores << " cores, one thread. Per brick: load (laying them and the first step), awake "
       << "physics step, settled frame; ours / bare Bullet on the same bodies while awake\n";
   out << "  bricks   load ms  us/brick | awake steps  physics ms  us/brick   bare ms   ratio  inside  engine us/body | "
-         "settled frame ms  us/brick  physics ms  us/brick\n";
+         "settled frame ms  us/brick  physics ms  us/brick  (Bullet ms)\n";
   for (int n : SCALE_SIZES) {
     ScaleResult r;
     if (!RunScale(options, n, r, err)) return 1;
@@ -367,7 +367,8 @@ int RunBenchScale(const Options& options, std::ostream& out, std::ostream& err) 
         << "  " << std::setw(14) << r.awake.EnginePerStep() * 1e6 / static_cast<double>(r.bodies) << " | "
         << std::setw(16) << Ms(settledFrame) << "  "
         << std::setw(8) << std::setprecision(4) << settledFrame * 1e6 / n << "   " << std::setw(9)
-        << Ms(settledPhysics) << "  " << std::setw(8) << std::setprecision(4) << settledPhysics * 1e6 / n
+        << Ms(settledPhysics) << "  " << std::setw(8) << std::setprecision(4) << settledPhysics * 1e6 / n << "  ("
+        << Ms(Percentile(r.settled.bulletPerStep, 0.5)) << ")"
         << (r.settledInTime ? "" : "   (still awake after the limit)") << "\n";
   }
   return 0;

@@ -227,6 +227,10 @@ void PhysicsWorld::Add(RigidBody& b) {
   b.world_ = this;
   BodyRecord* raw = rec.get();
   s_->bodies.push_back(std::move(rec));
+  PhysicsWorldState::BodyWatch watch;
+  watch.object = &b.sceneObject();
+  watch.transform = &b.transform();
+  s_->watch.push_back(watch);
   ++s_->changes;
   s_->QueueJoin(*raw);
   // Colliders below that now belong to this body move over to it.
@@ -255,6 +259,8 @@ void PhysicsWorld::Remove(RigidBody& b) {
   b.record_ = nullptr;
   size_t slot = rec->slot;
   std::swap(s_->bodies[slot], s_->bodies.back());
+  std::swap(s_->watch[slot], s_->watch.back());
+  s_->watch.pop_back();
   s_->bodies[slot]->slot = slot;
   // Detach the members first: they re-home to an ancestor's body or become static.
   for (Collider* c : members)
@@ -371,6 +377,15 @@ void PhysicsWorldState::BuildBody(BodyRecord& rec, const uint32_t* matrix) {
   }
   WakeBodiesAround(bt);
   b.velocity_ = b.angularVelocity_ = Vector3::Zero();
+  Watch(rec);
+}
+
+void PhysicsWorldState::Watch(const BodyRecord& b) {
+  BodyWatch& w = watch[b.slot];
+  w.pos = b.writtenPos;
+  w.rot = b.writtenRot;
+  w.layer = b.layer;
+  w.full = b.kinematic || b.movePending || b.solidsElsewhere > 0;
 }
 
 // ---- colliders ----------------------------------------------------------------------------------
@@ -440,7 +455,10 @@ void PhysicsWorld::Rebuild(Collider& c) {
     if (body) rec.body->triggers.push_back(&rec);
   } else {
     rec.body->solids.push_back(&rec);
-    if (rec.sceneObject != rec.body->sceneObject) ++rec.body->solidsElsewhere;
+    if (rec.sceneObject != rec.body->sceneObject) {
+      ++rec.body->solidsElsewhere;
+      if (rec.body->bt) s_->Watch(*rec.body);
+    }
     s_->AttachSolid(*rec.body, rec, matrix_);
   }
 }
@@ -474,7 +492,10 @@ void PhysicsWorldState::AttachSolid(BodyRecord& rec, ColliderRecord& c, const ui
 void PhysicsWorldState::DetachSolid(BodyRecord& rec, ColliderRecord& c, const uint32_t* matrix) {
   auto it = std::find(rec.solids.begin(), rec.solids.end(), &c);
   if (it == rec.solids.end()) return;
-  if (c.sceneObject != rec.sceneObject) --rec.solidsElsewhere;
+  if (c.sceneObject != rec.sceneObject) {
+    --rec.solidsElsewhere;
+    if (rec.bt) Watch(rec);
+  }
   const int index = static_cast<int>(it - rec.solids.begin());
   // Stays a compound of two or more: the child goes in place, the last one moving into its slot.
   if (rec.bt && rec.compound && rec.solids.size() > 2 && c.childIndex == index &&
@@ -651,8 +672,12 @@ double PhysicsWorld::bulletSeconds() const { return s_->bulletSeconds; }
 bool PhysicsWorldState::SyncIn(const uint32_t* matrix) {
   int group = 0, mask = 0;
   bool kinematicMoving = false;
-  for (auto& rp : bodies) {
-    BodyRecord& b = *rp;
+  for (size_t i = 0, n = bodies.size(); i < n; ++i) {
+    const BodyWatch& w = watch[i];
+    if (!w.full && w.object->layer() == w.layer && w.transform->localPosition() == w.pos &&
+        w.transform->localRotation() == w.rot)
+      continue;
+    BodyRecord& b = *bodies[i];
     const auto& object = *static_cast<const SceneObject*>(b.sceneObject);
     const Transform& t = object.transform();
     const int layer = object.layer();
@@ -703,6 +728,7 @@ bool PhysicsWorldState::SyncIn(const uint32_t* matrix) {
         b.writtenRot = t.localRotation();
       }
     }
+    Watch(b);
   }
   for (ColliderRecord* rp : ownObjects) {
     ColliderRecord& c = *rp;
@@ -800,12 +826,14 @@ void PhysicsWorldState::SyncOut() {
     if (b.movePending) continue;  // the move below wins
     const btTransform& pose = bt.getWorldTransform();
     write(b, FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
+    Watch(b);
   }
   awakeAfterStep = awake;
   for (BodyRecord* rec : moved) {
     if (!rec || !rec->movePending) continue;
     rec->movePending = false;
     write(*rec, rec->movePos, rec->moveRot);
+    Watch(*rec);
   }
   moved.clear();
 }

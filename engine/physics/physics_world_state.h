@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/core/scene_object.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_internal.h"
 
@@ -43,6 +44,20 @@ struct PhysicsWorldState {
 
   std::vector<std::unique_ptr<ColliderRecord>> colliders;
   std::vector<std::unique_ptr<BodyRecord>> bodies;
+  // What a step compares to tell that a body is as it was left, in one array beside `bodies`
+  // (same index): a settled body costs two reads (its transform, its object's layer) and no
+  // visit to its record. `full` sends the body through the whole check every step (kinematic
+  // bodies, pending moves, solids on other objects).
+  struct BodyWatch {
+    const SceneObject* object = nullptr;
+    const Transform* transform = nullptr;
+    Vector3 pos;
+    Quaternion rot;
+    int layer = 0;
+    bool full = true;
+  };
+  std::vector<BodyWatch> watch;
+  void Watch(const BodyRecord& b);  // the watch entry takes the record's values
   // The colliders with their own Bullet object (static solids and triggers): the only ones a
   // step looks at; solids on bodies move with them.
   std::vector<ColliderRecord*> ownObjects;

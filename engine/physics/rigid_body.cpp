@@ -186,6 +186,7 @@ void RigidBody::MovePosition(Vector3 p) {
   }
   record_->movePending = true;
   record_->movePos = p;
+  world_->s_->Watch(*record_);
 }
 
 void RigidBody::MoveRotation(Quaternion r) {
@@ -199,6 +200,7 @@ void RigidBody::MoveRotation(Quaternion r) {
   }
   record_->movePending = true;
   record_->moveRot = r;
+  world_->s_->Watch(*record_);
 }
 
 bool RigidBody::IsSleeping() const {
