@@ -102,8 +102,8 @@ struct Phase {
   std::vector<double> frame, physics, scripts, tweens, other;
   std::vector<double> physicsPerStep;  // frames that took exactly one physics step
   std::vector<double> bulletPerStep;   // the same frames: Bullet's own step inside ours
+  std::vector<double> enginePerStep;   // the same frames: the rest of our step
   int steps = 0;
-  double physicsSum = 0, bulletSum = 0;
   void Add(const engine::FrameTimings& t, int stepsTaken, double bullet) {
     frame.push_back(t.total);
     physics.push_back(t.physics);
@@ -113,13 +113,12 @@ struct Phase {
     if (stepsTaken == 1) {
       physicsPerStep.push_back(t.physics);
       bulletPerStep.push_back(bullet);
+      enginePerStep.push_back(t.physics - bullet);
     }
     steps += stepsTaken;
-    physicsSum += t.physics;
-    bulletSum += bullet;
   }
-  // The engine's part of a physics step (all but Bullet's own step), on average.
-  double EnginePerStep() const { return steps > 0 ? (physicsSum - bulletSum) / steps : 0; }
+  // The engine's part of a physics step (all but Bullet's own step): the median.
+  double EnginePerStep() const { return Percentile(enginePerStep, 0.5); }
   size_t frames() const { return frame.size(); }
 };
 
