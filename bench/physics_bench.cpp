@@ -1,9 +1,12 @@
 // Physics step cost: 2,000 dynamic boxes and 500 small spheres falling onto a ground and a few
 // static structures, stepped through our world (frame loop, sync, trigger gathering, write-back)
-// and, side by side, the same bodies in a bare Bullet world. Each run builds the scene and
-// times 250 steps of 0.02 s from the drop until the pile has mostly settled; the figure is
-// the median step. Also: the cost of one range-sensor refresh in the settled pile, and of 20
-// trigger volumes inside the pile per step.
+// and, side by side, the same bodies in a bare Bullet world. The awake cases build the scene and
+// time the first 250 steps of 0.02 s from the drop, while the pile falls and tumbles (every body
+// is awake through them, and a stacked pile like this one never settles: its spheres keep
+// rolling); the figure is the median step. The settled cases lay the same 2,500 bodies side by
+// side on the ground instead and step them until every body sleeps (their "awake_bodies"
+// counter says so): a settled step, a range-sensor refresh among them, and 20 trigger volumes
+// among them.
 //
 //   build/bench/physics_bench [--benchmark_repetitions=3]
 
@@ -99,7 +102,43 @@ engine::WorldSettings Settings() {
   return s;
 }
 
-void BM_OurWorld(benchmark::State& state) {
+// The settled cases share one world, built and stepped until every body sleeps (at most a
+// minute of physics time) on first use; `awake` is what is left awake.
+struct SettledPile {
+  std::unique_ptr<engine::World> world;
+  size_t awake = 0;
+};
+SettledPile g_settled;
+SettledPile& Settled() {
+  SettledPile& pile = g_settled;
+  if (!pile.world) {
+    using namespace engine;
+    pile.world = std::make_unique<World>(Settings());
+    std::vector<RigidBody*> bodies;
+    auto* ground = SceneObject::Create("Ground");
+    ground->transform().SetPosition({0, -0.5f, 0});
+    ground->AddComponent<BoxCollider>()->SetSize({100, 1, 100});
+    // A 50 x 50 grid, 0.8 apart: boxes resting on the ground, every fifth place a sphere.
+    for (int i = 0; i < BOXES + SPHERES; ++i) {
+      const bool sphere = i % 5 == 4;
+      auto* o = SceneObject::Create(sphere ? "Sphere" : "Box");
+      o->transform().SetPosition({(i % 50 - 25) * 0.8f, sphere ? 0.15f : 0.25f, (i / 50 - 25) * 0.8f});
+      bodies.push_back(o->AddComponent<RigidBody>());
+      if (sphere) o->AddComponent<SphereCollider>()->SetRadius(0.15f);
+      else o->AddComponent<BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
+    }
+    auto awake = [&] {
+      size_t n = 0;
+      for (engine::RigidBody* b : bodies) n += b->IsSleeping() ? 0 : 1;
+      return n;
+    };
+    for (int i = 0; i < 3000 && awake() > 0; i += 50) pile.world->StepFrames(50);
+    pile.awake = awake();
+  }
+  return pile;
+}
+
+void BM_AwakePile_Ours(benchmark::State& state) {
   std::vector<double> medians;
   for (auto _ : state) {
     engine::World world(Settings());
@@ -110,7 +149,7 @@ void BM_OurWorld(benchmark::State& state) {
   state.counters["median_step_ms"] = g_oursMedian;
 }
 
-void BM_BareBullet(benchmark::State& state) {
+void BM_AwakePile_BareBullet(benchmark::State& state) {
   std::vector<double> medians;
   for (auto _ : state) {
     btDefaultCollisionConfiguration config;
@@ -150,11 +189,10 @@ void BM_BareBullet(benchmark::State& state) {
   state.counters["median_step_ms"] = g_bareMedian;
 }
 
-// One refresh of a sensor (radius 2) in the middle of the settled pile.
-void BM_RangeSensorRefresh(benchmark::State& state) {
-  engine::World world(Settings());
-  BuildOurs();
-  world.StepFrames(STEPS);
+// One refresh of a sensor (radius 2) among the settled bodies.
+void BM_SettledPile_RangeSensorRefresh(benchmark::State& state) {
+  SettledPile& pile = Settled();
+  const size_t awake = pile.awake;
   auto* o = engine::SceneObject::Create("Sensor");
   o->transform().SetPosition({2, 0.5f, 2});
   auto* sensor = o->AddComponent<engine::RangeSensor>();
@@ -166,29 +204,37 @@ void BM_RangeSensorRefresh(benchmark::State& state) {
     benchmark::DoNotOptimize(found);
   }
   state.counters["objects_found"] = static_cast<double>(found);
+  state.counters["awake_bodies"] = static_cast<double>(awake);
+  engine::Destroy(o);
+  pile.world->FlushDestroyed();
 }
 
-// Steps of the settled pile with 20 trigger volumes among the bodies (range(0) of them).
-void BM_TriggersInPile(benchmark::State& state) {
-  engine::World world(Settings());
-  BuildOurs();
-  world.StepFrames(STEPS);
+// Steps of the settled bodies, with trigger volumes among them (range(0) of them).
+void BM_SettledPile_Triggers(benchmark::State& state) {
+  SettledPile& pile = Settled();
+  engine::World& world = *pile.world;
+  const size_t awake = pile.awake;
+  std::vector<engine::SceneObject*> triggers;
   for (int i = 0; i < state.range(0); ++i) {
     auto* o = engine::SceneObject::Create("Trigger");
     o->transform().SetPosition({(i % 5 - 2) * 3.0f, 0.5f, (i / 5 - 2) * 3.0f});
     auto* c = o->AddComponent<engine::BoxCollider>();
     c->SetSize({1.5f, 1, 1.5f});
     c->SetTrigger(true);
+    triggers.push_back(o);
   }
   world.Step(STEP);
   for (auto _ : state) world.Step(STEP);
   state.counters["pairs"] = static_cast<double>(engine::PhysicsWorld::Of(world).triggerPairCount());
+  state.counters["awake_bodies"] = static_cast<double>(awake);
+  for (engine::SceneObject* o : triggers) engine::Destroy(o);
+  world.FlushDestroyed();
 }
 
-BENCHMARK(BM_OurWorld)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareBullet)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RangeSensorRefresh)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TriggersInPile)->Arg(0)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AwakePile_Ours)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AwakePile_BareBullet)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SettledPile_RangeSensorRefresh)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SettledPile_Triggers)->Arg(0)->Arg(20)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -196,8 +242,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   if (g_bareMedian > 0 && g_oursMedian > 0)
-    std::printf("median step: ours %.3f ms, bare Bullet %.3f ms, ratio %.3f (goal <= 1.2)\n", g_oursMedian,
+    std::printf("awake pile, median step: ours %.3f ms, bare Bullet %.3f ms, ratio %.3f (goal <= 1.1)\n", g_oursMedian,
                 g_bareMedian, g_oursMedian / g_bareMedian);
+  g_settled.world.reset();
   benchmark::Shutdown();
   return 0;
 }

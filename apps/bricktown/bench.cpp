@@ -1,71 +1,42 @@
 #include "apps/bricktown/bench.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <iomanip>
+#include <memory>
 #include <ostream>
+#include <sstream>
+#include <string>
+#include <system_error>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "apps/bricktown/game_setup.h"
 #include "engine/core/application.h"
 #include "engine/core/world.h"
-#include "engine/physics/collider.h"
-#include "engine/physics/rigid_body.h"
+#include "engine/physics/bare_bullet.h"
+#include "engine/physics/physics.h"
 #include "engine/render/render_system.h"
-#include "foundation/base/game_mode_controller.h"
 #include "foundation/base/layers.h"
 #include "foundation/base/scene_extensions.h"
-#include "game/economy/coin.h"
 #include "game/flow/level.h"
-#include "game/flow/main.h"
-#include "game/flow/save_game_manager.h"
-#include "game/flow/variables.h"
 #include "game/structures/brick.h"
 
 namespace bricktown {
 namespace {
 
+constexpr const char* BENCH_SCENE = "Stress";  // the main scene with the stress level as its only level
 constexpr const char* STRESS_TEMPLATE = "templates/levels/stress.template.json";
-constexpr int WARM_UP_FRAMES = 60;  // the loose bricks land and settle before measuring
+constexpr int SCALE_SIZES[] = {500, 2000, 8000, 16000};
+constexpr int SCALE_MAX_AWAKE_FRAMES = 1200;  // a pile still awake after 20 s is reported as such
+constexpr int SCALE_SETTLED_FRAMES = 120;
+constexpr int LOAD_FRAME_LIMIT = 120;         // frames the scene may take to put its level up
 
-engine::SceneObject* Copy(engine::World& world, const std::string& path, engine::Vector3 at, engine::SceneObject* parent) {
-  return engine::Instantiate(*world.content().LoadTemplate(path), at, engine::Quaternion::Identity(), parent);
-}
-
-// Until the shipped stress level exists: the same load made here. A 100 x 100 ground, the
-// player standing at the centre, 2,000 loose bricks and 500 coins lying in a grid, 10 quarries
-// and 10 huts in a ring.
-void BuildStandIn(engine::World& world, engine::SceneObject* level) {
-  auto* ground = engine::SceneObject::Create("Ground", level);
-  ground->transform().SetPosition({0, -0.5f, 0});
-  ground->AddComponent<engine::BoxCollider>()->SetSize({100, 1, 100});
-  Copy(world, "templates/player.template.json", {0, 0, 0}, level);
-  const char* bricks[] = {"red_cube", "red_long", "yellow_cube", "yellow_long", "blue_long", "blue_plank", "crystal_cube"};
-  for (int i = 0; i < 2000; ++i) {
-    float x = -40.0f + (i % 50) * 1.6f, z = -40.0f + (i / 50) * 1.6f;
-    if (std::abs(x) < 4 && std::abs(z) < 4) z += 8;  // clear of the player
-    auto* o = Copy(world, std::string("templates/bricks/") + bricks[i % 7] + ".template.json", {x, 0.3f, z}, level);
-    Kavel::Base::TransformExtensions::SetLayerRecursive(o->transform(), Kavel::Base::Layers::Brick);
-    if (auto* body = o->GetComponent<engine::RigidBody>()) body->SetKinematic(false);
-  }
-  for (int i = 0; i < 500; ++i) {
-    float x = -39.2f + (i % 25) * 3.2f, z = -39.2f + (i / 25) * 4.0f;
-    Copy(world, "templates/coin.template.json", {x, 0.3f, z}, level);
-  }
-  for (int i = 0; i < 20; ++i) {
-    float a = static_cast<float>(i) * 6.2831853f / 20.0f;
-    Copy(world, i % 2 ? "templates/structures/hut.template.json" : "templates/structures/quarry.template.json",
-         {std::cos(a) * 30.0f, 0, std::sin(a) * 30.0f}, level);
-  }
-}
-
-struct Series {
-  const char* name;
-  double engine::FrameTimings::*field;
-  std::vector<double> values;
-};
+using Clock = std::chrono::steady_clock;
+double SecondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
 double Percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
@@ -74,84 +45,331 @@ double Percentile(std::vector<double> v, double p) {
   return v[std::min(i, v.size() - 1)];
 }
 
-}  // namespace
+// The benchmark's saves go to an empty folder of its own, removed at the end: the player's save
+// is read once for the summary line and never written, although the stress level's player picks
+// up coins.
+class ScratchSaves {
+ public:
+  ScratchSaves() : player_(engine::Application::PersistentDataPath()) {
+    folder_ = std::filesystem::temp_directory_path() / ("bricktown-bench-" + std::to_string(::getpid()));
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+    std::filesystem::create_directories(folder_, ignored);
+    engine::Application::SetPersistentDataPath(folder_.string());
+  }
+  ~ScratchSaves() {
+    engine::Application::SetPersistentDataPath(player_);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  const std::string& player() const { return player_; }
 
-int RunBench(const Options& options, std::ostream& out, std::ostream& err) {
-  const int frames = options.frames ? std::max(1, *options.frames) : DEFAULT_BENCH_FRAMES;
-  engine::WorldSettings settings;
+ private:
+  std::string player_;
+  std::filesystem::path folder_;
+};
+
+engine::WorldSettings BenchSettings(const Options& options) {
+  engine::WorldSettings settings = MakeSettings(options);
   settings.fixedFrameTime = 1.0f / 60.0f;
-  if (!options.contentDir.empty()) settings.contentRoot = options.contentDir;
   settings.seedRandom = true;
   settings.seed = options.seed.value_or(1);
+  return settings;
+}
 
-  // The player's save is read once, for the summary line, and never written: the benchmark's
-  // own save game reads from an empty folder of its own and is never asked to save, so the coins
-  // the stress level's player picks up stay in the benchmark.
-  const std::string playerSaves = engine::Application::PersistentDataPath();
-  std::string saveProblem;
-  const SaveData100 saved = ReadSavedProgress(playerSaves, &saveProblem);
-  engine::Application::SetPersistentDataPath((std::filesystem::temp_directory_path() / "bricktown-bench-empty").string());
-  engine::World world(settings);
-  world.input().SetScreenSize({static_cast<float>(options.width), static_cast<float>(options.height)});
-  engine::RenderSystem::Of(world).autoRender = false;  // headless: nothing is drawn
-  bool standIn = false;
-  try {
-    // What the level's components reach for: the save game and the main object's variables.
-    engine::SceneObject::Create("SaveGame")->AddComponent<SaveGameManager>();
-    auto* vars = world.content().CreateAsset<Variables>("variables");
-    vars->coin.fab = world.content().LoadTemplate("templates/coin.template.json")->GetComponent<Coin>();
-    vars->player.buildStrikeToDuration = engine::Curve::Linear(0, 0.3f, 3, 0.1f);
-    auto* mainObject = engine::SceneObject::Create("Main");
-    mainObject->SetActive(false);
-    mainObject->AddComponent<Kavel::Base::GameModeController>();
-    mainObject->AddComponent<Main>()->variables = vars;
-    mainObject->SetActive(true);
-
-    if (std::filesystem::exists(world.content().Resolve(STRESS_TEMPLATE))) {
-      Copy(world, STRESS_TEMPLATE, {0, 0, 0}, nullptr);
-    } else {
-      standIn = true;
-      auto* level = engine::SceneObject::Create("StressLevel");
-      level->AddComponent<Level>();
-      BuildStandIn(world, level);
-    }
-  } catch (const engine::ContentError& e) {
-    err << "bricktown: cannot build the stress level: " << e.what() << "\n";
-    return 1;
+// The dynamic bodies of the world, asked between frames (outside the timings) whether any is
+// awake: a frame is an awake one when something was awake as it began.
+class Wakefulness {
+ public:
+  void Collect(engine::World& world) {
+    bodies_.clear();
+    for (engine::RigidBody* b : world.FindAll<engine::RigidBody>())
+      if (!b->isKinematic()) bodies_.emplace_back(b);
   }
+  bool AnyAwake() const {
+    for (const auto& ref : bodies_)
+      if (engine::RigidBody* b = ref.Get(); b && b->IsInWorld() && !b->isKinematic() && !b->IsSleeping()) return true;
+    return false;
+  }
+  size_t size() const { return bodies_.size(); }
 
-  world.StepFrames(WARM_UP_FRAMES);
-  std::vector<Series> series = {{"frame", &engine::FrameTimings::total, {}},
-                                {"physics", &engine::FrameTimings::physics, {}},
-                                {"scripts", &engine::FrameTimings::scripts, {}},
-                                {"tweens", &engine::FrameTimings::tweens, {}},
-                                {"render", &engine::FrameTimings::render, {}},
-                                {"other", nullptr, {}}};
-  std::vector<double> logic;  // physics + scripts + tweens: the frame without drawing
-  for (int i = 0; i < frames; ++i) {
+ private:
+  std::vector<engine::Ref<engine::RigidBody>> bodies_;
+};
+
+// The frames of one phase (awake or settled) and the physics steps taken in them.
+struct Phase {
+  std::vector<double> frame, physics, scripts, tweens, other;
+  std::vector<double> physicsPerStep;  // frames that took exactly one physics step
+  std::vector<double> bulletPerStep;   // the same frames: Bullet's own step inside ours
+  std::vector<double> enginePerStep;   // the same frames: the rest of our step
+  int steps = 0;
+  void Add(const engine::FrameTimings& t, int stepsTaken, double bullet) {
+    frame.push_back(t.total);
+    physics.push_back(t.physics);
+    scripts.push_back(t.scripts);
+    tweens.push_back(t.tweens);
+    other.push_back(t.input + t.cleanup + t.render);
+    if (stepsTaken == 1) {
+      physicsPerStep.push_back(t.physics);
+      bulletPerStep.push_back(bullet);
+      enginePerStep.push_back(t.physics - bullet);
+    }
+    steps += stepsTaken;
+  }
+  // The engine's part of a physics step (all but Bullet's own step): the median.
+  double EnginePerStep() const { return Percentile(enginePerStep, 0.5); }
+  size_t frames() const { return frame.size(); }
+};
+
+struct Stepper {
+  engine::World& world;
+  engine::PhysicsWorld& physics;
+  int Frame(Phase& phase) {
+    const uint64_t before = physics.stepCount();
+    const double bullet = physics.bulletSeconds();
     world.Step();
-    const engine::FrameTimings& t = world.clock().lastFrameTimings;
-    for (auto& s : series)
-      s.values.push_back(s.field ? t.*(s.field) : t.input + t.cleanup);
-    logic.push_back(t.physics + t.scripts + t.tweens);
+    const int steps = static_cast<int>(physics.stepCount() - before);
+    phase.Add(world.clock().lastFrameTimings, steps, physics.bulletSeconds() - bullet);
+    return steps;
+  }
+};
+
+// Bare Bullet stepping a copy of the world's bodies (made before the run) for `steps` steps:
+// the median step.
+std::vector<double> StepBare(engine::BareBulletCopy& bare, int steps, float step) {
+  std::vector<double> times;
+  times.reserve(static_cast<size_t>(std::max(steps, 0)));
+  for (int i = 0; i < steps; ++i) {
+    auto t0 = Clock::now();
+    bare.Step(step);
+    times.push_back(SecondsSince(t0));
+  }
+  return times;
+}
+
+// Loads the bench scene and steps until its level stands and a physics step has run with it (so
+// every body is in the world): the load's wall time.
+engine::SceneObject* LoadBenchScene(engine::World& world, std::ostream& err, double* loadSeconds) {
+  auto t0 = Clock::now();
+  try {
+    world.LoadScene(BENCH_SCENE);
+  } catch (const engine::ContentError& e) {
+    err << "bricktown: cannot load the bench scene: " << e.what() << "\n";
+    return nullptr;
+  }
+  engine::PhysicsWorld& physics = engine::PhysicsWorld::Of(world);
+  for (int i = 0; i < LOAD_FRAME_LIMIT; ++i) {
+    const uint64_t steps = physics.stepCount();
+    world.Step();
+    if (!ContentFailure(world).empty()) {
+      err << "bricktown: cannot build the bench scene: " << ContentFailure(world) << "\n";
+      return nullptr;
+    }
+    if (Level* level = world.FindFirst<Level>(); level && physics.stepCount() > steps) {
+      *loadSeconds = SecondsSince(t0);
+      return &level->sceneObject();
+    }
+  }
+  err << "bricktown: the bench scene put up no level within " << LOAD_FRAME_LIMIT << " frames\n";
+  return nullptr;
+}
+
+std::string Ms(double seconds, int precision = 3) {
+  std::ostringstream s;
+  s << std::fixed << std::setprecision(precision) << seconds * 1000.0;
+  return s.str();
+}
+
+void PrintPhase(std::ostream& out, const char* name, const Phase& p) {
+  out << "  " << std::left << std::setw(8) << name << std::right << std::setw(6) << p.frames() << " frames";
+  if (p.frames() == 0) {
+    out << "\n";
+    return;
+  }
+  out << ", " << std::setw(5) << p.steps << " steps   frame median " << std::setw(7) << Ms(Percentile(p.frame, 0.5))
+      << " p99 " << std::setw(7) << Ms(Percentile(p.frame, 0.99)) << "   physics " << std::setw(7)
+      << Ms(Percentile(p.physics, 0.5)) << "   scripts " << std::setw(7) << Ms(Percentile(p.scripts, 0.5))
+      << "   tweens " << std::setw(6) << Ms(Percentile(p.tweens, 0.5)) << "   other " << std::setw(6)
+      << Ms(Percentile(p.other, 0.5)) << " ms\n";
+}
+
+size_t CountBricks(engine::SceneObject& level) { return level.GetComponentsInChildren<Brick>(false).size(); }
+
+// ---- the scaling run ----------------------------------------------------------------------------
+
+const char* const BRICK_KINDS[] = {"red_cube", "red_long", "yellow_cube", "yellow_long", "blue_long", "blue_plank",
+                                   "crystal_cube"};
+constexpr float SCALE_SPACING = 1.6f;  // as the stress level lays its bricks
+constexpr float SCALE_FIELD_Z = 60.0f;  // the field starts beyond the level's far rim
+
+// The level's own loose bricks go, and `count` bricks are laid in a square grid on a ground of
+// their own beyond the level, as direct children of the level (where the game keeps loose
+// bricks), dynamic and on the brick layer as the stress level has them.
+void LayBricks(engine::World& world, engine::SceneObject& level, int count) {
+  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
+  const float width = side * SCALE_SPACING;
+  auto* ground = engine::SceneObject::Create("ScaleGround", &level);
+  ground->transform().SetPosition({0, -0.5f, SCALE_FIELD_Z + width * 0.5f});
+  ground->AddComponent<engine::BoxCollider>()->SetSize({width + 4, 1, width + 4});
+  std::vector<engine::SceneObject*> fabs;
+  for (const char* kind : BRICK_KINDS)
+    fabs.push_back(world.content().LoadTemplate(std::string("templates/bricks/") + kind + ".template.json"));
+  for (int i = 0; i < count; ++i) {
+    const float x = -width * 0.5f + (static_cast<float>(i % side) + 0.5f) * SCALE_SPACING;
+    const float z = SCALE_FIELD_Z + (static_cast<float>(i / side) + 0.5f) * SCALE_SPACING;
+    auto* o = engine::Instantiate(*fabs[static_cast<size_t>(i) % fabs.size()], engine::Vector3{x, 0.3f, z},
+                                  engine::Quaternion::Identity(), &level);
+    Kavel::Base::TransformExtensions::SetLayerRecursive(o->transform(), Kavel::Base::Layers::Brick);
+    if (auto* body = o->GetComponent<engine::RigidBody>()) body->SetKinematic(false);
+  }
+}
+
+void RemoveLevelBricks(engine::World& world, engine::SceneObject& level) {
+  for (Brick* b : level.GetComponentsInChildren<Brick>(true))
+    if (b->sceneObject().parent() == &level) engine::Destroy(&b->sceneObject());
+  world.Step();  // the destruction lands at the frame's end
+}
+
+struct ScaleResult {
+  int bricks = 0;
+  size_t bodies = 1;
+  double load = 0;
+  Phase awake, settled;
+  std::vector<double> bare;
+  bool settledInTime = false;
+};
+
+bool RunScale(const Options& options, int bricks, ScaleResult& r, std::ostream& err) {
+  engine::World world(BenchSettings(options));
+  world.input().SetScreenSize({static_cast<float>(options.width), static_cast<float>(options.height)});
+  engine::RenderSystem::Of(world).autoRender = false;
+  double sceneLoad = 0;
+  engine::SceneObject* level = LoadBenchScene(world, err, &sceneLoad);
+  if (!level) return false;
+  RemoveLevelBricks(world, *level);
+  engine::PhysicsWorld& physics = engine::PhysicsWorld::Of(world);
+  r.bricks = bricks;
+  // The load: laying the bricks, and the frame of the physics step that takes them in.
+  auto t0 = Clock::now();
+  try {
+    LayBricks(world, *level, bricks);
+  } catch (const engine::ContentError& e) {
+    err << "bricktown: cannot lay the bricks: " << e.what() << "\n";
+    return false;
+  }
+  for (uint64_t steps = physics.stepCount(); physics.stepCount() == steps;) world.Step();
+  r.load = SecondsSince(t0);
+
+  engine::BareBulletCopy bare(physics);
+  r.bodies = std::max<size_t>(physics.bodyCount(), 1);
+  Wakefulness watch;
+  watch.Collect(world);
+  Stepper stepper{world, physics};
+  int frames = 0;
+  while (watch.AnyAwake() && frames < SCALE_MAX_AWAKE_FRAMES) {
+    stepper.Frame(r.awake);
+    ++frames;
+  }
+  r.settledInTime = !watch.AnyAwake();
+  for (int i = 0; i < SCALE_SETTLED_FRAMES; ++i) {
+    Phase& phase = watch.AnyAwake() ? r.awake : r.settled;
+    stepper.Frame(phase);
+  }
+  r.bare = StepBare(bare, r.awake.steps, world.clock().physicsStep);
+  return true;
+}
+
+}  // namespace
+
+int RunBenchScale(const Options& options, std::ostream& out, std::ostream& err);
+
+int RunBench(const Options& options, std::ostream& out, std::ostream& err) {
+  if (options.benchScale) return RunBenchScale(options, out, err);
+  const int frames = options.frames ? std::max(1, *options.frames) : DEFAULT_BENCH_FRAMES;
+  std::string saveProblem;
+  SaveData100 saved;
+  Phase awake, settled;
+  std::vector<double> bare;
+  size_t bodies = 0, bricks = 0;
+  double loadSeconds = 0;
+  uint64_t frameCount = 0;
+  double gameTime = 0;
+  {
+    ScratchSaves saves;
+    saved = ReadSavedProgress(saves.player(), &saveProblem);
+    engine::World world(BenchSettings(options));
+    world.input().SetScreenSize({static_cast<float>(options.width), static_cast<float>(options.height)});
+    engine::RenderSystem::Of(world).autoRender = false;  // headless: nothing is drawn
+    engine::SceneObject* level = LoadBenchScene(world, err, &loadSeconds);
+    if (!level) return 1;
+    engine::PhysicsWorld& physics = engine::PhysicsWorld::Of(world);
+    bodies = physics.bodyCount();
+    bricks = CountBricks(*level);
+    // Bare Bullet gets the bodies as the level put them, before its first awake frame.
+    engine::BareBulletCopy copy(physics);
+    Wakefulness watch;
+    watch.Collect(world);
+    Stepper stepper{world, physics};
+    while (world.clock().frameCount < static_cast<uint64_t>(frames)) stepper.Frame(watch.AnyAwake() ? awake : settled);
+    bare = StepBare(copy, awake.steps, world.clock().physicsStep);
+    frameCount = world.clock().frameCount;
+    gameTime = world.clock().gameTime;
   }
 
   unsigned cores = std::thread::hardware_concurrency();
-  out << "bench: " << (standIn ? "stand-in stress level made in code" : STRESS_TEMPLATE) << ", " << frames
-      << " frames after " << WARM_UP_FRAMES << " warm-up, 1/60 s each, " << cores << " cores, one thread\n";
-  out << std::fixed << std::setprecision(3);
-  auto ms = [](double s) { return s * 1000.0; };
-  for (auto& s : series)
-    out << "  " << std::left << std::setw(8) << s.name << std::right << " median " << std::setw(8)
-        << ms(Percentile(s.values, 0.5)) << " ms   p99 " << std::setw(8) << ms(Percentile(s.values, 0.99)) << " ms\n";
-  double physics = Percentile(series[1].values, 0.5), all = Percentile(logic, 0.5);
-  out << "  logic+physics median " << ms(all) << " ms = " << std::setprecision(2)
-      << (physics > 0 ? all / physics : 0.0) << " x physics alone (render: not drawn headless)\n";
-  engine::Application::SetPersistentDataPath(playerSaves);
+  out << "bench: scene " << BENCH_SCENE << " (" << STRESS_TEMPLATE << "), " << bricks << " bricks, " << bodies
+      << " bodies; " << frames << " frames of 1/60 s from the first (the first puts the level up), " << cores
+      << " cores, one thread\n";
+  out << "  load     " << Ms(loadSeconds, 1) << " ms (the scene, its level and their first physics step)\n";
+  PrintPhase(out, "awake", awake);
+  PrintPhase(out, "settled", settled);
+  if (!bare.empty() && !awake.physicsPerStep.empty()) {
+    const double ours = Percentile(awake.physicsPerStep, 0.5), base = Percentile(bare, 0.5);
+    out << "  awake physics step median " << Ms(ours) << " ms; bare Bullet on the same bodies " << Ms(base)
+        << " ms; ratio " << std::fixed << std::setprecision(3) << (base > 0 ? ours / base : 0.0) << "\n";
+    const double inside = Percentile(awake.bulletPerStep, 0.5);
+    out << "  inside ours: Bullet's step " << Ms(inside) << " ms, ours / it " << std::setprecision(3)
+        << (inside > 0 ? ours / inside : 0.0) << "; the engine around it " << std::setprecision(3)
+        << awake.EnginePerStep() * 1e6 / static_cast<double>(std::max<size_t>(bodies, 1)) << " us per body per step\n";
+  } else {
+    out << "  no awake frame: no ratio to bare Bullet\n";
+  }
+  out << "  (render: not drawn headless)\n";
   if (!saveProblem.empty()) err << "bricktown: " << saveProblem << "\n";
   // As after every headless run: what the save game holds at the end, which the benchmark left
   // as it was.
-  out << "level=" << saved.level << " coins=" << saved.coins << " frames=" << world.clock().frameCount << " time=" << std::setprecision(2) << world.clock().gameTime << "\n";
+  out << "level=" << saved.level << " coins=" << saved.coins << " frames=" << frameCount << " time=" << std::fixed
+      << std::setprecision(2) << gameTime << "\n";
+  return 0;
+}
+
+int RunBenchScale(const Options& options, std::ostream& out, std::ostream& err) {
+  ScratchSaves saves;
+  unsigned cores = std::thread::hardware_concurrency();
+  out << "bench-scale: scene " << BENCH_SCENE << " with its loose bricks replaced by N laid in a grid on a ground of "
+      << "their own; " << cores << " cores, one thread. Per brick: load (laying them and the first step), awake "
+      << "physics step, settled frame; ours / bare Bullet on the same bodies while awake\n";
+  out << "  bricks   load ms  us/brick | awake steps  physics ms  us/brick   bare ms   ratio  inside  engine us/body | "
+         "settled frame ms  us/brick  physics ms  us/brick  (Bullet ms)\n";
+  for (int n : SCALE_SIZES) {
+    ScaleResult r;
+    if (!RunScale(options, n, r, err)) return 1;
+    const double awakeStep = Percentile(r.awake.physicsPerStep, 0.5), bareStep = Percentile(r.bare, 0.5);
+    const double inside = Percentile(r.awake.bulletPerStep, 0.5);
+    const double settledFrame = Percentile(r.settled.frame, 0.5), settledPhysics = Percentile(r.settled.physics, 0.5);
+    out << std::fixed << "  " << std::setw(6) << n << "  " << std::setw(8) << Ms(r.load, 1) << "  " << std::setw(8)
+        << std::setprecision(3) << r.load * 1e6 / n << " | " << std::setw(11) << r.awake.steps << "  " << std::setw(10)
+        << Ms(awakeStep) << "  " << std::setw(8) << std::setprecision(3) << awakeStep * 1e6 / n << "  "
+        << std::setw(8) << Ms(bareStep) << "  " << std::setw(6) << std::setprecision(3)
+        << (bareStep > 0 ? awakeStep / bareStep : 0.0) << "  " << std::setw(6) << (inside > 0 ? awakeStep / inside : 0.0)
+        << "  " << std::setw(14) << r.awake.EnginePerStep() * 1e6 / static_cast<double>(r.bodies) << " | "
+        << std::setw(16) << Ms(settledFrame) << "  "
+        << std::setw(8) << std::setprecision(4) << settledFrame * 1e6 / n << "   " << std::setw(9)
+        << Ms(settledPhysics) << "  " << std::setw(8) << std::setprecision(4) << settledPhysics * 1e6 / n << "  ("
+        << Ms(Percentile(r.settled.bulletPerStep, 0.5)) << ")"
+        << (r.settledInTime ? "" : "   (still awake after the limit)") << "\n";
+  }
   return 0;
 }
 

@@ -1,7 +1,12 @@
 #pragma once
-// --bench: steps the stress level for a fixed number of frames and prints the median and
-// 99th-percentile frame time and its split (physics, scripts, tweens, render), measured by the
-// world's per-step timings. Returns the process's exit status.
+// --bench: runs the Stress scene (the main scene, with its cameras, UI and game code, and the
+// stress level as its only level) from its first frame, and prints the load, the awake frames
+// (any dynamic body awake as the frame began) and the settled frames separately (median and
+// 99th percentile, split into physics, scripts, tweens and the rest, by the world's per-frame
+// timings), and the median awake physics step next to bare Bullet stepping a copy of the same
+// bodies in the same run. --bench-scale: the same scene with its loose bricks replaced by 500,
+// 2,000, 8,000 and 16,000 laid in a grid, and per brick: the load, the awake step and the settled
+// frame. Returns the process's exit status.
 
 #include <iosfwd>
 

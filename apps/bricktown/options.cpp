@@ -58,7 +58,7 @@ std::string Usage() {
   return "usage: bricktown [--headless] [--frames N] [--seconds S] [--seed N] [--data-dir DIR]\n"
          "                 [--scene NAME] [--content DIR] [--screenshot FILE] [--size WxH]\n"
          "                 [--bot[=play|fall]] [--until-level N] [--until-unlocks N] [--until-excursions N]\n"
-         "                 [--max-frames N] [--bench]\n"
+         "                 [--max-frames N] [--bench] [--bench-scale]\n"
          "       bricktown --check-content [--content DIR]\n"
          "  --headless       run without a window, with a fixed frame time of 1/60 s\n"
          "  --frames N       stop after N frames\n"
@@ -80,8 +80,13 @@ std::string Usage() {
          "                   --until-excursions, --bot=fall) is not\n"
          "                   met within N frames\n"
          "                   (default for a bot with a goal: 216000 frames, an hour of game time)\n"
-         "  --bench          with --headless: step the stress level (600 frames, or --frames N) and\n"
-         "                   print the median and 99th-percentile frame time and its split\n"
+         "  --bench          with --headless: run the Stress scene (600 frames from the first, or\n"
+         "                   --frames N) and print its load time, its awake and its settled frames\n"
+         "                   (median, 99th percentile, split) and the awake physics step's ratio to\n"
+         "                   bare Bullet stepping the same bodies\n"
+         "  --bench-scale    with --headless: the same scene with 500, 2000, 8000 and 16000 bricks;\n"
+         "                   prints load, awake step and settled frame per brick, and the awake\n"
+         "                   step's ratio to bare Bullet\n"
          "  --check-content  load every scene, template and asset and check every level for what\n"
          "                   leaves it unwinnable or wrong; status 1 when anything fails\n";
 }
@@ -164,6 +169,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       o.checkContent = true;
     } else if (arg == "--bench" && !hasInlineValue) {
       o.bench = true;
+    } else if (arg == "--bench-scale" && !hasInlineValue) {
+      o.bench = o.benchScale = true;
     } else if (arg == "--data-dir") {
       if (!needValue("a folder")) return r;
       if (value.empty()) {
@@ -243,11 +250,12 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     return r;
   }
   if (o.bench && !o.headless) {
-    r.error = "--bench needs --headless";
+    r.error = o.benchScale ? "--bench-scale needs --headless" : "--bench needs --headless";
     return r;
   }
   if (o.bench && o.bot != BotKind::None) {
-    r.error = "--bench does not go with --bot (the benchmark steps the stress level untouched)";
+    r.error = std::string(o.benchScale ? "--bench-scale" : "--bench") +
+              " does not go with --bot (the benchmark steps the stress level untouched)";
     return r;
   }
   if (o.maxFrames &&

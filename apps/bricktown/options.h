@@ -27,7 +27,8 @@ struct Options {
   std::optional<int> untilUnlocks;  // --until-unlocks N: with --bot in KitDemo, end after N unlocks
   std::optional<int> untilExcursions;  // --until-excursions N: with --bot in KitDemo, end after N excursions
   std::optional<int> maxFrames;   // --max-frames N: a goal not met within N frames fails the run
-  bool bench = false;             // --bench: step the stress level and print frame times
+  bool bench = false;             // --bench: step the stress scene and print frame times
+  bool benchScale = false;        // --bench-scale: the scaling run (sets bench too)
   bool checkContent = false;      // --check-content: check every level and file, then exit
   bool help = false;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // engine/physics in one include, and its start-up call.
 
+#include "engine/physics/bare_bullet.h"
 #include "engine/physics/character_mover.h"
 #include "engine/physics/collider.h"
 #include "engine/core/debug_lines.h"

@@ -30,6 +30,7 @@ struct BodyRecord;
 
 struct ColliderRecord {
   Collider* collider = nullptr;
+  const void* sceneObject = nullptr;  // the collider's object, to tell it from its body's
   uint32_t serial = 0;          // order of joining: ties and result order
   size_t slot = 0;              // index in the world's collider list
   BodyRecord* body = nullptr;   // the body it belongs to (solid or trigger), or none
@@ -44,17 +45,21 @@ struct ColliderRecord {
   bool trigger = false;
   uint64_t movedStep = 0;     // the last step in which the own object was moved
   uint64_t testedAt = 0;      // triggers: the world's change count when last tested
+  size_t ownSlot = 0;         // index in the world's list of colliders with their own object
+  uint32_t pairCount = 0;     // trigger pairs it is part of (either side)
   bool movesWithBody() const { return body != nullptr; }
 };
 
 struct BodyRecord {
   RigidBody* body = nullptr;
+  const void* sceneObject = nullptr;
   uint32_t serial = 0;
   size_t slot = 0;
   std::unique_ptr<btRigidBody> bt;
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btCollisionShape> empty;   // a body without colliders
   std::vector<ColliderRecord*> solids;       // child order
+  uint32_t solidsElsewhere = 0;              // solids on other objects than the body's
   std::vector<ColliderRecord*> triggers;
   Vector3 writtenPos;                        // local pose last written to / read from the transform
   Quaternion writtenRot;
@@ -64,6 +69,12 @@ struct BodyRecord {
   int layer = 0;
   bool kinematic = false;
   bool detect = true;
+  float spinLimit = 7.0f;                    // the body's maxAngularSpeed, at hand for the step
+  // A body joins Bullet's world once it has its colliders: until the next step (or query) it
+  // waits in the join queue without a Bullet body, so a level of thousands of bodies builds
+  // each one once instead of once per collider.
+  bool queued = false;
+  size_t queueSlot = 0;
 };
 
 }  // namespace engine

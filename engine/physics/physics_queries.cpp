@@ -185,6 +185,7 @@ std::vector<PhysicsHit> Sweep(PhysicsWorldState& s, btConvexShape& shape, Vector
 
 bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, PhysicsHit& hit, float maxDistance, uint32_t layerMask,
                            QueryTriggers triggers) {
+  JoinPending();
   float length = direction.Magnitude();
   if (length <= 1e-5f || maxDistance <= 0) return false;
   Vector3 dir = direction / length;
@@ -202,6 +203,7 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, PhysicsHit& hit, f
 
 bool PhysicsWorld::RaycastSolid(Vector3 origin, Vector3 direction, float maxDistance, int layer,
                                 const Collider* ignore, PhysicsHit& hit) {
+  JoinPending();
   float length = direction.Magnitude();
   if (length <= 1e-5f || maxDistance <= 0) return false;
   Vector3 dir = direction / length;
@@ -218,6 +220,7 @@ bool PhysicsWorld::RaycastSolid(Vector3 origin, Vector3 direction, float maxDist
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 center, float radius, uint32_t layerMask,
                                                    QueryTriggers triggers) {
+  JoinPending();
   btSphereShape shape(std::max(radius, 1e-4f));
   std::vector<OverlapCallback::Found> found;
   Overlap(*s_, shape, center, Quaternion::Identity(), Filter{layerMask, IncludeTriggers(triggers, queriesHitTriggers_)},
@@ -230,6 +233,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 center, float radius,
 
 std::vector<Collider*> PhysicsWorld::OverlapBox(Vector3 center, Vector3 halfExtents, Quaternion rotation,
                                                 uint32_t layerMask, QueryTriggers triggers) {
+  JoinPending();
   auto shape = s_->MakeShape({ShapeDescription::Kind::Box, halfExtents});
   std::vector<OverlapCallback::Found> found;
   Overlap(*s_, *shape, center, rotation, Filter{layerMask, IncludeTriggers(triggers, queriesHitTriggers_)}, found);
@@ -241,6 +245,7 @@ std::vector<Collider*> PhysicsWorld::OverlapBox(Vector3 center, Vector3 halfExte
 
 size_t PhysicsWorld::OverlapBoxInto(Vector3 center, Vector3 halfExtents, std::span<Collider*> results,
                                     Quaternion rotation, uint32_t layerMask, QueryTriggers triggers) {
+  JoinPending();
   auto all = OverlapBox(center, halfExtents, rotation, layerMask, triggers);
   size_t n = std::min(all.size(), results.size());
   std::copy(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n), results.begin());
@@ -249,11 +254,13 @@ size_t PhysicsWorld::OverlapBoxInto(Vector3 center, Vector3 halfExtents, std::sp
 
 bool PhysicsWorld::TestBox(Vector3 center, Vector3 halfExtents, Quaternion rotation, uint32_t layerMask,
                            QueryTriggers triggers) {
+  JoinPending();
   return !OverlapBox(center, halfExtents, rotation, layerMask, triggers).empty();
 }
 
 bool PhysicsWorld::SweepBox(Vector3 center, Vector3 halfExtents, Vector3 direction, PhysicsHit& hit,
                             Quaternion rotation, float maxDistance, uint32_t layerMask, QueryTriggers triggers) {
+  JoinPending();
   auto hits = SweepBoxAll(center, halfExtents, direction, rotation, maxDistance, layerMask, triggers);
   if (hits.empty()) return false;
   hit = hits.front();
@@ -263,6 +270,7 @@ bool PhysicsWorld::SweepBox(Vector3 center, Vector3 halfExtents, Vector3 directi
 std::vector<PhysicsHit> PhysicsWorld::SweepBoxAll(Vector3 center, Vector3 halfExtents, Vector3 direction,
                                                   Quaternion rotation, float maxDistance, uint32_t layerMask,
                                                   QueryTriggers triggers) {
+  JoinPending();
   auto shape = s_->MakeShape({ShapeDescription::Kind::Box, halfExtents});
   return Sweep(*s_, static_cast<btConvexShape&>(*shape), center, rotation, direction, maxDistance,
                Filter{layerMask, IncludeTriggers(triggers, queriesHitTriggers_)});
@@ -271,6 +279,7 @@ std::vector<PhysicsHit> PhysicsWorld::SweepBoxAll(Vector3 center, Vector3 halfEx
 size_t PhysicsWorld::SweepBoxInto(Vector3 center, Vector3 halfExtents, Vector3 direction,
                                   std::span<PhysicsHit> results, Quaternion rotation, float maxDistance,
                                   uint32_t layerMask, QueryTriggers triggers) {
+  JoinPending();
   auto all = SweepBoxAll(center, halfExtents, direction, rotation, maxDistance, layerMask, triggers);
   size_t n = std::min(all.size(), results.size());
   std::copy(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n), results.begin());
@@ -279,6 +288,7 @@ size_t PhysicsWorld::SweepBoxInto(Vector3 center, Vector3 halfExtents, Vector3 d
 
 bool PhysicsWorld::SweepCapsule(Vector3 from, Vector3 to, float radius, float height, int layer,
                                 const Collider* ignore, PhysicsHit& hit) {
+  JoinPending();
   Vector3 motion = to - from;
   float length = motion.Magnitude();
   if (length < 1e-7f) return false;
@@ -297,6 +307,7 @@ bool PhysicsWorld::SweepCapsule(Vector3 from, Vector3 to, float radius, float he
 
 Vector3 PhysicsWorld::ResolveCapsuleOverlap(Vector3 center, float radius, float height, int layer,
                                             const Collider* ignore) {
+  JoinPending();
   btCapsuleShape shape(radius, std::max(height - 2 * radius, 0.0f));
   Filter f{ALL_LAYERS, false, ignore ? ignore->record_ : nullptr, layer, matrix_};
   Vector3 total;

@@ -1,6 +1,7 @@
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -15,12 +16,6 @@
 namespace engine {
 
 // ---- set-up -----------------------------------------------------------------------------------
-
-bool DynamicsWorld::AnyBodyAwake() const {
-  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
-    if (m_nonStaticRigidBodies[i]->isActive()) return true;
-  return false;
-}
 
 void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
@@ -75,7 +70,7 @@ void PhysicsWorld::SetGravity(Vector3 g) {
   for (auto& b : s_->bodies)
     if (b->bt && b->body->useGravity()) {
       b->bt->setGravity(ToBt(g));
-      b->bt->activate(true);
+      s_->Wake(*b->bt);
     }
 }
 
@@ -152,7 +147,7 @@ void PhysicsWorldState::RefreshFilter(btCollisionObject& o, int group, int mask)
   // The broadphase looks for new pairs only around objects whose bounds were set: set them, so
   // a sleeping or static object finds what it touches under its new filter.
   world.updateSingleAabb(&o);
-  if (o.getUserIndex() == TAG_BODY) o.activate(true);
+  if (o.getUserIndex() == TAG_BODY) Wake(o);
   else WakeBodiesAround(o);
 }
 
@@ -161,9 +156,11 @@ namespace {
 // Wakes the sleeping bodies (dynamic ones: a kinematic body moves only when told) whose bounds
 // touch a box.
 struct Waker : btBroadphaseAabbCallback {
+  PhysicsWorldState& s;
+  explicit Waker(PhysicsWorldState& s) : s(s) {}
   bool process(const btBroadphaseProxy* proxy) override {
     auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-    if (o->getUserIndex() == TAG_BODY && !o->isStaticOrKinematicObject() && !o->isActive()) o->activate(true);
+    if (o->getUserIndex() == TAG_BODY && !o->isStaticOrKinematicObject() && !o->isActive()) s.Wake(*o);
     return true;
   }
 };
@@ -174,7 +171,7 @@ constexpr float WAKE_SLACK = 0.05f;
 }  // namespace
 
 void PhysicsWorldState::WakeBodiesIn(const btVector3& min, const btVector3& max) {
-  Waker waker;
+  Waker waker(*this);
   btVector3 slack(WAKE_SLACK, WAKE_SLACK, WAKE_SLACK);
   broadphase.aabbTest(min - slack, max + slack, waker);
 }
@@ -223,13 +220,19 @@ void PhysicsWorldState::RefreshAllFilters(const uint32_t* matrix) {
 void PhysicsWorld::Add(RigidBody& b) {
   auto rec = std::make_unique<BodyRecord>();
   rec->body = &b;
+  rec->sceneObject = &b.sceneObject();
   rec->serial = s_->nextSerial++;
   rec->slot = s_->bodies.size();
   b.record_ = rec.get();
   b.world_ = this;
   BodyRecord* raw = rec.get();
   s_->bodies.push_back(std::move(rec));
-  s_->BuildBody(*raw, matrix_, nullptr);
+  PhysicsWorldState::BodyWatch watch;
+  watch.object = &b.sceneObject();
+  watch.transform = &b.transform();
+  s_->watch.push_back(watch);
+  ++s_->changes;
+  s_->QueueJoin(*raw);
   // Colliders below that now belong to this body move over to it.
   for (Collider* c : b.sceneObject().GetComponentsInChildren<Collider>(false))
     if (c->record_ && NearestBody(c->sceneObject()) == &b && (!c->record_->body || c->record_->body != raw))
@@ -246,6 +249,9 @@ void PhysicsWorld::Remove(RigidBody& b) {
     s_->world.removeRigidBody(rec->bt.get());
     s_->WakeBodiesAround(*rec->bt);  // what rested on it falls
   }
+  if (rec->queued) s_->joining[rec->queueSlot] = nullptr;
+  // A body that moved in this step and leaves during its trigger callbacks is not written back.
+  std::replace(s_->moved.begin(), s_->moved.end(), rec, static_cast<BodyRecord*>(nullptr));
   ++s_->changes;
   std::vector<Collider*> members;
   for (auto* c : rec->solids) members.push_back(c->collider);
@@ -253,6 +259,8 @@ void PhysicsWorld::Remove(RigidBody& b) {
   b.record_ = nullptr;
   size_t slot = rec->slot;
   std::swap(s_->bodies[slot], s_->bodies.back());
+  std::swap(s_->watch[slot], s_->watch.back());
+  s_->watch.pop_back();
   s_->bodies[slot]->slot = slot;
   // Detach the members first: they re-home to an ancestor's body or become static.
   for (Collider* c : members)
@@ -265,12 +273,33 @@ void PhysicsWorld::Remove(RigidBody& b) {
 
 void PhysicsWorld::BodyChanged(RigidBody& b) {
   if (!b.record_) return;
-  s_->BuildBody(*b.record_, matrix_, nullptr);
+  s_->BodyNeedsBuild(*b.record_, matrix_);
+}
+
+void PhysicsWorldState::QueueJoin(BodyRecord& rec) {
+  if (rec.queued) return;
+  rec.queued = true;
+  rec.queueSlot = joining.size();
+  joining.push_back(&rec);
+}
+
+void PhysicsWorldState::BodyNeedsBuild(BodyRecord& rec, const uint32_t* matrix) {
+  if (rec.bt) BuildBody(rec, matrix);
+  else QueueJoin(rec);
+}
+
+// Bodies join in the order they were added; one built in the meantime (its record says so) is
+// skipped. Building wakes what the body touches, which queues nothing.
+void PhysicsWorldState::JoinPending(const uint32_t* matrix) {
+  for (size_t i = 0; i < joining.size(); ++i)
+    if (BodyRecord* rec = joining[i]; rec && rec->queued) BuildBody(*rec, matrix);
+  joining.clear();
 }
 
 // (Re)makes the Bullet body from the record's colliders, keeping its motion.
-void PhysicsWorldState::BuildBody(BodyRecord& rec, const uint32_t* matrix, const void*) {
+void PhysicsWorldState::BuildBody(BodyRecord& rec, const uint32_t* matrix) {
   ++changes;
+  rec.queued = false;
   RigidBody& b = *rec.body;
   Vector3 v = b.velocity_, w = b.angularVelocity_;
   btVector3 force = ToBt(b.pendingForce_), torque = ToBt(b.pendingTorque_);
@@ -309,6 +338,7 @@ void PhysicsWorldState::BuildBody(BodyRecord& rec, const uint32_t* matrix, const
 
   rec.kinematic = b.isKinematic();
   rec.detect = b.detectCollisions();
+  rec.spinLimit = b.maxAngularSpeed();
   rec.layer = b.sceneObject().layer();
   float mass = rec.kinematic ? 0.0f : std::max(b.mass(), 1e-6f);
   btVector3 inertia(0, 0, 0);
@@ -318,6 +348,8 @@ void PhysicsWorldState::BuildBody(BodyRecord& rec, const uint32_t* matrix, const
   info.m_friction = 0.6f;
   info.m_restitution = 0.0f;
   rec.bt = std::make_unique<btRigidBody>(info);
+  ++bodiesBuilt;
+  woken = true;
   btRigidBody& bt = *rec.bt;
   bt.setUserPointer(&rec);
   bt.setUserIndex(TAG_BODY);
@@ -345,6 +377,15 @@ void PhysicsWorldState::BuildBody(BodyRecord& rec, const uint32_t* matrix, const
   }
   WakeBodiesAround(bt);
   b.velocity_ = b.angularVelocity_ = Vector3::Zero();
+  Watch(rec);
+}
+
+void PhysicsWorldState::Watch(const BodyRecord& b) {
+  BodyWatch& w = watch[b.slot];
+  w.pos = b.writtenPos;
+  w.rot = b.writtenRot;
+  w.layer = b.layer;
+  w.full = b.kinematic || b.movePending || b.solidsElsewhere > 0;
 }
 
 // ---- colliders ----------------------------------------------------------------------------------
@@ -352,6 +393,7 @@ void PhysicsWorldState::BuildBody(BodyRecord& rec, const uint32_t* matrix, const
 void PhysicsWorld::Add(Collider& c) {
   auto rec = std::make_unique<ColliderRecord>();
   rec->collider = &c;
+  rec->sceneObject = &c.sceneObject();
   rec->serial = s_->nextSerial++;
   rec->slot = s_->colliders.size();
   c.record_ = rec.get();
@@ -371,6 +413,7 @@ void PhysicsWorld::Rebuild(Collider& c) {
   if (rec.object) {
     s_->world.removeCollisionObject(rec.object.get());
     if (!rec.trigger) s_->WakeBodiesAround(*rec.object);
+    s_->UnlistOwnObject(rec);
     rec.object.reset();
   }
   if (oldBody && !rec.trigger) s_->DetachSolid(*oldBody, rec, matrix_);  // before the shape goes
@@ -407,17 +450,37 @@ void PhysicsWorld::Rebuild(Collider& c) {
     // Static objects never need simulating: marked asleep, a resting body against them costs
     // nothing. Moving one wakes what it touches (SyncObject).
     rec.object->forceActivationState(ISLAND_SLEEPING);
+    s_->ListOwnObject(rec);
     if (!rec.trigger) s_->WakeBodiesAround(*rec.object);
     if (body) rec.body->triggers.push_back(&rec);
   } else {
     rec.body->solids.push_back(&rec);
+    if (rec.sceneObject != rec.body->sceneObject) {
+      ++rec.body->solidsElsewhere;
+      if (rec.body->bt) s_->Watch(*rec.body);
+    }
     s_->AttachSolid(*rec.body, rec, matrix_);
   }
 }
 
+void PhysicsWorldState::ListOwnObject(ColliderRecord& c) {
+  c.ownSlot = ownObjects.size();
+  ownObjects.push_back(&c);
+}
+
+void PhysicsWorldState::UnlistOwnObject(ColliderRecord& c) {
+  ColliderRecord* last = ownObjects.back();
+  ownObjects[c.ownSlot] = last;
+  last->ownSlot = c.ownSlot;
+  ownObjects.pop_back();
+}
+
 void PhysicsWorldState::AttachSolid(BodyRecord& rec, ColliderRecord& c, const uint32_t* matrix) {
   if (!rec.bt || !rec.compound || rec.compound->getNumChildShapes() + 1 != static_cast<int>(rec.solids.size())) {
-    BuildBody(rec, matrix, nullptr);
+    // The body keeps the shape it has (which the new collider does not free) until it is built
+    // with all its colliders, at the latest before the next step or query.
+    (void)matrix;
+    QueueJoin(rec);
     return;
   }
   ++changes;
@@ -429,6 +492,10 @@ void PhysicsWorldState::AttachSolid(BodyRecord& rec, ColliderRecord& c, const ui
 void PhysicsWorldState::DetachSolid(BodyRecord& rec, ColliderRecord& c, const uint32_t* matrix) {
   auto it = std::find(rec.solids.begin(), rec.solids.end(), &c);
   if (it == rec.solids.end()) return;
+  if (c.sceneObject != rec.sceneObject) {
+    --rec.solidsElsewhere;
+    if (rec.bt) Watch(rec);
+  }
   const int index = static_cast<int>(it - rec.solids.begin());
   // Stays a compound of two or more: the child goes in place, the last one moving into its slot.
   if (rec.bt && rec.compound && rec.solids.size() > 2 && c.childIndex == index &&
@@ -443,7 +510,8 @@ void PhysicsWorldState::DetachSolid(BodyRecord& rec, ColliderRecord& c, const ui
     return;
   }
   rec.solids.erase(it);
-  BuildBody(rec, matrix, nullptr);
+  // The body's shape may be the leaving collider's: rebuilt now, before that shape goes.
+  BodyNeedsBuild(rec, matrix);
 }
 
 void PhysicsWorldState::ShapeChanged(BodyRecord& rec) {
@@ -455,7 +523,7 @@ void PhysicsWorldState::ShapeChanged(BodyRecord& rec) {
   bt.setMassProps(mass, inertia);
   bt.updateInertiaTensor();
   world.updateSingleAabb(&bt);
-  if (!rec.kinematic) bt.activate(true);
+  if (!rec.kinematic) Wake(bt);
   WakeBodiesAround(bt);
 }
 
@@ -465,7 +533,7 @@ void PhysicsWorld::Remove(Collider& c) {
   ++s_->changes;
   // Its trigger pairs end now; the exits go out once the collider is gone from the world.
   std::vector<TriggerEvent> exits;
-  s_->TakePairsOf(rec->serial, exits);
+  s_->TakePairsOf(*rec, exits);
   if (rec->body) {
     if (rec->trigger)
       rec->body->triggers.erase(std::remove(rec->body->triggers.begin(), rec->body->triggers.end(), rec),
@@ -476,6 +544,7 @@ void PhysicsWorld::Remove(Collider& c) {
   if (rec->object) {
     s_->world.removeCollisionObject(rec->object.get());
     if (!rec->trigger) s_->WakeBodiesAround(*rec->object);
+    s_->UnlistOwnObject(*rec);
   }
   c.record_ = nullptr;
   size_t slot = rec->slot;
@@ -507,18 +576,6 @@ std::unique_ptr<btCollisionShape> PhysicsWorldState::MakeShape(const ShapeDescri
     }
   }
   return std::make_unique<btSphereShape>(0.5f);
-}
-
-void PhysicsWorldState::LimitSpin(btDynamicsWorld* world, btScalar) {
-  auto& bodies = static_cast<btDiscreteDynamicsWorld*>(world)->getNonStaticRigidBodies();
-  for (int i = 0; i < bodies.size(); ++i) {
-    btRigidBody* bt = bodies[i];
-    if (!bt->isActive() || bt->isStaticOrKinematicObject() || bt->getUserIndex() != TAG_BODY) continue;
-    float limit = static_cast<BodyRecord*>(bt->getUserPointer())->body->maxAngularSpeed();
-    btVector3 w = bt->getAngularVelocity();
-    btScalar speed2 = w.length2();
-    if (speed2 > limit * limit) bt->setAngularVelocity(w * (limit / std::sqrt(speed2)));
-  }
 }
 
 // ---- the step -----------------------------------------------------------------------------------
@@ -554,6 +611,7 @@ const void* PhysicsWorld::ObjectOf(const Collider* c) {
 }
 
 bool PhysicsWorld::TakeQuietMark(Vector3 center, Vector3 halfExtents, const Collider* ignore, QuietMark& mark) {
+  JoinPending();
   mark.changes = s_->changes;
   mark.step = steps_;
   mark.objects.clear();
@@ -564,6 +622,7 @@ bool PhysicsWorld::TakeQuietMark(Vector3 center, Vector3 halfExtents, const Coll
 }
 
 bool PhysicsWorld::StillQuiet(Vector3 center, Vector3 halfExtents, const Collider* ignore, const QuietMark& mark) {
+  JoinPending();
   // Any collider or body that joined, left or was rebuilt changes the count: the recorded
   // objects are all still there.
   if (mark.changes != s_->changes) return false;
@@ -581,11 +640,17 @@ bool PhysicsWorld::StillQuiet(Vector3 center, Vector3 halfExtents, const Collide
 void PhysicsWorld::OnPhysicsStep(float step) {
   ++steps_;
   s_->step = steps_;
+  s_->JoinPending(matrix_);
+  s_->writtenBack = 0;
   bool kinematicMoving = s_->SyncIn(matrix_);
-  // Everything asleep and nothing moved into anything (a move or teleport wakes its body): the
-  // step would change nothing, and there is nothing to write back.
-  if (kinematicMoving || s_->world.AnyBodyAwake()) {
+  // Nothing awake after the last step, nothing woken since and nothing moved into anything (a
+  // move or teleport wakes its body): the step would change nothing, and there is nothing to
+  // write back.
+  if (kinematicMoving || s_->woken || s_->awakeAfterStep > 0) {
+    s_->woken = false;
+    const auto start = std::chrono::steady_clock::now();
     s_->world.stepSimulation(step, 0);
+    s_->bulletSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     s_->SyncOut();
   }
   std::vector<TriggerEvent>& events = s_->stepEvents;
@@ -594,31 +659,55 @@ void PhysicsWorld::OnPhysicsStep(float step) {
   s_->Deliver(events, nullptr);
 }
 
+void PhysicsWorld::JoinPending() { s_->JoinPending(matrix_); }
+
+uint64_t PhysicsWorld::bodyBuildCount() const { return s_->bodiesBuilt; }
+size_t PhysicsWorld::writtenBackCount() const { return s_->writtenBack; }
+double PhysicsWorld::bulletSeconds() const { return s_->bulletSeconds; }
+
+// Every body's transform is compared with what was last written to or read from it (code that
+// sets it teleports the body, or moves a kinematic one): a compare per body, sleeping or not,
+// since a transform does not say when it is written. Only colliders with their own object
+// (static ones and triggers) are looked at beyond that.
 bool PhysicsWorldState::SyncIn(const uint32_t* matrix) {
   int group = 0, mask = 0;
   bool kinematicMoving = false;
-  for (auto& rp : bodies) {
-    BodyRecord& b = *rp;
-    Transform& t = b.body->transform();
-    int layer = b.body->sceneObject().layer();
+  for (size_t i = 0, n = bodies.size(); i < n; ++i) {
+    const BodyWatch& w = watch[i];
+    if (!w.full && w.object->layer() == w.layer && w.transform->localPosition() == w.pos &&
+        w.transform->localRotation() == w.rot)
+      continue;
+    BodyRecord& b = *bodies[i];
+    const auto& object = *static_cast<const SceneObject*>(b.sceneObject);
+    const Transform& t = object.transform();
+    const int layer = object.layer();
     if (layer != b.layer) {
       b.layer = layer;
       ++changes;
       FilterOf(b, matrix, group, mask);
       RefreshFilter(*b.bt, group, mask);
     }
+    if (b.solidsElsewhere > 0)
+      for (ColliderRecord* c : b.solids) {
+        int own = static_cast<const SceneObject*>(c->sceneObject)->layer();
+        if (own != c->layer) {
+          c->layer = own;
+          ++changes;
+        }
+      }
+    const bool posed = t.localPosition() == b.writtenPos && t.localRotation() == b.writtenRot;
     if (b.kinematic) {
       btRigidBody& bt = *b.bt;
       if (b.movePending) {
         // Moving there during the step gives the body the velocity that pushes others.
         bt.setWorldTransform(ToBt(b.movePos, b.moveRot));
-        bt.activate(true);
+        Wake(bt);
         kinematicMoving = true;
-      } else if (t.localPosition() != b.writtenPos || t.localRotation() != b.writtenRot) {
+      } else if (!posed) {
         btTransform pose = ToBt(t.position(), t.rotation());
         bt.setWorldTransform(pose);
         bt.setInterpolationWorldTransform(pose);
-        bt.activate(true);
+        Wake(bt);
         kinematicMoving = true;
         b.writtenPos = t.localPosition();
         b.writtenRot = t.localRotation();
@@ -629,29 +718,28 @@ bool PhysicsWorldState::SyncIn(const uint32_t* matrix) {
         bt.setInterpolationWorldTransform(bt.getWorldTransform());
         bt.forceActivationState(ISLAND_SLEEPING);
       }
-    } else if (b.movePending || t.localPosition() != b.writtenPos || t.localRotation() != b.writtenRot) {
+    } else if (b.movePending || !posed) {
       btTransform pose = b.movePending ? ToBt(b.movePos, b.moveRot) : ToBt(t.position(), t.rotation());
       b.bt->setWorldTransform(pose);
       b.bt->setInterpolationWorldTransform(pose);
-      b.bt->activate(true);
+      Wake(*b.bt);
       if (!b.movePending) {
         b.writtenPos = t.localPosition();
         b.writtenRot = t.localRotation();
       }
     }
+    Watch(b);
   }
-  for (auto& rp : colliders) {
+  for (ColliderRecord* rp : ownObjects) {
     ColliderRecord& c = *rp;
-    int layer = c.collider->sceneObject().layer();
+    int layer = static_cast<const SceneObject*>(c.sceneObject)->layer();
     if (layer != c.layer) {
       c.layer = layer;
       ++changes;
-      if (c.object) {
-        FilterOf(c, matrix, group, mask);
-        RefreshFilter(*c.object, group, mask);
-      }
+      FilterOf(c, matrix, group, mask);
+      RefreshFilter(*c.object, group, mask);
     }
-    if (c.object) SyncObject(c);
+    SyncObject(c);
   }
   return kinematicMoving;
 }
@@ -682,22 +770,72 @@ bool PhysicsWorldState::SyncObject(ColliderRecord& c) {
   return true;
 }
 
-void PhysicsWorldState::SyncOut() {
-  for (auto& rp : bodies) {
-    BodyRecord& b = *rp;
-    Transform& t = b.body->transform();
-    if (b.movePending) {
-      b.movePending = false;
-      t.SetPositionAndRotation(b.movePos, b.moveRot);
-    } else if (b.kinematic || !b.bt->isActive()) {
-      continue;
-    } else {
-      const btTransform& pose = b.bt->getWorldTransform();
-      t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
+namespace {
+
+// The local pose under `parent` of a world pose. Bodies of one level share their parent, whose
+// inverse is worked out once for all of them while it stays put.
+struct ParentCache {
+  const Transform* parent = nullptr;
+  Matrix4x4 world;
+  Matrix4x4 inverse;
+  Quaternion inverseRotation;
+  void Local(const Transform& p, Vector3 pos, Quaternion rot, Vector3& localPos, Quaternion& localRot) {
+    const Matrix4x4& m = p.localToWorld();
+    if (&p != parent || !(m == world)) {
+      parent = &p;
+      world = m;
+      inverse = m.Inverse();
+      inverseRotation = Quaternion::Inverse(p.rotation());
     }
+    localPos = inverse.MultiplyPoint3x4(pos);
+    localRot = inverseRotation * rot;
+  }
+};
+
+}  // namespace
+
+// Writes back the bodies the step moved (the awake dynamic ones, found in Bullet's own array of
+// moving bodies) and the moves that landed; sleeping bodies are not touched. The spin limit
+// applies to the awake dynamic bodies, the only ones that can spin.
+void PhysicsWorldState::SyncOut() {
+  ParentCache cache;
+  auto write = [&](BodyRecord& b, Vector3 pos, Quaternion rot) {
+    Transform& t = *const_cast<Transform*>(&static_cast<const SceneObject*>(b.sceneObject)->transform());
+    if (const Transform* parent = t.parent()) {
+      cache.Local(*parent, pos, rot, b.writtenPos, b.writtenRot);
+      t.SetLocalPositionAndRotation(b.writtenPos, b.writtenRot);
+    } else {
+      t.SetLocalPositionAndRotation(pos, rot);
+    }
+    // What the transform holds now, so that the next step sees no teleport.
     b.writtenPos = t.localPosition();
     b.writtenRot = t.localRotation();
+    ++writtenBack;
+  };
+  size_t awake = 0;
+  const auto& moving = world.getNonStaticRigidBodies();
+  for (int i = 0, n = moving.size(); i < n; ++i) {
+    btRigidBody& bt = *moving[i];
+    if (!bt.isActive() || bt.isKinematicObject()) continue;
+    ++awake;
+    BodyRecord& b = *static_cast<BodyRecord*>(bt.getUserPointer());
+    const float limit = b.spinLimit;
+    btVector3 w = bt.getAngularVelocity();
+    btScalar speed2 = w.length2();
+    if (speed2 > limit * limit) bt.setAngularVelocity(w * (limit / std::sqrt(speed2)));
+    if (b.movePending) continue;  // the move below wins
+    const btTransform& pose = bt.getWorldTransform();
+    write(b, FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
+    Watch(b);
   }
+  awakeAfterStep = awake;
+  for (BodyRecord* rec : moved) {
+    if (!rec || !rec->movePending) continue;
+    rec->movePending = false;
+    write(*rec, rec->movePos, rec->moveRot);
+    Watch(*rec);
+  }
+  moved.clear();
 }
 
 // ---- triggers -----------------------------------------------------------------------------------
@@ -794,11 +932,11 @@ void PhysicsWorldState::GatherTriggers(const uint32_t* matrix, std::vector<Trigg
   std::vector<Pair>& now = scratchPairs;
   std::vector<ColliderRecord*>& found = scratchFound;
   now.clear();
-  for (auto& rp : colliders) {
+  for (ColliderRecord* rp : ownObjects) {
     ColliderRecord& t = *rp;
     if (!t.trigger) continue;
     if (t.body) SyncObject(t);  // it rode along with its body during the step
-    auto previous = std::equal_range(pairs.begin(), pairs.end(), Pair{t.serial, 0, {}, {}, nullptr, 0},
+    auto previous = std::equal_range(pairs.begin(), pairs.end(), Pair{t.serial, 0, {}, {}, nullptr, nullptr, 0},
                                      [](const Pair& a, const Pair& b) { return a.triggerSerial < b.triggerSerial; });
     std::span<const Pair> before(pairs.data() + (previous.first - pairs.begin()),
                                  static_cast<size_t>(previous.second - previous.first));
@@ -810,7 +948,7 @@ void PhysicsWorldState::GatherTriggers(const uint32_t* matrix, std::vector<Trigg
     found.clear();
     TriggerContacts cb(*this, t, matrix, found);
     world.contactTest(t.object.get(), cb);
-    for (ColliderRecord* o : found) now.push_back({t.serial, o->serial, t.collider, o->collider, o, 0});
+    for (ColliderRecord* o : found) now.push_back({t.serial, o->serial, t.collider, o->collider, &t, o, 0});
   }
   std::sort(now.begin(), now.end());
   // Merge the sorted lists: ended pairs exit, new ones enter, the rest stay.
@@ -838,13 +976,27 @@ void PhysicsWorldState::GatherTriggers(const uint32_t* matrix, std::vector<Trigg
   }
   events.insert(events.end(), enters.begin(), enters.end());
   events.insert(events.end(), stays.begin(), stays.end());
+  for (const Pair& p : pairs) {
+    --p.triggerRecord->pairCount;
+    --p.otherRecord->pairCount;
+  }
+  for (const Pair& p : now) {
+    ++p.triggerRecord->pairCount;
+    ++p.otherRecord->pairCount;
+  }
   pairs.swap(now);
 }
 
-void PhysicsWorldState::TakePairsOf(uint32_t serial, std::vector<TriggerEvent>& exits) {
+// Only a collider in a pair walks the pairs: a level's worth of colliders leaving costs nothing
+// here when few of them touch a trigger.
+void PhysicsWorldState::TakePairsOf(ColliderRecord& c, std::vector<TriggerEvent>& exits) {
+  if (c.pairCount == 0) return;
+  const uint32_t serial = c.serial;
   auto keep = pairs.begin();
   for (auto it = pairs.begin(); it != pairs.end(); ++it) {
     if (it->triggerSerial == serial || it->otherSerial == serial) {
+      --it->triggerRecord->pairCount;
+      --it->otherRecord->pairCount;
       // A pair whose Enter has not gone out yet (it ends during its own step's delivery) ends
       // unheard: no side gets an Exit for an Enter it never had.
       if (it->told) exits.push_back({TriggerEvent::Exit, it->trigger, it->other, it->triggerSerial, it->otherSerial, it->told});
@@ -896,7 +1048,7 @@ void Receivers(Collider& c, SceneObject* out[2]) {
 }  // namespace
 
 PhysicsWorldState::Pair* PhysicsWorldState::FindPair(uint32_t triggerSerial, uint32_t otherSerial) {
-  Pair key{triggerSerial, otherSerial, {}, {}, nullptr, 0};
+  Pair key{triggerSerial, otherSerial, {}, {}, nullptr, nullptr, 0};
   auto it = std::lower_bound(pairs.begin(), pairs.end(), key);
   return it != pairs.end() && it->triggerSerial == triggerSerial && it->otherSerial == otherSerial ? &*it : nullptr;
 }

@@ -133,6 +133,16 @@ class PhysicsWorld final : public WorldSystem {
   size_t colliderCount() const;
   size_t triggerPairCount() const;
   uint64_t stepCount() const { return steps_; }
+  // Bullet bodies made so far: one per body joining the world (with all the colliders it has
+  // by then) and one per rebuild (a changed setting, a collider leaving).
+  uint64_t bodyBuildCount() const;
+  // The bodies the last step wrote back to their transforms: the awake ones and those moved.
+  size_t writtenBackCount() const;
+  // Seconds spent inside Bullet's own step so far: the rest of a physics step is the engine's.
+  double bulletSeconds() const;
+  // Bodies that joined since the last step enter Bullet's world now (steps and queries do this
+  // themselves).
+  void JoinPending();
 
   void OnPhysicsStep(float step) override;
 
@@ -146,6 +156,7 @@ class PhysicsWorld final : public WorldSystem {
   void Remove(RigidBody& b);
   void BodyChanged(RigidBody& b);
   friend class CharacterMover;
+  friend class BareBulletCopy;
   void MoversChanged();  // a mover makes its colliders count as moving ones for triggers
   static const void* ObjectOf(const Collider* c);  // the collider's own Bullet object, if any
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/core/scene_object.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_internal.h"
 
@@ -28,8 +29,6 @@ struct TriggerEvent {
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-  bool AnyBodyAwake() const;  // dynamic bodies; kinematic ones are awake only while moved
-
  protected:
   void predictUnconstraintMotion(btScalar timeStep) override;
 };
@@ -42,12 +41,45 @@ struct PhysicsWorldState {
   btSequentialImpulseConstraintSolver solver;
   DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
-  PhysicsWorldState() { world.setInternalTickCallback(&LimitSpin, this, false); }
-  // After every step: dynamic bodies spinning faster than their limit are slowed to it.
-  static void LimitSpin(btDynamicsWorld* world, btScalar step);
 
   std::vector<std::unique_ptr<ColliderRecord>> colliders;
   std::vector<std::unique_ptr<BodyRecord>> bodies;
+  // What a step compares to tell that a body is as it was left, in one array beside `bodies`
+  // (same index): a settled body costs two reads (its transform, its object's layer) and no
+  // visit to its record. `full` sends the body through the whole check every step (kinematic
+  // bodies, pending moves, solids on other objects).
+  struct BodyWatch {
+    const SceneObject* object = nullptr;
+    const Transform* transform = nullptr;
+    Vector3 pos;
+    Quaternion rot;
+    int layer = 0;
+    bool full = true;
+  };
+  std::vector<BodyWatch> watch;
+  void Watch(const BodyRecord& b);  // the watch entry takes the record's values
+  // The colliders with their own Bullet object (static solids and triggers): the only ones a
+  // step looks at; solids on bodies move with them.
+  std::vector<ColliderRecord*> ownObjects;
+  void ListOwnObject(ColliderRecord& c);
+  void UnlistOwnObject(ColliderRecord& c);
+  // Bodies waiting to join Bullet's world (empty slots are ones that left before joining).
+  std::vector<BodyRecord*> joining;
+  void QueueJoin(BodyRecord& rec);
+  void JoinPending(const uint32_t* matrix);
+  uint64_t bodiesBuilt = 0;  // Bullet bodies made: once per body joining, once per rebuild
+  // The bodies with a move to land after the step (MovePosition, MoveRotation). `woken` says a
+  // body was woken since the last step: with nothing awake after it and nothing woken, the next
+  // step has nothing to do.
+  std::vector<BodyRecord*> moved;
+  size_t awakeAfterStep = 0;
+  size_t writtenBack = 0;  // bodies the last step wrote back to their transforms
+  double bulletSeconds = 0;
+  bool woken = true;
+  void Wake(btCollisionObject& o) {
+    o.activate(true);
+    woken = true;
+  }
   uint32_t nextSerial = 1;
   uint64_t step = 0;
   // Counts what can change a trigger's contacts without anything moving: colliders and bodies
@@ -57,7 +89,8 @@ struct PhysicsWorldState {
   struct Pair {
     uint32_t triggerSerial, otherSerial;
     Ref<Collider> trigger, other;
-    ColliderRecord* otherRecord;  // pairs end (TakePairsOf) before a record goes
+    ColliderRecord* triggerRecord;  // pairs end (TakePairsOf) before a record goes
+    ColliderRecord* otherRecord;
     uint8_t told = 0;             // sides that heard the Enter: bit 0 trigger, bit 1 other
     bool operator<(const Pair& o) const {
       return triggerSerial != o.triggerSerial ? triggerSerial < o.triggerSerial : otherSerial < o.otherSerial;
@@ -70,7 +103,9 @@ struct PhysicsWorldState {
   std::vector<ColliderRecord*> scratchFound;
   std::vector<TriggerEvent> scratchEnters, scratchStays, stepEvents;
 
-  void BuildBody(BodyRecord& rec, const uint32_t* matrix, const void* unused);
+  void BuildBody(BodyRecord& rec, const uint32_t* matrix);
+  // Builds the body now if it is in Bullet's world, else makes sure it joins with its colliders.
+  void BodyNeedsBuild(BodyRecord& rec, const uint32_t* matrix);
   // A solid collider joining or leaving a body whose shape is already a compound: the child is
   // added or removed in place (the last child takes a removed one's place) instead of the body
   // being rebuilt, so an object with thousands of colliders comes and goes in linear time.
@@ -94,7 +129,7 @@ struct PhysicsWorldState {
   void SyncOut();
   ColliderRecord* Resolve(const btCollisionObject* o, int childIndex);
   void GatherTriggers(const uint32_t* matrix, std::vector<TriggerEvent>& events);
-  void TakePairsOf(uint32_t serial, std::vector<TriggerEvent>& exits);
+  void TakePairsOf(ColliderRecord& c, std::vector<TriggerEvent>& exits);
   void Deliver(const std::vector<TriggerEvent>& events, const Collider* leaving);
 };
 

@@ -5,8 +5,16 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/physics_world_state.h"
 
 namespace engine {
+
+// A body that joined since the last step has no Bullet body yet (it gets one with all its
+// colliders before the next step or query): until then it keeps velocities and forces as a
+// body out of the world does.
+btRigidBody* RigidBody::Bullet() const { return record_ ? record_->bt.get() : nullptr; }
+
+void RigidBody::Woken() const { world_->s_->woken = true; }
 
 RigidBody::~RigidBody() {
   if (record_ && world_) world_->Remove(*this);
@@ -27,20 +35,23 @@ void RigidBody::SetKinematic(bool kinematic) {
   if (kinematic == isKinematic_) return;
   isKinematic_ = kinematic;
   if (kinematic) velocity_ = angularVelocity_ = Vector3::Zero();
-  if (record_) {
-    if (kinematic) {
-      record_->bt->setLinearVelocity(btVector3(0, 0, 0));
-      record_->bt->setAngularVelocity(btVector3(0, 0, 0));
-      record_->bt->clearForces();
-    }
-    world_->BodyChanged(*this);
+  if (btRigidBody* bt = Bullet(); bt && kinematic) {
+    bt->setLinearVelocity(btVector3(0, 0, 0));
+    bt->setAngularVelocity(btVector3(0, 0, 0));
+    bt->clearForces();
   }
+  if (record_) world_->BodyChanged(*this);
 }
 
 void RigidBody::SetUseGravity(bool use) {
   if (use == useGravity_) return;
   useGravity_ = use;
   if (record_) world_->BodyChanged(*this);
+}
+
+void RigidBody::SetMaxAngularSpeed(float speed) {
+  maxAngularSpeed_ = std::max(speed, 0.0f);
+  if (record_) record_->spinLimit = maxAngularSpeed_;
 }
 
 void RigidBody::SetDrag(float drag) {
@@ -65,11 +76,15 @@ void RigidBody::SetFreezeRotation(bool freeze) {
   if (record_) world_->BodyChanged(*this);
 }
 
-Vector3 RigidBody::velocity() const { return record_ ? FromBt(record_->bt->getLinearVelocity()) : velocity_; }
+Vector3 RigidBody::velocity() const {
+  const btRigidBody* bt = Bullet();
+  return bt ? FromBt(bt->getLinearVelocity()) : velocity_;
+}
 
 void RigidBody::SetVelocity(Vector3 v) {
   if (isKinematic_) return;
-  if (!record_) {
+  btRigidBody* bt = Bullet();
+  if (!bt) {
     velocity_ = v;
     return;
   }
@@ -77,33 +92,41 @@ void RigidBody::SetVelocity(Vector3 v) {
   // zero velocity while it stands still; that is no disturbance, so the body may sleep on.
   // An awake body is only given the velocity: waking it again would restart its sleep timer
   // every step, and a body steered to a halt would never fall asleep.
-  Vector3 current = FromBt(record_->bt->getLinearVelocity());
-  bool asleep = !record_->bt->isActive();
+  Vector3 current = FromBt(bt->getLinearVelocity());
+  bool asleep = !bt->isActive();
   if (asleep && current.x == v.x && current.y == v.y && current.z == v.z) return;
-  record_->bt->setLinearVelocity(ToBt(v));
-  if (asleep) record_->bt->activate(true);
+  bt->setLinearVelocity(ToBt(v));
+  if (asleep) {
+    bt->activate(true);
+    Woken();
+  }
 }
 
 Vector3 RigidBody::angularVelocity() const {
-  return record_ ? FromBt(record_->bt->getAngularVelocity()) : angularVelocity_;
+  const btRigidBody* bt = Bullet();
+  return bt ? FromBt(bt->getAngularVelocity()) : angularVelocity_;
 }
 
 void RigidBody::SetAngularVelocity(Vector3 w) {
   if (isKinematic_ || freezeRotation_) return;
-  if (!record_) {
+  btRigidBody* bt = Bullet();
+  if (!bt) {
     angularVelocity_ = w;
     return;
   }
-  record_->bt->setAngularVelocity(ToBt(w));
-  record_->bt->activate(true);
+  bt->setAngularVelocity(ToBt(w));
+  bt->activate(true);
+  Woken();
 }
 
 Vector3 RigidBody::position() const {
-  return record_ ? FromBt(record_->bt->getWorldTransform().getOrigin()) : transform().position();
+  const btRigidBody* bt = Bullet();
+  return bt ? FromBt(bt->getWorldTransform().getOrigin()) : transform().position();
 }
 
 Quaternion RigidBody::rotation() const {
-  return record_ ? FromBt(record_->bt->getWorldTransform().getRotation()) : transform().rotation();
+  const btRigidBody* bt = Bullet();
+  return bt ? FromBt(bt->getWorldTransform().getRotation()) : transform().rotation();
 }
 
 Vector3 RigidBody::worldCenterOfMass() const { return position(); }
@@ -111,7 +134,7 @@ Vector3 RigidBody::worldCenterOfMass() const { return position(); }
 void RigidBody::AddForce(Vector3 f, ForceMode mode) {
   if (isKinematic_) return;  // nothing pushes a kinematic body
   float mass = std::max(mass_, 1e-6f);
-  if (!record_) {
+  if (!Bullet()) {
     switch (mode) {
       case ForceMode::Force: pendingForce_ += f; break;
       case ForceMode::Acceleration: pendingForce_ += f * mass; break;
@@ -128,11 +151,12 @@ void RigidBody::AddForce(Vector3 f, ForceMode mode) {
     case ForceMode::VelocityChange: bt.setLinearVelocity(bt.getLinearVelocity() + ToBt(f)); break;
   }
   bt.activate(true);
+  Woken();
 }
 
 void RigidBody::AddTorque(Vector3 t, ForceMode mode) {
   if (isKinematic_ || freezeRotation_) return;
-  if (!record_) {
+  if (!Bullet()) {
     // Out of the world the inertia is unknown: torques wait as torques, spins apply as spins.
     if (mode == ForceMode::VelocityChange) angularVelocity_ += t;
     else pendingTorque_ += t;
@@ -147,32 +171,48 @@ void RigidBody::AddTorque(Vector3 t, ForceMode mode) {
     case ForceMode::VelocityChange: bt.setAngularVelocity(bt.getAngularVelocity() + torque); break;
   }
   bt.activate(true);
+  Woken();
 }
 
+// A body not yet in Bullet's world joins where its transform is.
 void RigidBody::MovePosition(Vector3 p) {
-  if (!record_) {
+  if (!Bullet()) {
     transform().SetPosition(p);
     return;
   }
-  if (!record_->movePending) record_->moveRot = rotation();
+  if (!record_->movePending) {
+    record_->moveRot = rotation();
+    world_->s_->moved.push_back(record_);
+  }
   record_->movePending = true;
   record_->movePos = p;
+  world_->s_->Watch(*record_);
 }
 
 void RigidBody::MoveRotation(Quaternion r) {
-  if (!record_) {
+  if (!Bullet()) {
     transform().SetRotation(r);
     return;
   }
-  if (!record_->movePending) record_->movePos = position();
+  if (!record_->movePending) {
+    record_->movePos = position();
+    world_->s_->moved.push_back(record_);
+  }
   record_->movePending = true;
   record_->moveRot = r;
+  world_->s_->Watch(*record_);
 }
 
-bool RigidBody::IsSleeping() const { return record_ && !record_->bt->isActive(); }
+bool RigidBody::IsSleeping() const {
+  const btRigidBody* bt = Bullet();
+  return bt && !bt->isActive();
+}
 
 void RigidBody::WakeUp() {
-  if (record_) record_->bt->activate(true);
+  if (btRigidBody* bt = Bullet()) {
+    bt->activate(true);
+    Woken();
+  }
 }
 
 }  // namespace engine

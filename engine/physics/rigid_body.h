@@ -17,6 +17,8 @@
 #include "engine/math/vector3.h"
 #include "engine/physics/physics_types.h"
 
+class btRigidBody;
+
 namespace engine {
 
 class PhysicsWorld;
@@ -60,7 +62,7 @@ class RigidBody : public Component {
   // The fastest the body may spin, in radians per second (default 7): every physics step ends
   // with a faster spin slowed to it, so a hard spin cannot turn into a long slide on landing.
   float maxAngularSpeed() const { return maxAngularSpeed_; }
-  void SetMaxAngularSpeed(float speed) { maxAngularSpeed_ = std::max(speed, 0.0f); }
+  void SetMaxAngularSpeed(float speed);
 
   Vector3 velocity() const;  // world units per second
   // Sets the velocity now; the next step moves the body by it (then gravity, drag and contacts
@@ -107,6 +109,8 @@ class RigidBody : public Component {
   Vector3 pendingForce_, pendingTorque_;  // as forces (mass applied)
   BodyRecord* record_ = nullptr;
   PhysicsWorld* world_ = nullptr;
+  btRigidBody* Bullet() const;  // nullptr out of Bullet's world
+  void Woken() const;           // tells the world a body woke: the next step has work
 };
 
 }  // namespace engine

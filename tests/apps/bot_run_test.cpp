@@ -80,7 +80,7 @@ TEST_F(BotRunTest, TheBenchSummaryTellsTheSaveAndLeavesIt) {
   { std::ofstream(dir / SaveGameManager::FILE_NAME) << save; }
   Outcome r = Start({"--headless", "--bench", "--frames", "2"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("\nlevel=6 coins=76 frames=62 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nlevel=6 coins=76 frames=2 "), std::string::npos) << r.out;
   std::ifstream in(dir / SaveGameManager::FILE_NAME);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), save);
 }
@@ -112,6 +112,8 @@ TEST(BotOptionsTest, BotFlagsAndTheirErrors) {
       {{"--bench"}, "--bench needs --headless"},
       {{"--headless", "--bench", "--bot"}, "--bench does not go with --bot"},
       {{"--headless", "--bench=1"}, "unknown option"},
+      {{"--bench-scale"}, "--bench-scale needs --headless"},
+      {{"--headless", "--bench-scale", "--bot"}, "--bench-scale does not go with --bot"},
   };
   for (auto& c : cases) {
     std::string error = ParseOptions(c.args).error;

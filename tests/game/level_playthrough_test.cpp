@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
+
 
 #include "engine/animation/animation_controller.h"
 #include "engine/camera/impulse.h"

@@ -1,0 +1,160 @@
+#include "engine/physics/bare_bullet.h"
+
+#include <cmath>
+#include <vector>
+
+#include "engine/physics/physics_internal.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/physics_world_state.h"
+#include "engine/physics/rigid_body.h"
+
+namespace engine {
+
+namespace {
+
+// A copy of a shape that shares nothing with the original (the original may be rebuilt or
+// freed while the copy lives).
+std::unique_ptr<btCollisionShape> CopyShape(const btCollisionShape& shape,
+                                            std::vector<std::unique_ptr<btCollisionShape>>& parts) {
+  std::unique_ptr<btCollisionShape> copy;
+  switch (shape.getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE: {
+      const auto& box = static_cast<const btBoxShape&>(shape);
+      copy = std::make_unique<btBoxShape>(box.getHalfExtentsWithMargin());
+      break;
+    }
+    case SPHERE_SHAPE_PROXYTYPE:
+      copy = std::make_unique<btSphereShape>(static_cast<const btSphereShape&>(shape).getRadius());
+      break;
+    case CAPSULE_SHAPE_PROXYTYPE: {
+      const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+      const int axis = capsule.getUpAxis();
+      const btScalar r = capsule.getRadius(), h = 2 * capsule.getHalfHeight();
+      if (axis == 0) copy = std::make_unique<btCapsuleShapeX>(r, h);
+      else if (axis == 2) copy = std::make_unique<btCapsuleShapeZ>(r, h);
+      else copy = std::make_unique<btCapsuleShape>(r, h);
+      break;
+    }
+    case COMPOUND_SHAPE_PROXYTYPE: {
+      const auto& compound = static_cast<const btCompoundShape&>(shape);
+      auto out = std::make_unique<btCompoundShape>(true, compound.getNumChildShapes());
+      for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+        parts.push_back(CopyShape(*compound.getChildShape(i), parts));
+        out->addChildShape(compound.getChildTransform(i), parts.back().get());
+      }
+      copy = std::move(out);
+      break;
+    }
+    default:
+      copy = std::make_unique<btSphereShape>(0.01f);
+      break;
+  }
+  copy->setMargin(shape.getMargin());
+  return copy;
+}
+
+}  // namespace
+
+struct BareBulletCopy::State {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  std::vector<std::unique_ptr<btCollisionShape>> shapes;
+  std::vector<std::unique_ptr<btCollisionObject>> statics;
+  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  std::vector<float> spinLimits;  // per body, as the engine's bodies have them
+
+  // The engine's spin limit, which changes how a pile tumbles and settles: without it the copy
+  // would not move as the original does. A callback after each step, as cheap as Bullet allows.
+  static void LimitSpin(btDynamicsWorld* world, btScalar) {
+    auto& self = *static_cast<State*>(world->getWorldUserInfo());
+    for (size_t i = 0; i < self.bodies.size(); ++i) {
+      btRigidBody& b = *self.bodies[i];
+      if (!b.isActive() || b.isStaticOrKinematicObject()) continue;
+      const float limit = self.spinLimits[i];
+      btVector3 w = b.getAngularVelocity();
+      btScalar speed2 = w.length2();
+      if (speed2 > limit * limit) b.setAngularVelocity(w * (limit / std::sqrt(speed2)));
+    }
+  }
+
+  State() { world.setInternalTickCallback(&LimitSpin, this, false); }
+  ~State() {
+    for (auto& b : bodies) world.removeRigidBody(b.get());
+    for (auto& o : statics) world.removeCollisionObject(o.get());
+  }
+};
+
+BareBulletCopy::BareBulletCopy(PhysicsWorld& original) : s_(std::make_unique<State>()) {
+  original.JoinPending();
+  PhysicsWorldState& from = *original.s_;
+  State& to = *s_;
+  to.world.setGravity(from.world.getGravity());
+  to.world.setForceUpdateAllAabbs(false);
+  auto group = [](const btCollisionObject& o, int& g, int& m) {
+    const btBroadphaseProxy* proxy = o.getBroadphaseHandle();
+    g = proxy ? proxy->m_collisionFilterGroup : 0;
+    m = proxy ? proxy->m_collisionFilterMask : 0;
+  };
+  int g = 0, m = 0;
+  // Static solids only: triggers take no part in Bullet's step (the engine tests them itself).
+  for (auto& c : from.colliders) {
+    if (!c->object || c->trigger) continue;
+    to.shapes.push_back(CopyShape(*c->object->getCollisionShape(), to.shapes));
+    auto o = std::make_unique<btCollisionObject>();
+    o->setCollisionShape(to.shapes.back().get());
+    o->setWorldTransform(c->object->getWorldTransform());
+    o->setCollisionFlags(c->object->getCollisionFlags());
+    o->setFriction(c->object->getFriction());
+    group(*c->object, g, m);
+    to.world.addCollisionObject(o.get(), g, m);
+    o->forceActivationState(c->object->getActivationState());
+    to.statics.push_back(std::move(o));
+  }
+  for (auto& b : from.bodies) {
+    if (!b->bt) continue;
+    const btRigidBody& src = *b->bt;
+    to.shapes.push_back(CopyShape(*src.getCollisionShape(), to.shapes));
+    const btScalar inverseMass = src.getInvMass();
+    const btScalar mass = inverseMass > 0 ? 1 / inverseMass : 0;
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, to.shapes.back().get(), src.getLocalInertia());
+    info.m_startWorldTransform = src.getWorldTransform();
+    info.m_friction = src.getFriction();
+    info.m_restitution = src.getRestitution();
+    info.m_linearDamping = src.getLinearDamping();
+    info.m_angularDamping = src.getAngularDamping();
+    info.m_linearSleepingThreshold = src.getLinearSleepingThreshold();
+    info.m_angularSleepingThreshold = src.getAngularSleepingThreshold();
+    auto body = std::make_unique<btRigidBody>(info);
+    body->setCollisionFlags(src.getCollisionFlags());
+    body->setAngularFactor(src.getAngularFactor());
+    body->setLinearFactor(src.getLinearFactor());
+    group(src, g, m);
+    to.world.addRigidBody(body.get(), g, m);
+    body->setFlags(src.getFlags());
+    body->setGravity(src.getGravity());
+    body->setLinearVelocity(src.getLinearVelocity());
+    body->setAngularVelocity(src.getAngularVelocity());
+    body->forceActivationState(src.getActivationState());
+    body->setDeactivationTime(src.getDeactivationTime());
+    to.bodies.push_back(std::move(body));
+    to.spinLimits.push_back(b->body->maxAngularSpeed());
+  }
+}
+
+BareBulletCopy::~BareBulletCopy() = default;
+
+void BareBulletCopy::Step(float step) { s_->world.stepSimulation(step, 0); }
+
+size_t BareBulletCopy::bodyCount() const { return s_->bodies.size(); }
+
+size_t BareBulletCopy::awakeBodyCount() const {
+  size_t n = 0;
+  for (auto& b : s_->bodies)
+    if (!b->isStaticOrKinematicObject() && b->isActive()) ++n;
+  return n;
+}
+
+}  // namespace engine
