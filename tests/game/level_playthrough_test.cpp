@@ -7,7 +7,6 @@
 #include <functional>
 #include <string>
 
-
 #include "engine/animation/animation_controller.h"
 #include "engine/camera/impulse.h"
 #include "engine/core/application.h"
