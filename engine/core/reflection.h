@@ -36,6 +36,11 @@
 //
 // SceneObject::GetInterface<I>() then finds the first component whose description (or a base's)
 // lists I, by comparing descriptions, never names.
+//
+// Type tests: every description has a small id and knows the ids of its bases, so "is this
+// object a T" (TypeInfo::DerivesFrom, Cast<T>, GetComponent<T>, the world's look-ups) is one
+// comparison. Only a class without a description of its own (no ENGINE_TYPE in it) is told apart
+// by dynamic_cast, since it shares its base's description.
 
 #include <any>
 #include <cmath>
