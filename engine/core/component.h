@@ -29,10 +29,15 @@ class SceneObject;
 class Transform;
 class World;
 class Collider;
+class ComponentLookups;
+namespace detail {
+struct LookupList;
+}
 
 class Component : public Object {
   ENGINE_TYPE(Component, Object)
  public:
+  ~Component() override;
   SceneObject& sceneObject() const { return *owner_; }
   Transform& transform() const;
 
@@ -73,7 +78,12 @@ class Component : public Object {
   friend class World;
   friend class Lifecycle;
   friend class Behaviour;
+  friend class ComponentLookups;
   SceneObject* owner_ = nullptr;
+  // The world's list of its type that it is in (while its object is active and it is not
+  // closing), and its place there.
+  detail::LookupList* lookupList_ = nullptr;
+  uint32_t lookupSlot_ = 0;
   bool created_ = false;
   bool enableCalled_ = false;
   bool started_ = false;

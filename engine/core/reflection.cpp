@@ -7,6 +7,16 @@
 
 namespace engine {
 
+namespace {
+uint32_t g_typeCount = 0;  // descriptions are made on the main thread, at start-up or first use
+}  // namespace
+
+TypeInfo::TypeInfo(std::string name, const TypeInfo* base, std::string declaredIn)
+    : name_(std::move(name)), base_(base), declaredIn_(std::move(declaredIn)), id_(++g_typeCount) {
+  if (base) lineage_ = base->lineage_;
+  lineage_.push_back(id_);
+}
+
 const FieldInfo* TypeInfo::FindField(std::string_view name) const {
   for (const TypeInfo* t = this; t; t = t->base_)
     for (auto& f : t->fields)

@@ -36,6 +36,11 @@
 //
 // SceneObject::GetInterface<I>() then finds the first component whose description (or a base's)
 // lists I, by comparing descriptions, never names.
+//
+// Type tests: every description has a small id and knows the ids of its bases, so "is this
+// object a T" (TypeInfo::DerivesFrom, Cast<T>, GetComponent<T>, the world's look-ups) is one
+// comparison. Only a class without a description of its own (no ENGINE_TYPE in it) is told apart
+// by dynamic_cast, since it shares its base's description.
 
 #include <any>
 #include <cmath>
@@ -155,21 +160,30 @@ struct InterfaceInfo {
 
 class TypeInfo {
  public:
-  TypeInfo(std::string name, const TypeInfo* base, std::string declaredIn = {})
-      : name_(std::move(name)), base_(base), declaredIn_(std::move(declaredIn)) {}
+  TypeInfo(std::string name, const TypeInfo* base, std::string declaredIn = {});
   TypeInfo(const TypeInfo&) = delete;
   TypeInfo& operator=(const TypeInfo&) = delete;
 
   const std::string& name() const { return name_; }
   const TypeInfo* base() const { return base_; }
   const std::string& declaredIn() const { return declaredIn_; }  // the header, for messages
+  // A small number of its own, given when the description is made (1, 2, 3, … in the order
+  // descriptions are made; never 0), for tables indexed by type.
+  uint32_t id() const { return id_; }
+  // How many bases it has: 0 for Object (and for interfaces), 1 for Component, …
+  uint32_t depth() const { return static_cast<uint32_t>(lineage_.size()) - 1; }
+  // This type or one of its bases: one comparison, whatever the depth. The bases are the
+  // described ones (ENGINE_TYPE's second argument, and its), so a class without a description
+  // of its own is seen as its nearest described base.
+  bool DerivesFrom(const TypeInfo& other) const {
+    return other.depth() <= depth() && lineage_[other.depth()] == other.id_;
+  }
   // This type, one of its bases, or an interface that it or a base implements.
   bool IsA(const TypeInfo& other) const {
-    for (const TypeInfo* t = this; t; t = t->base_) {
-      if (t == &other) return true;
+    if (DerivesFrom(other)) return true;
+    for (const TypeInfo* t = this; t; t = t->base_)
       for (auto& i : t->interfaces)
         if (i.type == &other) return true;
-    }
     return false;
   }
   // The interface `iface` of `object` (an object of this type), or nullptr when the type does
@@ -207,6 +221,8 @@ class TypeInfo {
   std::string name_;
   const TypeInfo* base_;
   std::string declaredIn_;
+  uint32_t id_;
+  std::vector<uint32_t> lineage_;  // the ids of Object, …, the base, this type: [depth()] is id_
 };
 
 // Every named type, for content files.
@@ -714,6 +730,7 @@ const TypeInfo& BuildType(const char* name, bool named, const char* declaredIn =
 #define ENGINE_TYPE(Self, ...)                                                  \
  public:                                                                        \
   using Base = __VA_ARGS__;                                                     \
+  using DescribedType = Self;                                                   \
   static const ::engine::TypeInfo& StaticType() {                               \
     static const ::engine::TypeInfo& info = ::engine::detail::BuildType<Self>(#Self, true, __FILE__); \
     return info;                                                                \
@@ -726,6 +743,7 @@ const TypeInfo& BuildType(const char* name, bool named, const char* declaredIn =
 #define ENGINE_TYPE_NAMED(Self, Name, ...)                                       \
  public:                                                                        \
   using Base = __VA_ARGS__;                                                     \
+  using DescribedType = Self;                                                   \
   static const ::engine::TypeInfo& StaticType() {                               \
     static const ::engine::TypeInfo& info = ::engine::detail::BuildType<Self>(Name, true, __FILE__); \
     return info;                                                                \
@@ -748,6 +766,7 @@ const TypeInfo& BuildType(const char* name, bool named, const char* declaredIn =
 #define ENGINE_GENERIC_TYPE(Self, Name, ...)                                     \
  public:                                                                        \
   using Base = __VA_ARGS__;                                                     \
+  using DescribedType = Self;                                                   \
   static const ::engine::TypeInfo& StaticType() {                               \
     static const ::engine::TypeInfo& info = ::engine::detail::BuildType<Self>(Name, false); \
     return info;                                                                \
@@ -756,5 +775,38 @@ const TypeInfo& BuildType(const char* name, bool named, const char* declaredIn =
                                                                                 \
  private:
 
+
+
+// Whether T has a description of its own (ENGINE_TYPE, ENGINE_TYPE_NAMED or ENGINE_GENERIC_TYPE
+// in T itself). A class without one (a test's local component, a small subclass) shares its
+// base's description, so type tests on it fall back to dynamic_cast.
+template <class T>
+constexpr bool HasOwnDescription = [] {
+  if constexpr (requires { typename T::DescribedType; }) {
+    return std::is_same_v<typename T::DescribedType, T> && std::is_base_of_v<Object, T>;
+  } else {
+    return false;
+  }
+}();
+
+// `object` as a T, or nullptr when it is not one. For a described T this is a comparison of
+// type ids; for any other T (no description of its own, an interface) a dynamic_cast.
+template <class T, class From>
+T* Cast(From* object) {
+  if (!object) return nullptr;
+  if constexpr (HasOwnDescription<T> && std::is_base_of_v<Object, From>) {
+    if constexpr (std::is_base_of_v<T, From>) {
+      return object;
+    } else {
+      return object->Type().DerivesFrom(T::StaticType()) ? static_cast<T*>(object) : nullptr;
+    }
+  } else {
+    return dynamic_cast<T*>(object);
+  }
+}
+template <class T, class From>
+const T* Cast(const From* object) {
+  return Cast<T>(const_cast<From*>(object));
+}
 
 }  // namespace engine

@@ -11,6 +11,8 @@
 
 namespace engine {
 
+class ComponentLookups;
+
 class Scene {
  public:
   enum class Kind { Loaded, Kept, Templates };
@@ -33,9 +35,14 @@ class Scene {
  private:
   friend class SceneObject;
   friend class World;
+  friend class ComponentLookups;
   std::string name_;
   Kind kind_;
   bool closing_ = false;
+  // The world's component lists (none for the template store) and the scene's place in the
+  // world's order of live scenes (the kept scene comes last).
+  ComponentLookups* lookups_ = nullptr;
+  uint32_t order_ = 0;
   std::vector<std::unique_ptr<SceneObject>> roots_;
 };
 

@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/world.h"
+#include "engine/core/world_lookups.h"
 
 namespace engine {
 
@@ -73,7 +74,12 @@ bool SceneObject::ComputeActive(std::vector<SceneObject*>& changed, bool force) 
   bool should = !closing_ && activeSelf_ && (parent_ ? parent_->activeInHierarchy_ : (scene_ && scene_->IsLive()));
   bool flipped = should != activeInHierarchy_;
   activeInHierarchy_ = should;
-  if (flipped) changed.push_back(this);
+  if (flipped) {
+    changed.push_back(this);
+    // The lists change with the flags, before any hook runs: a hook finds every object that
+    // became active with it.
+    ComponentLookups::SyncObject(*this);
+  }
   if (flipped || force)
     for (auto& c : children_) c->ComputeActive(changed, false);
   return flipped;
@@ -98,6 +104,8 @@ void SceneObject::SetScene(Scene* scene) {
 
 std::unique_ptr<SceneObject> SceneObject::TakeFromOwner() {
   Lifecycle::HierarchyChanged();
+  // Its components leave the lists and join again at their new place once it is adopted.
+  ComponentLookups::RemoveSubtree(*this);
   std::unique_ptr<SceneObject> self;
   auto take = [&](std::vector<std::unique_ptr<SceneObject>>& list) {
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == this; });
@@ -129,9 +137,13 @@ void SceneObject::AdoptChild(std::unique_ptr<SceneObject> child) {
   SceneObject* raw = child.get();
   raw->parent_ = this;
   raw->SetScene(scene_);
+  raw->siblingIndex_ = static_cast<uint32_t>(children_.size());
   children_.push_back(std::move(child));
   Lifecycle::HierarchyChanged();
   raw->transform_->MarkDirty();
+  // What was active and stays so is listed again at its new place (activation flips that
+  // follow are listed by the activation itself).
+  if (!closing_) ComponentLookups::SyncSubtree(*raw);
   if (closing_) Lifecycle::JoinClosing(*raw, "\"" + name() + "\"");
   Lifecycle::UpdateActivation(*raw);
 }
@@ -181,12 +193,15 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPose) {
   }
 }
 
-int SceneObject::siblingIndex() const {
-  const auto& list = parent_ ? parent_->children_ : (scene_ ? scene_->roots_ : children_);
-  for (size_t i = 0; i < list.size(); ++i)
-    if (list[i].get() == this) return static_cast<int>(i);
-  return 0;
+size_t SceneObject::FastSiblingIndex() const {
+  const auto* list = parent_ ? &parent_->children_ : (scene_ ? &scene_->roots_ : nullptr);
+  if (!list) return 0;
+  if (siblingIndex_ < list->size() && (*list)[siblingIndex_].get() == this) return siblingIndex_;
+  for (size_t i = 0; i < list->size(); ++i) (*list)[i]->siblingIndex_ = static_cast<uint32_t>(i);
+  return siblingIndex_ < list->size() && (*list)[siblingIndex_].get() == this ? siblingIndex_ : 0;
 }
+
+int SceneObject::siblingIndex() const { return static_cast<int>(FastSiblingIndex()); }
 
 void SceneObject::SetSiblingIndex(int index) {
   auto* list = parent_ ? &parent_->children_ : (scene_ ? &scene_->roots_ : nullptr);
@@ -194,10 +209,12 @@ void SceneObject::SetSiblingIndex(int index) {
   int current = siblingIndex();
   int target = std::clamp(index, 0, static_cast<int>(list->size()) - 1);
   if (current == target) return;
+  ComponentLookups::RemoveSubtree(*this);
   auto self = std::move((*list)[current]);
   list->erase(list->begin() + current);
   list->insert(list->begin() + target, std::move(self));
   Lifecycle::HierarchyChanged();
+  ComponentLookups::SyncSubtree(*this);
 }
 
 SceneObject* SceneObject::Find(std::string_view path) const {
@@ -223,6 +240,7 @@ Component* SceneObject::Attach(std::unique_ptr<Component> component) {
   Component* raw = component.get();
   raw->owner_ = this;
   components_.push_back(std::move(component));
+  if (activeInHierarchy_ && !closing_ && scene_ && scene_->lookups_) scene_->lookups_->Add(*raw);
   if (closing_) {
     Log::Warning("AddComponent: \"" + name() + "\" is being torn down; the new " + raw->Type().name() +
                  " never runs and goes with it");
@@ -247,7 +265,9 @@ Component* SceneObject::AddComponent(const TypeInfo& type) {
 
 void SceneObject::AttachDetached(std::unique_ptr<Component> component) {
   component->owner_ = this;
+  Component* raw = component.get();
   components_.push_back(std::move(component));
+  if (activeInHierarchy_ && !closing_ && scene_ && scene_->lookups_) scene_->lookups_->Add(*raw);
 }
 
 void SceneObject::KeepAcrossSceneLoads() {
@@ -269,9 +289,11 @@ void Scene::AdoptRoot(std::unique_ptr<SceneObject> root) {
   SceneObject* raw = root.get();
   raw->parent_ = nullptr;
   raw->SetScene(this);
+  raw->siblingIndex_ = static_cast<uint32_t>(roots_.size());
   roots_.push_back(std::move(root));
   Lifecycle::HierarchyChanged();
   raw->transform_->MarkDirty();
+  if (!closing_) ComponentLookups::SyncSubtree(*raw);
   if (closing_) Lifecycle::JoinClosing(*raw, "the scene \"" + name_ + "\"");
   Lifecycle::UpdateActivation(*raw);
 }

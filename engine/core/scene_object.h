@@ -117,7 +117,10 @@ class SceneObject final : public Object {
   friend class Lifecycle;
   friend class Transform;
   friend class FileReader;
+  friend class ComponentLookups;
   SceneObject();
+  // siblingIndex() in O(1) while the sibling list is unchanged (renumbered once after a change).
+  size_t FastSiblingIndex() const;
   Component* Attach(std::unique_ptr<Component> component);
   std::unique_ptr<SceneObject> TakeFromOwner();  // no hooks: the caller re-adopts at once
   bool ComputeActive(std::vector<SceneObject*>& changed, bool force);
@@ -134,6 +137,7 @@ class SceneObject final : public Object {
   bool markedForDestruction_ = false;  // Destroy was called on this very object
   bool closing_ = false;
   bool freeing_ = false;  // torn down and about to leave its list
+  mutable uint32_t siblingIndex_ = 0;  // a hint: checked against the list before use
 };
 
 // ---- templates ----------------------------------------------------------------------------
@@ -144,10 +148,12 @@ T* SceneObject::AddComponent() {
   return static_cast<T*>(Attach(std::make_unique<T>()));
 }
 
+// Type tests compare type ids (reflection.h's Cast); only a type without a description of its
+// own falls back to dynamic_cast.
 template <class T>
 T* SceneObject::GetComponent() const {
   for (auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    if (auto* t = Cast<T>(c.get())) return t;
   return nullptr;
 }
 
@@ -155,7 +161,7 @@ template <class T>
 std::vector<T*> SceneObject::GetComponents() const {
   std::vector<T*> out;
   for (auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    if (auto* t = Cast<T>(c.get())) out.push_back(t);
   return out;
 }
 
@@ -174,7 +180,7 @@ std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const
   const_cast<SceneObject*>(this)->ForEachInHierarchy(
       [&](SceneObject& o) {
         for (auto& c : o.components_)
-          if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+          if (auto* t = Cast<T>(c.get())) out.push_back(t);
       },
       includeInactive);
   return out;

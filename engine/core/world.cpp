@@ -115,6 +115,7 @@ void Lifecycle::UpdateActivation(std::span<SceneObject* const> roots) {
 
 void Lifecycle::TearDown(Component& c) {
   c.closing_ = true;
+  ComponentLookups::Remove(c);
   Disable(c);
   if (c.created_) {
     c.created_ = false;
@@ -129,6 +130,7 @@ void Lifecycle::TearDown(SceneObject& root) {
   std::vector<SceneObject*> all;
   root.ForEachInHierarchy([&](SceneObject& o) {
     o.closing_ = true;
+    ComponentLookups::SyncObject(o);  // look-ups no longer find it
     all.push_back(&o);
   });
   HierarchyChanged();
@@ -170,10 +172,12 @@ World::World(WorldSettings settings) : settings_(std::move(settings)) {
   RegisterCoreTypes();
   previous_ = g_current;
   g_current = this;
+  lookups_ = std::make_unique<ComponentLookups>();
   kept_ = std::make_unique<Scene>("KeptAcrossSceneLoads", Scene::Kind::Kept);
+  kept_->lookups_ = lookups_.get();
+  kept_->order_ = UINT32_MAX;  // after every loaded scene
   templates_ = std::make_unique<Scene>("Templates", Scene::Kind::Templates);
-  scenes_.push_back(std::make_unique<Scene>("Untitled", Scene::Kind::Loaded));
-  activeScene_ = scenes_.back().get();
+  activeScene_ = NewLoadedScene("Untitled");
   content_ = std::make_unique<Content>(
       *this, settings_.contentRoot.empty() ? Content::DefaultRoot() : settings_.contentRoot);
   if (settings_.seedRandom) Random::Seed(settings_.seed);
@@ -192,6 +196,7 @@ World::~World() {
   templates_.reset();
   content_.reset();
   systems_.clear();
+  lookups_.reset();  // last: a system's teardown may still look things up
   g_current = previous_;
 }
 
@@ -203,6 +208,14 @@ World& World::Get() {
     std::abort();
   }
   return *g_current;
+}
+
+Scene* World::NewLoadedScene(const std::string& name) {
+  scenes_.push_back(std::make_unique<Scene>(name, Scene::Kind::Loaded));
+  Scene* s = scenes_.back().get();
+  s->lookups_ = lookups_.get();
+  s->order_ = ++sceneCount_;
+  return s;
 }
 
 std::vector<Scene*> World::liveScenes() const {
@@ -363,7 +376,7 @@ void World::Step(float elapsedRealTime) {
 
 void World::Destroy(Object* object) {
   if (!object) return;
-  if (auto* o = dynamic_cast<SceneObject*>(object)) {
+  if (auto* o = Cast<SceneObject>(object)) {
     // Only the object itself is marked: its children go with it if they are still below it when
     // the frame ends, and one moved out before then lives on.
     if (o->markedForDestruction_ || o->closing_) return;
@@ -371,8 +384,8 @@ void World::Destroy(Object* object) {
     destroyQueue_.push_back(o->handle());
     return;
   }
-  if (auto* c = dynamic_cast<Component*>(object)) {
-    if (dynamic_cast<Transform*>(c)) {
+  if (auto* c = Cast<Component>(object)) {
+    if (Cast<Transform>(c)) {
       Log::Error("Destroy: a transform cannot be destroyed on its own; destroy its object instead (\"" +
                  c->sceneObject().name() + "\")");
       return;
@@ -407,7 +420,7 @@ void World::DestroyQueued() {
     for (auto h : batch) {
       Object* obj = Object::Resolve(h);
       if (!obj) continue;  // went with a parent destroyed earlier
-      if (auto* o = dynamic_cast<SceneObject*>(obj)) {
+      if (auto* o = Cast<SceneObject>(obj)) {
         if (o->closing_) continue;  // torn down already, with an ancestor destroyed in this batch
         Lifecycle::TearDown(*o);
         tornDown.push_back(h);
@@ -459,10 +472,8 @@ void Destroy(Object* object) { World::Get().Destroy(object); }
 
 std::vector<Ref<Behaviour>> World::CreatedBehavioursOfActiveObjects() const {
   std::vector<Ref<Behaviour>> all;
-  for (Scene* s : liveScenes())
-    for (auto& root : s->roots_)
-      for (auto* b : root->GetComponentsInChildren<Behaviour>(false))
-        if (b->IsCreated()) all.push_back(b);
+  for (auto* b : FindAll<Behaviour>())
+    if (b->IsCreated()) all.push_back(b);
   return all;
 }
 

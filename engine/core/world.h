@@ -32,6 +32,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/task.h"
 #include "engine/core/time.h"
+#include "engine/core/world_lookups.h"
 
 namespace engine {
 
@@ -80,10 +81,18 @@ class World {
     systems_.push_back(std::move(system));
     return raw;
   }
+  // The first system that is a T. Found once by dynamic_cast, then remembered (systems are
+  // never removed), so asking every frame compares a few pointers.
   template <class T>
   T* GetSystem() const {
+    static const char key = 0;  // one per T
+    for (auto& [k, found] : foundSystems_)
+      if (k == &key) return static_cast<T*>(found);  // stored as the T* it was found as
     for (auto& s : systems_)
-      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+      if (auto* t = dynamic_cast<T*>(s.get())) {
+        foundSystems_.push_back({&key, static_cast<void*>(t)});
+        return t;
+      }
     return nullptr;
   }
 
@@ -119,23 +128,49 @@ class World {
   // nothing (with a warning): what is being walked must outlive the walk.
   void FlushDestroyed();
 
-  // Active objects' components of type T across the live scenes, in hierarchy order.
+  // Active objects' components of type T across the live scenes, in hierarchy order (the
+  // loaded scenes in load order, then the kept scene). Disabled behaviours are included.
+  //
+  // Cost: about what it returns. The world keeps per-type lists of the components of active
+  // objects (world_lookups.h), so this reads the lists of T and of the types derived from it and
+  // never walks the scenes. Each component's type is told by its type id. A T without a
+  // description of its own (no ENGINE_TYPE in it: a test's local class, a template without
+  // ENGINE_GENERIC_TYPE) or that is no component (an interface) reads the lists of its nearest
+  // described base (Component for an interface) and tests each one with dynamic_cast: correct,
+  // and slower.
+  //
+  // Iterating the result while callbacks change the world is safe: the result is a list made at
+  // the call. A component added or activated after it is not in it; one deactivated, removed or
+  // destroyed after it is still in it and still valid memory until the frame's end (destruction
+  // waits for it), so a caller that lets callbacks run checks IsLive() or IsMarkedForDestruction()
+  // before it acts on a later item.
   template <class T>
   std::vector<T*> FindAll() const {
     std::vector<T*> out;
-    for (Scene* s : liveScenes())
-      for (auto& root : s->roots()) {
-        auto found = root->GetComponentsInChildren<T>(false);
-        out.insert(out.end(), found.begin(), found.end());
+    foundScratch_.clear();
+    lookups_->Find(LookupTypeOf<T>(), foundScratch_);
+    out.reserve(foundScratch_.size());
+    for (Component* c : foundScratch_) {
+      if constexpr (DescribedComponent<T>) {
+        out.push_back(static_cast<T*>(c));
+      } else if (auto* t = dynamic_cast<T*>(c)) {
+        out.push_back(t);
       }
+    }
     return out;
   }
+  // The first of FindAll's list, or nullptr; the same cost rule.
   template <class T>
   T* FindFirst() const {
-    for (Scene* s : liveScenes())
-      for (auto& root : s->roots())
-        if (T* t = root->GetComponentInChildren<T>(false)) return t;
-    return nullptr;
+    if constexpr (DescribedComponent<T>) {
+      return static_cast<T*>(lookups_->FindFirst(T::StaticType()));
+    } else {
+      foundScratch_.clear();
+      lookups_->Find(LookupTypeOf<T>(), foundScratch_);
+      for (Component* c : foundScratch_)
+        if (auto* t = dynamic_cast<T*>(c)) return t;
+      return nullptr;
+    }
   }
 
   // ---- application events ----
@@ -160,6 +195,17 @@ class World {
   void QueueStart(Component& c);
   std::vector<Ref<Behaviour>> CreatedBehavioursOfActiveObjects() const;
   void SendApplicationEvent(const char* hook, void (*call)(Component&));
+  Scene* NewLoadedScene(const std::string& name);  // appended to the loaded scenes
+  template <class T>
+  static constexpr bool DescribedComponent = HasOwnDescription<T> && std::is_base_of_v<Component, T>;
+  template <class T>
+  static const TypeInfo& LookupTypeOf() {
+    if constexpr (std::is_base_of_v<Component, T>) {
+      return T::StaticType();  // for a T without its own description: its nearest described base
+    } else {
+      return Component::StaticType();
+    }
+  }
 
   WorldSettings settings_;
   Clock clock_;
@@ -167,6 +213,10 @@ class World {
   TaskScheduler tasks_;
   std::unique_ptr<Content> content_;
   std::vector<std::unique_ptr<WorldSystem>> systems_;
+  mutable std::vector<std::pair<const void*, void*>> foundSystems_;  // GetSystem's answers
+  std::unique_ptr<ComponentLookups> lookups_;
+  mutable std::vector<Component*> foundScratch_;  // FindAll's working list
+  uint32_t sceneCount_ = 0;                        // loaded scenes made so far
   std::vector<std::unique_ptr<Scene>> scenes_;  // loaded scenes in load order
   std::unique_ptr<Scene> kept_, templates_;
   Scene* activeScene_ = nullptr;

@@ -164,12 +164,12 @@ void World::UnloadLoadedScenes() {
 }
 
 void World::InstallScene(const std::string& name, std::vector<std::unique_ptr<SceneObject>> roots) {
-  scenes_.push_back(std::make_unique<Scene>(name, Scene::Kind::Loaded));
-  activeScene_ = scenes_.back().get();
+  activeScene_ = NewLoadedScene(name);
   std::vector<SceneObject*> raw;
   for (auto& r : roots) {
     raw.push_back(r.get());
     r->parent_ = nullptr;
+    r->siblingIndex_ = static_cast<uint32_t>(activeScene_->roots_.size());
     r->SetScene(activeScene_);
     activeScene_->roots_.push_back(std::move(r));
   }

@@ -66,7 +66,7 @@ class UiManager : public Singleton<UiManager> {
   BasePanel* GetCurrentPanel() const { return currentPanel_.Get(); }
   template <class T>
   T* GetCurrentPanelAs() const {
-    return dynamic_cast<T*>(currentPanel_.Get());
+    return engine::Cast<T>(currentPanel_.Get());
   }
   // True only when the current panel's exact type is T.
   template <class T>

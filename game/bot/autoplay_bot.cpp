@@ -46,7 +46,7 @@ bool LooseCoin(const Coin& c) { return !c.GetComponentInParent<Price>(true); }
 
 bool StackHolds(const Inventory& inventory, const Brick& type) {
   for (InventoryItem* item : inventory.Items())
-    if (auto* b = dynamic_cast<Brick*>(item); b && b->CompareBrick(type)) return true;
+    if (auto* b = engine::Cast<Brick>(item); b && b->CompareBrick(type)) return true;
   return false;
 }
 
@@ -174,12 +174,12 @@ bool AutoplayBot::TapPanels(engine::World& world) {
   if (!ui) return false;
   Kavel::Base::BasePanel* current = ui->GetCurrentPanel();
   if (!current || !current->sceneObject().activeInHierarchy()) return false;
-  if (auto* done = dynamic_cast<GameDonePanel*>(current)) {
+  if (auto* done = engine::Cast<GameDonePanel>(current)) {
     goal_ = "next";
     if (TapButton(world, done->nextButton.Get()) && tapStage_ == 1) ++nextTaps_;
     return true;
   }
-  if (auto* over = dynamic_cast<GameOverPanel*>(current)) {
+  if (auto* over = engine::Cast<GameOverPanel>(current)) {
     goal_ = "retry";
     if (settings_.mode == BotMode::Fall && retried_) return true;  // once only
     if (TapButton(world, over->retryButton.Get()) && tapStage_ == 1) {

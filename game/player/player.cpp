@@ -184,7 +184,7 @@ void Player::Build(Structure& structure) {
   for (Brick* wanted : structure.GetWantedBricks()) {
     if (!wanted) continue;
     for (InventoryItem* item : items) {
-      auto* brick = dynamic_cast<Brick*>(item);
+      auto* brick = engine::Cast<Brick>(item);
       if (brick && brick->CompareBrick(*wanted)) {
         StartTask(BuildStep(&structure, brick));
         return;
