@@ -28,6 +28,10 @@ struct Options {
   std::optional<int> maxFrames;   // --max-frames N: a goal not met within N frames fails the run
   bool bench = false;             // --bench: step the stress level and print frame times
   bool checkContent = false;      // --check-content: check every level and file, then exit
+  std::string record;             // --record FILE: write what drives the run to FILE at its end
+  std::string replay;             // --replay FILE: play a recording back headless
+  bool digest = false;            // --digest: print the state digest at the end (headless)
+  std::optional<int> digestEvery; // --digest-every N: and after every N frames
   bool help = false;
 };
 
