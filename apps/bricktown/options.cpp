@@ -59,6 +59,7 @@ std::string Usage() {
          "                 [--scene NAME] [--content DIR] [--screenshot FILE] [--size WxH]\n"
          "                 [--bot[=play|fall]] [--until-level N] [--until-unlocks N] [--max-frames N]\n"
          "                 [--bench] [--record FILE] [--digest] [--digest-every N]\n"
+         "                 [--digest-parts]\n"
          "       bricktown --replay FILE [--data-dir DIR] [--content DIR] [--frames N] [--digest-every N]\n"
          "                 [--screenshot FILE]\n"
          "       bricktown --check-content [--content DIR]\n"
@@ -88,6 +89,8 @@ std::string Usage() {
          "                   names one; prints the summary and the state digest at the end\n"
          "  --digest         with --headless: print state=<hex>, a hash of the live state, at the end\n"
          "  --digest-every N  with --headless or --replay: also print frame=<n> state=<hex> every N frames\n"
+         "  --digest-parts   with --digest or --replay: also print part=<hex> <type> <object path> for\n"
+         "                   every component at the end, to find where two runs part\n"
          "  --check-content  load every scene, template and asset and check every level for what\n"
          "                   leaves it unwinnable or wrong; status 1 when anything fails\n";
 }
@@ -170,6 +173,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       (arg == "--record" ? o.record : o.replay) = value;
     } else if (arg == "--digest" && !hasInlineValue) {
       o.digest = true;
+    } else if (arg == "--digest-parts" && !hasInlineValue) {
+      o.digestParts = true;
     } else if (arg == "--digest-every") {
       long long n;
       if (!needValue("a number of frames")) return r;
@@ -239,8 +244,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     }
     o.headless = true;
   }
-  if ((o.digest || o.digestEvery) && !o.headless) {
-    r.error = "--digest and --digest-every need --headless or --replay";
+  if ((o.digest || o.digestEvery || o.digestParts) && !o.headless) {
+    r.error = "--digest, --digest-every and --digest-parts need --headless or --replay";
     return r;
   }
   if (!o.record.empty() && (o.bench || o.checkContent)) {

@@ -32,6 +32,7 @@ struct Options {
   std::string replay;             // --replay FILE: play a recording back headless
   bool digest = false;            // --digest: print the state digest at the end (headless)
   std::optional<int> digestEvery; // --digest-every N: and after every N frames
+  bool digestParts = false;       // --digest-parts: and the digest of each component at the end
   bool help = false;
 };
 

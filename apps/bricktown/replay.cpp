@@ -98,7 +98,14 @@ void DigestLines::AfterStep(engine::World& world, std::ostream& out) const {
 }
 
 void DigestLines::End(engine::World& world, std::ostream& out) const {
+  Parts(world, out);
   if (atEnd_) out << "state=" << engine::Hex64(engine::StateDigest(world)) << "\n";
+}
+
+void DigestLines::Parts(engine::World& world, std::ostream& out) const {
+  if (!parts_) return;
+  for (const engine::StatePart& p : engine::StateDigestParts(world))
+    out << "part=" << engine::Hex64(p.hash) << " " << (p.type.empty() ? "-" : p.type) << " " << p.where << "\n";
 }
 
 engine::Recording ReadRecordingFile(const std::string& file, const std::string& contentDigest) {

@@ -54,14 +54,19 @@ class RunRecorder {
 // --digest / --digest-every: the state lines of a headless run.
 class DigestLines {
  public:
-  explicit DigestLines(const Options& options) : atEnd_(options.digest || options.digestEvery), every_(options.digestEvery) {}
+  explicit DigestLines(const Options& options)
+      : atEnd_(options.digest || options.digestEvery || options.digestParts),
+        parts_(options.digestParts),
+        every_(options.digestEvery) {}
   // After each frame: "frame=<n> state=<hex>" every N frames.
   void AfterStep(engine::World& world, std::ostream& out) const;
-  // At the end, before the run's quit: "state=<hex>".
+  // At the end, before the run's quit: "state=<hex>", with --digest-parts after the parts.
   void End(engine::World& world, std::ostream& out) const;
+  // --digest-parts: "part=<hex> <type> <where>" for every component, asset and the clocks.
+  void Parts(engine::World& world, std::ostream& out) const;
 
  private:
-  bool atEnd_;
+  bool atEnd_, parts_;
   std::optional<int> every_;
 };
 

@@ -130,6 +130,7 @@ int RunReplay(const Options& options, std::ostream& out, std::ostream& err) {
         out << "screenshot=" << run.screenshot << " size=" << run.width << "x" << run.height << "\n";
       }
     }
+    digest.Parts(world, out);
     out << "state=" << engine::Hex64(engine::StateDigest(world)) << "\n";
     world.SendApplicationQuit();
     world.FlushDestroyed();

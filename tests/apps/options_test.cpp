@@ -48,7 +48,7 @@ TEST(OptionsTest, RecordReplayAndDigestFlags) {
       {{"--replay", "a.rec", "--record", "b.rec"}, "--replay does not go with --record"},
       {{"--replay="}, "--replay needs a file name"},
       {{"--headless", "--record", "r.rec", "--bench"}, "--record does not go with --bench"},
-      {{"--digest"}, "--digest and --digest-every need --headless or --replay"},
+      {{"--digest"}, "--digest, --digest-every and --digest-parts need --headless or --replay"},
       {{"--headless", "--digest-every", "0"}, "--digest-every takes a whole number of frames from 1"},
   };
   for (auto& c : cases) EXPECT_NE(ParseOptions(c.args).error.find(c.error), std::string::npos) << c.args.back();
