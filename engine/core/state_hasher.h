@@ -35,10 +35,15 @@ class StateHasher {
     }
   }
   void Add(bool v) { Word(v ? 1u : 0u, 1); }
+  // Every whole number as 64 bits, so a count hashes the same where size_t is 32 bits (the web)
+  // and where it is 64.
   template <class I>
     requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
   void Add(I v) {
-    Word(static_cast<uint64_t>(v), sizeof(I));
+    if constexpr (std::is_signed_v<I>)
+      Word(static_cast<uint64_t>(static_cast<int64_t>(v)), 8);
+    else
+      Word(static_cast<uint64_t>(v), 8);
   }
   template <class E>
     requires std::is_enum_v<E>

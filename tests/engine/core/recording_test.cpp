@@ -142,6 +142,15 @@ TEST(RecordingTest, TheDigestSeesPosesDescribedStateAndTheGenerator) {
   Random::SetState(saved);
   EXPECT_EQ(StateDigest(w.world), before);
 
+  // A count hashes the same whatever the width of its type (size_t is 32 bits on the web).
+  StateHasher wide, narrow, negative, wideNegative;
+  wide.Add(size_t{3});
+  narrow.Add(uint32_t{3});
+  negative.Add(int32_t{-2});
+  wideNegative.Add(int64_t{-2});
+  EXPECT_EQ(wide.value(), narrow.value());
+  EXPECT_EQ(negative.value(), wideNegative.value());
+
   // The parts name where the state sits, so two runs that part can be told apart there.
   std::vector<StatePart> parts = StateDigestParts(w.world);
   auto steered = std::find_if(parts.begin(), parts.end(), [](const StatePart& s) { return s.type == "Steered"; });
