@@ -10,6 +10,7 @@
 #include <iomanip>
 #include <ostream>
 
+#include "apps/bricktown/replay.h"
 #include "engine/core/application.h"
 #include "engine/storage/json_file_store.h"
 #include "game/game.h"
@@ -42,6 +43,7 @@ extern "C" void OnQuitSignal(int signal) {
 void RegisterTypes() {
   RegisterGameTypes();
   Stackyard::RegisterKitTypes();
+  DescribePhysicsState();
 }
 
 void Prepare(const Options& options) {

@@ -58,7 +58,10 @@ std::string Usage() {
   return "usage: bricktown [--headless] [--frames N] [--seconds S] [--seed N] [--data-dir DIR]\n"
          "                 [--scene NAME] [--content DIR] [--screenshot FILE] [--size WxH]\n"
          "                 [--bot[=play|fall]] [--until-level N] [--until-unlocks N] [--until-excursions N]\n"
-         "                 [--max-frames N] [--bench] [--bench-scale]\n"
+         "                 [--max-frames N] [--bench] [--bench-scale] [--record FILE] [--digest]\n"
+         "                 [--digest-every N] [--digest-parts]\n"
+         "       bricktown --replay FILE [--data-dir DIR] [--content DIR] [--frames N] [--digest-every N]\n"
+         "                 [--screenshot FILE]\n"
          "       bricktown --check-content [--content DIR]\n"
          "  --headless       run without a window, with a fixed frame time of 1/60 s\n"
          "  --frames N       stop after N frames\n"
@@ -87,6 +90,14 @@ std::string Usage() {
          "  --bench-scale    with --headless: the same scene with 500, 2000, 8000 and 16000 bricks;\n"
          "                   prints load, awake step and settled frame per brick, and the awake\n"
          "                   step's ratio to bare Bullet\n"
+         "  --record FILE    write what drives the run (seed, size, content digest, every frame's input)\n"
+         "                   to FILE when it ends; --replay plays it back\n"
+         "  --replay FILE    play a recording back headless, in a fresh data folder unless --data-dir\n"
+         "                   names one; prints the summary and the state digest at the end\n"
+         "  --digest         with --headless: print state=<hex>, a hash of the live state, at the end\n"
+         "  --digest-every N  with --headless or --replay: also print frame=<n> state=<hex> every N frames\n"
+         "  --digest-parts   with --digest or --replay: also print part=<hex> <type> <object path> for\n"
+         "                   every component at the end, to find where two runs part\n"
          "  --check-content  load every scene, template and asset and check every level for what\n"
          "                   leaves it unwinnable or wrong; status 1 when anything fails\n";
 }
@@ -165,6 +176,25 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
        : arg == "--until-unlocks"    ? o.untilUnlocks
        : arg == "--until-excursions" ? o.untilExcursions
                                      : o.maxFrames) = static_cast<int>(n);
+    } else if (arg == "--record" || arg == "--replay") {
+      if (!needValue("a file name")) return r;
+      if (value.empty()) {
+        r.error = arg + " needs a file name, e.g. " + arg + " run.recording";
+        return r;
+      }
+      (arg == "--record" ? o.record : o.replay) = value;
+    } else if (arg == "--digest" && !hasInlineValue) {
+      o.digest = true;
+    } else if (arg == "--digest-parts" && !hasInlineValue) {
+      o.digestParts = true;
+    } else if (arg == "--digest-every") {
+      long long n;
+      if (!needValue("a number of frames")) return r;
+      if (!ParseInt(value, 1, std::numeric_limits<int>::max(), n)) {
+        r.error = "--digest-every takes a whole number of frames from 1, not \"" + value + "\"";
+        return r;
+      }
+      o.digestEvery = static_cast<int>(n);
     } else if (arg == "--check-content" && !hasInlineValue) {
       o.checkContent = true;
     } else if (arg == "--bench" && !hasInlineValue) {
@@ -211,6 +241,33 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       r.error = "unknown option \"" + args[i] + "\"";
       return r;
     }
+  }
+  if (!o.replay.empty()) {
+    // A replay is the recorded run: what decided it comes from the file.
+    const char* clash = o.bot != BotKind::None ? "--bot"
+                        : o.seed               ? "--seed"
+                        : o.scene != "Loading" ? "--scene"
+                        : o.benchScale         ? "--bench-scale"
+                        : o.bench              ? "--bench"
+                        : o.checkContent       ? "--check-content"
+                        : !o.record.empty()    ? "--record"
+                        : o.seconds            ? "--seconds"
+                                               : nullptr;
+    if (clash) {
+      r.error = std::string("--replay does not go with ") + clash + " (the recording says how the run goes)";
+      return r;
+    }
+    o.headless = true;
+  }
+  if ((o.digest || o.digestEvery || o.digestParts) && !o.headless) {
+    r.error = "--digest, --digest-every and --digest-parts need --headless or --replay";
+    return r;
+  }
+  if (!o.record.empty() && (o.bench || o.checkContent)) {
+    r.error = o.benchScale ? "--record does not go with --bench-scale"
+             : o.bench    ? "--record does not go with --bench"
+                          : "--record does not go with --check-content";
+    return r;
   }
   if (o.checkContent && (o.headless || o.bench || o.bot != BotKind::None || !o.screenshot.empty() || o.frames ||
                          o.seconds)) {

@@ -30,6 +30,11 @@ struct Options {
   bool bench = false;             // --bench: step the stress scene and print frame times
   bool benchScale = false;        // --bench-scale: the scaling run (sets bench too)
   bool checkContent = false;      // --check-content: check every level and file, then exit
+  std::string record;             // --record FILE: write what drives the run to FILE at its end
+  std::string replay;             // --replay FILE: play a recording back headless
+  bool digest = false;            // --digest: print the state digest at the end (headless)
+  std::optional<int> digestEvery; // --digest-every N: and after every N frames
+  bool digestParts = false;       // --digest-parts: and the digest of each component at the end
   bool help = false;
 };
 

@@ -9,6 +9,7 @@
 #include "apps/bricktown/bench.h"
 #include "apps/bricktown/game_setup.h"
 #include "apps/bricktown/kit_bot.h"
+#include "apps/bricktown/replay.h"
 #include "engine/core/log.h"
 #include "engine/platform/desktop_window.h"
 #include "engine/platform/headless_graphics.h"
@@ -34,7 +35,8 @@ bool WriteScreenshot(engine::World& world, const Options& run, std::ostream& out
 }
 
 // The kit showcase: its own bot and its own summary line.
-int RunKitDemo(engine::World& world, const Options& run, std::ostream& out, std::ostream& err) {
+int RunKitDemo(engine::World& world, const Options& run, RunRecorder& recorder, std::ostream& out, std::ostream& err) {
+  DigestLines digest(run);
   KitDemoWatch watch;
   std::optional<KitBot> bot;
   if (run.bot == BotKind::Play) bot.emplace(run.untilUnlocks.value_or(0), run.untilExcursions.value_or(0));
@@ -44,7 +46,9 @@ int RunKitDemo(engine::World& world, const Options& run, std::ostream& out, std:
   bool overBudget = false;
   int status = 0;
   while (!Done(run, world)) {
+    recorder.BeforeStep(world, world.settings().fixedFrameTime);
     world.Step();
+    digest.AfterStep(world, out);
     if (!ContentFailure(world).empty()) break;
     watch.Attach(world);  // after the first frame: the scene is built
     watch.Observe(world);
@@ -83,9 +87,11 @@ int RunKitDemo(engine::World& world, const Options& run, std::ostream& out, std:
     status = 3;
   }
   if (!run.screenshot.empty() && !WriteScreenshot(world, run, out, err)) status = 1;
+  digest.End(world, out);
   world.SendApplicationQuit();
   world.FlushDestroyed();
   watch.Summary(world, out);
+  if (!recorder.Finish(out, err) && status == 0) status = 1;
   if (ReportFailedSaves(err) && status == 0) status = SAVE_FAILED;
   return status;
 }
@@ -93,6 +99,7 @@ int RunKitDemo(engine::World& world, const Options& run, std::ostream& out, std:
 }  // namespace
 
 int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
+  if (!options.replay.empty()) return RunReplay(options, out, err);
   Prepare(options);
   if (options.bench) return RunBench(options, out, err);
   // A picture needs GL; a plain headless run never touches it.
@@ -108,13 +115,16 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
   {
     engine::World world(MakeSettings(run));
     world.input().SetScreenSize({static_cast<float>(run.width), static_cast<float>(run.height)});
+    RunRecorder recorder;
+    recorder.Start(world, run);  // before the scene: its load may draw random numbers
+    DigestLines digest(run);
     engine::RenderSystem::Of(world).autoRender = false;  // drawn once, at the end, when asked
     if (!LoadFirstScene(world, run, err)) return 1;
     if (!ContentFailure(world).empty()) {
       err << "bricktown: cannot start: " << ContentFailure(world) << "\n";
       return 1;
     }
-    if (run.scene == KIT_DEMO_SCENE) return RunKitDemo(world, run, out, err);
+    if (run.scene == KIT_DEMO_SCENE) return RunKitDemo(world, run, recorder, out, err);
     std::optional<AutoplayBot> bot;
     if (run.bot != BotKind::None)
       bot.emplace(AutoplayBot::Settings{run.bot == BotKind::Fall ? BotMode::Fall : BotMode::Play, run.untilLevel.value_or(0)});
@@ -124,10 +134,15 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
     const bool bounded = run.frames || run.seconds || goal;
     bool overBudget = false;
     while (!Done(run, world)) {
+      recorder.BeforeStep(world, world.settings().fixedFrameTime);
       world.Step();
+      digest.AfterStep(world, out);
       if (!ContentFailure(world).empty()) {
         // The loading screen puts the message up in the next frame (a picture shows it).
-        if (world.FindFirst<LoadScene>()) world.Step();
+        if (world.FindFirst<LoadScene>()) {
+          recorder.BeforeStep(world, world.settings().fixedFrameTime);
+          world.Step();
+        }
         break;
       }
       if (bot) {
@@ -164,9 +179,11 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
       status = 3;
     }
     if (!run.screenshot.empty() && !WriteScreenshot(world, run, out, err)) status = 1;
+    digest.End(world, out);
     world.SendApplicationQuit();
     world.FlushDestroyed();
     Summary(world, out);
+    if (!recorder.Finish(out, err) && status == 0) status = 1;
   }
   if (ReportFailedSaves(err) && status == 0) status = SAVE_FAILED;
   return status;
@@ -198,6 +215,9 @@ int RunWindowed(const Options& options, std::ostream& out, std::ostream& err) {
   {
     engine::World world(MakeSettings(options));
     world.input().SetScreenSize(window.framebufferSize());
+    RunRecorder recorder;
+    recorder.Start(world, options);
+    window.onApplicationPause = [&recorder](bool paused) { recorder.ApplicationPaused(paused); };
     engine::RenderSystem::Of(world);
     if (!LoadFirstScene(world, options, err)) return 1;
     KitDemoWatch kitWatch;
@@ -213,6 +233,7 @@ int RunWindowed(const Options& options, std::ostream& out, std::ostream& err) {
       auto now = std::chrono::steady_clock::now();
       float elapsed = std::chrono::duration<float>(now - previous).count();
       previous = now;
+      recorder.BeforeStep(world, elapsed);
       world.Step(elapsed);  // the renderer draws the frame in its render step
       window.Present(world.clock().targetFrameRate);
       if (!contentFailed && !ContentFailure(world).empty()) {
@@ -229,7 +250,9 @@ int RunWindowed(const Options& options, std::ostream& out, std::ostream& err) {
       kitWatch.Summary(world, out);
     else
       Summary(world, out);
+    window.onApplicationPause = nullptr;
     if (contentFailed) status = 1;
+    if (!recorder.Finish(out, err)) status = 1;
   }
   if (ReportFailedSaves(err) && status == 0) status = SAVE_FAILED;
   return status;

@@ -16,6 +16,8 @@
 
 #include "apps/bricktown/game_setup.h"
 #include "apps/bricktown/options.h"
+#include "apps/bricktown/replay.h"
+#include "engine/core/state_digest.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"  // the player's mover holds its capsule by reference
 #include "engine/platform/web_platform.h"
@@ -25,6 +27,9 @@
 
 namespace {
 
+// The frames whose digest parts the page's tests can ask for (a frame's parts take some KB).
+constexpr size_t MAX_KEPT_PARTS = 1200;
+
 // The page's save folder, backed by the browser's storage (IndexedDB).
 constexpr const char* SAVE_FOLDER = "/save";
 
@@ -32,6 +37,12 @@ struct WebGame {
   bricktown::Options options;
   engine::WebPlatform platform;
   std::unique_ptr<engine::World> world;
+  // Every visit is recorded (a few bytes a frame); the page's button downloads it.
+  bricktown::RunRecorder recorder;
+  std::vector<uint64_t> digests;  // one per frame once the page's tests ask for them
+  std::vector<std::vector<engine::StatePart>> parts;  // the same, per component (the first frames)
+  bool keepDigests = false;
+  uint64_t digestsFrom = 0;  // the frame of digests[0]
   bool stopped = false;
 };
 WebGame* g_game = nullptr;
@@ -77,6 +88,8 @@ void StartGame() {
   g.world = std::make_unique<engine::World>(bricktown::MakeSettings(g.options));
   g.platform.Attach(g.world.get());
   g.platform.PollEvents();
+  g.recorder.Start(*g.world, g.options);
+  g.platform.onApplicationPause = [](bool paused) { g_game->recorder.ApplicationPaused(paused); };
   engine::RenderSystem::Of(*g.world);
   // A scene the game does not have can only have come from the address (the default exists).
   if (!std::filesystem::exists(g.world->content().Resolve("scenes/" + g.options.scene + ".scene.json"))) {
@@ -97,7 +110,12 @@ void StartGame() {
   engine::WebPlatform::RunFrames([](float elapsed) {
     if (g_game->stopped) return;
     g_game->platform.PollEvents();
+    g_game->recorder.BeforeStep(*g_game->world, elapsed);
     g_game->world->Step(elapsed);  // the renderer draws the frame in its render step
+    if (g_game->keepDigests) {
+      g_game->digests.push_back(engine::StateDigest(*g_game->world));
+      if (g_game->parts.size() < MAX_KEPT_PARTS) g_game->parts.push_back(engine::StateDigestParts(*g_game->world));
+    }
     static bool first = true;
     if (first) {
       first = false;
@@ -135,6 +153,55 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* bricktown_state() {
   return text.c_str();
 }
 
+// The visit's recording so far, for the page's download button (bricktown.recording, played
+// back with bricktown --replay): bricktown_recording makes it and returns where its bytes are,
+// bricktown_recording_size how many there are. They stay valid until the next call.
+std::string g_recording;
+extern "C" EMSCRIPTEN_KEEPALIVE const char* bricktown_recording() {
+  g_recording = g_game && g_game->world ? g_game->recorder.Encode() : std::string();
+  return g_recording.data();
+}
+extern "C" EMSCRIPTEN_KEEPALIVE int bricktown_recording_size() { return static_cast<int>(g_recording.size()); }
+
+// The state digest of the frame that last ran (16 hex digits), for comparing the page with a
+// native replay of its recording.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* bricktown_state_digest() {
+  static std::string text;
+  if (!g_game || !g_game->world) return "";
+  text = engine::Hex64(engine::StateDigest(*g_game->world));
+  return text.c_str();
+}
+
+// From now on the state digest of every frame is kept (a test compares them with a native
+// replay's --digest-every 1); bricktown_frame_digests gives "<frame> <hex>" lines of them.
+extern "C" EMSCRIPTEN_KEEPALIVE void bricktown_keep_digests() {
+  if (!g_game || !g_game->world || g_game->keepDigests) return;
+  g_game->keepDigests = true;
+  g_game->digests.clear();
+  g_game->parts.clear();
+  g_game->digestsFrom = g_game->world->clock().frameCount + 1;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE const char* bricktown_frame_digests() {
+  static std::string text;
+  text.clear();
+  if (!g_game) return "";
+  for (size_t i = 0; i < g_game->digests.size(); ++i)
+    text += std::to_string(g_game->digestsFrom + i) + " " + engine::Hex64(g_game->digests[i]) + "\n";
+  return text.c_str();
+}
+
+// The parts of a frame's digest as "<hex> <type> <where>" lines (one of the first kept frames).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* bricktown_frame_parts(int frame) {
+  static std::string text;
+  text.clear();
+  if (!g_game || frame < 0 || static_cast<uint64_t>(frame) < g_game->digestsFrom) return "";
+  size_t i = static_cast<size_t>(static_cast<uint64_t>(frame) - g_game->digestsFrom);
+  if (i >= g_game->parts.size()) return "";
+  for (const engine::StatePart& p : g_game->parts[i])
+    text += engine::Hex64(p.hash) + " " + (p.type.empty() ? "-" : p.type) + " " + p.where + "\n";
+  return text.c_str();
+}
+
 int main() {
   char* query = PageQuery();
   bricktown::ParseResult parsed = bricktown::ParseQuery(query);
@@ -146,6 +213,7 @@ int main() {
   g_game = new WebGame();  // lives as long as the page
   g_game->options = parsed.options;
   g_game->options.dataDir = SAVE_FOLDER;
+  g_game->options.record = "bricktown.recording";  // the name the download gets
   bricktown::Prepare(g_game->options);
   if (!g_game->platform.Open({})) {
     ReportToPage("error", g_game->platform.error());

@@ -53,13 +53,15 @@ const std::vector<Finger>& Input::Fingers() { return I().fingers(); }
 float Input::ScalingFactor() { return I().scalingFactor(); }
 Vector2 Input::ScreenSize() { return I().screenSize(); }
 
-void Input::QueueKey(Key key, bool down) { queue_.push_back({Raw::KeyEvent, key, 0, {}, down}); }
+void Input::Queue(const RawEvent& event) {
+  if (onQueued) onQueued(event);
+  queue_.push_back(event);
+}
+void Input::QueueKey(Key key, bool down) { Queue({RawEvent::KeyEvent, key, 0, {}, down}); }
 void Input::QueuePointer(Vector2 position, bool buttonDown) {
-  queue_.push_back({Raw::PointerEvent, Key::None, 0, position, buttonDown});
+  Queue({RawEvent::PointerEvent, Key::None, 0, position, buttonDown});
 }
-void Input::QueueTouch(int id, Vector2 position, bool down) {
-  queue_.push_back({Raw::TouchEvent, Key::None, id, position, down});
-}
+void Input::QueueTouch(int id, Vector2 position, bool down) { Queue({RawEvent::TouchEvent, Key::None, id, position, down}); }
 
 void Input::Claim(int fingerIndex) {
   for (auto& f : fingers_)
@@ -94,19 +96,19 @@ void Input::BeginFrame(float frameTime) {
   }
 
   std::vector<int> lifted;
-  std::vector<Raw> events;
+  std::vector<RawEvent> events;
   events.swap(queue_);
   for (size_t n = 0; n < events.size(); ++n) {
-    const Raw& e = events[n];
+    const RawEvent& e = events[n];
     // A finger pressed again after lifting in this frame: that press and all that follows it
     // belong to the next frame, or the first tap would be lost.
-    int again = e.kind == Raw::TouchEvent ? e.id : e.kind == Raw::PointerEvent && !touchSeen_ ? 0 : -1;
+    int again = e.kind == RawEvent::TouchEvent ? e.id : e.kind == RawEvent::PointerEvent && !touchSeen_ ? 0 : -1;
     if (again >= 0 && e.down && std::find(lifted.begin(), lifted.end(), again) != lifted.end()) {
       queue_.insert(queue_.begin(), events.begin() + static_cast<std::ptrdiff_t>(n), events.end());
       break;
     }
     switch (e.kind) {
-      case Raw::KeyEvent: {
+      case RawEvent::KeyEvent: {
         auto i = static_cast<size_t>(e.key);
         if (i == 0 || i >= held_.size()) break;
         if (e.down && !held_[i]) wentDown_[i] = true;
@@ -114,7 +116,7 @@ void Input::BeginFrame(float frameTime) {
         held_[i] = e.down;
         break;
       }
-      case Raw::PointerEvent:
+      case RawEvent::PointerEvent:
         pointer_ = e.position;
         if (e.down && !pointerHeld_) pointerDown_ = true;
         if (!e.down && pointerHeld_) pointerUp_ = true;
@@ -123,7 +125,7 @@ void Input::BeginFrame(float frameTime) {
                                                   [](const Finger& f) { return f.index == 0; })))
           ApplyTouch(0, e.position, e.down, lifted);
         break;
-      case Raw::TouchEvent:
+      case RawEvent::TouchEvent:
         touchSeen_ = true;
         pointer_ = e.position;
         ApplyTouch(e.id, e.position, e.down, lifted);

@@ -19,6 +19,7 @@
 // joystick) leaves claimed fingers alone.
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -85,6 +86,16 @@ class Input {
   Event<const Finger&> fingerUp;
 
   // ---- raw events from a platform or a test ----
+  // One event as it was queued: what a recording keeps and a replay queues again.
+  struct RawEvent {
+    enum Kind : uint8_t { KeyEvent, PointerEvent, TouchEvent };
+    Kind kind = KeyEvent;
+    Key key = Key::None;  // KeyEvent
+    int id = 0;           // TouchEvent: the finger
+    Vector2 position;     // PointerEvent, TouchEvent
+    bool down = false;
+  };
+  void Queue(const RawEvent& event);  // the same as the matching Queue… call below
   void QueueKey(Key key, bool down);
   void QueuePointer(Vector2 position, bool buttonDown);  // mouse: also drives finger 0
   void QueueTouch(int id, Vector2 position, bool down);  // down=false lifts the finger
@@ -94,6 +105,10 @@ class Input {
 
   // The frame's first step.
   void BeginFrame(float frameTime);
+
+  // Called with every event as it is queued, before it waits for the next frame (a recorder
+  // listens here). It must not queue events itself. None by default.
+  std::function<void(const RawEvent&)> onQueued;
 
   bool key(Key k) const { return held_[static_cast<int>(k)]; }
   bool keyDown(Key k) const { return wentDown_[static_cast<int>(k)]; }
@@ -107,16 +122,9 @@ class Input {
   Vector2 screenSize() const { return screenSize_; }
 
  private:
-  struct Raw {
-    enum Kind { KeyEvent, PointerEvent, TouchEvent } kind;
-    Key key = Key::None;
-    int id = 0;
-    Vector2 position;
-    bool down = false;
-  };
   void ApplyTouch(int id, Vector2 position, bool down, std::vector<int>& lifted);
 
-  std::vector<Raw> queue_;
+  std::vector<RawEvent> queue_;
   std::array<bool, static_cast<size_t>(Key::Count)> held_{}, wentDown_{}, wentUp_{};
   Vector2 pointer_;
   bool pointerHeld_ = false, pointerDown_ = false, pointerUp_ = false;

@@ -60,6 +60,7 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/core/state_hasher.h"
 #include "engine/math/color.h"
 #include "engine/math/curve.h"
 #include "engine/math/gradient.h"
@@ -217,12 +218,28 @@ class TypeInfo {
   std::vector<std::function<void(Object&)>> loadedRules;
   std::vector<InterfaceInfo> interfaces;  // own ones; the bases' are found through base()
 
+  // The runtime state the type adds to a world's state digest (engine/core/state_digest.h):
+  // what decides play and is not already in the object's transform. Described with
+  // TypeBuilder::State; a type whose description is made elsewhere (a library's) gets parts
+  // added by AddStatePart at start-up. The bases' parts are found through base().
+  void AddStatePart(std::function<void(const Object&, StateHasher&)> part) const {
+    stateParts_.push_back(std::move(part));
+  }
+  // Every state part, base classes first.
+  void HashState(const Object& object, StateHasher& hasher) const {
+    if (base_) base_->HashState(object, hasher);
+    for (auto& part : stateParts_) part(object, hasher);
+  }
+  bool HasState() const { return !stateParts_.empty() || (base_ && base_->HasState()); }
+
  private:
   std::string name_;
   const TypeInfo* base_;
   std::string declaredIn_;
   uint32_t id_;
   std::vector<uint32_t> lineage_;  // the ids of Object, …, the base, this type: [depth()] is id_
+  // Added to after the description is built (AddStatePart): start-up only, main thread.
+  mutable std::vector<std::function<void(const Object&, StateHasher&)>> stateParts_;
 };
 
 // Every named type, for content files.
@@ -659,6 +676,21 @@ class TypeBuilder {
     static_assert(std::is_base_of_v<I, T>, "a type implements only interfaces it derives from");
     info_.interfaces.push_back(
         {&I::StaticType(), [](Object& o) -> void* { return static_cast<I*>(&static_cast<T&>(o)); }});
+    return *this;
+  }
+
+  // Runtime state that decides play, for the world's state digest: a member hashed as its
+  // value (numbers, enums, texts, vectors, lists of them), or a const method that feeds the
+  // hasher itself (for state kept in containers or behind references).
+  //   t.State(&Inventory::maxCount).State(&Inventory::HashState);
+  template <class F>
+    requires StateHashable<F>
+  TypeBuilder& State(F T::*member) {
+    info_.AddStatePart([member](const Object& o, StateHasher& h) { h.Add(static_cast<const T&>(o).*member); });
+    return *this;
+  }
+  TypeBuilder& State(void (T::*method)(StateHasher&) const) {
+    info_.AddStatePart([method](const Object& o, StateHasher& h) { (static_cast<const T&>(o).*method)(h); });
     return *this;
   }
 

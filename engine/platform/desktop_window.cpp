@@ -149,6 +149,7 @@ void DesktopWindow::PollEvents(World& world) {
     p.pointerMoved = false;
   }
   if (p.iconify >= 0) {
+    if (onApplicationPause) onApplicationPause(p.iconify == 1);
     world.SendApplicationPause(p.iconify == 1);
     p.iconify = -1;
   }

@@ -6,6 +6,7 @@
 // The mouse is the primary pointer and, with its left button, finger 0. Window pixels are
 // turned into framebuffer pixels with y up, the engine's screen convention.
 
+#include <functional>
 #include <string>
 
 #include "engine/math/vector2.h"
@@ -41,6 +42,10 @@ class DesktopWindow {
   void Present(int targetFrameRate);
   bool closeRequested() const;
   Vector2 framebufferSize() const;
+
+  // Called by PollEvents right before it sends the world a pause (true) or a resume (false):
+  // a recorder keeps them. None by default.
+  std::function<void(bool paused)> onApplicationPause;
 
  private:
   void* window_ = nullptr;

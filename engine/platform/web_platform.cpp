@@ -222,6 +222,7 @@ void WebPlatform::PollEvents() {
 void WebPlatform::OnPageHidden(bool hidden) {
   if (!world_ || hidden == paused_ || quitSent_) return;
   paused_ = hidden;
+  if (onApplicationPause) onApplicationPause(hidden);
   world_->SendApplicationPause(hidden);
   if (hidden) SavePersistentFolder();
 }

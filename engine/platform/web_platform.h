@@ -61,6 +61,10 @@ class WebPlatform {
   // asked for while one is running follows it).
   static void SavePersistentFolder();
 
+  // Called right before a pause (true) or a resume (false) is sent to the world: a recorder
+  // keeps them. None by default.
+  std::function<void(bool paused)> onApplicationPause;
+
   // For the page's own events (declared for the JS listeners; not for the game).
   void OnPageHidden(bool hidden);
   void OnPageLeft(bool mayReturn);

@@ -49,7 +49,10 @@ int CurrencyExplosion::GetCollisionEvents(const engine::SceneObject& object) {
 // ---- counter -----------------------------------------------------------------------------------
 
 void CurrencyCounter::Describe(engine::TypeBuilder<CurrencyCounter>& t) {
-  t.Field("text", &CurrencyCounter::text).Field("currencyExplosionFab", &CurrencyCounter::currencyExplosionFab);
+  t.Field("text", &CurrencyCounter::text)
+      .Field("currencyExplosionFab", &CurrencyCounter::currencyExplosionFab)
+      .State(&CurrencyCounter::cachedCoins_)
+      .State(&CurrencyCounter::cachedTotalAfterReward_);
 }
 
 void CurrencyCounter::SetValue(int value) {

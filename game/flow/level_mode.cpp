@@ -23,7 +23,10 @@ void LevelMode::Describe(engine::TypeBuilder<LevelMode>& t) {
   t.Field("levelGenerator", &LevelMode::levelGenerator)
       .Field("cameraSystem", &LevelMode::cameraSystem)
       .Action("LevelDone", &LevelMode::LevelDone)
-      .Action("NextLevel", &LevelMode::NextLevel);
+      .Action("NextLevel", &LevelMode::NextLevel)
+      .State(&LevelMode::levelDone_)
+      .State(&LevelMode::donePanelShown_)
+      .State(&LevelMode::doneTime_);
 }
 
 void LevelMode::OnEnter() {

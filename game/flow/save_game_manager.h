@@ -37,6 +37,7 @@ SaveData100 ReadSaveData100(const nlohmann::json& entry, std::vector<std::string
 class SaveGameManager : public Kavel::Base::Singleton<SaveGameManager> {
   ENGINE_TYPE(SaveGameManager, Kavel::Base::Singleton<SaveGameManager>)
  public:
+  static void Describe(engine::TypeBuilder<SaveGameManager>& t) { t.State(&SaveGameManager::HashState); }
   static constexpr const char* FILE_NAME = "savegame.json";
   const std::string saveData100Tag = "SaveData100";
 
@@ -77,5 +78,9 @@ class SaveGameManager : public Kavel::Base::Singleton<SaveGameManager> {
 
  private:
   static std::unique_ptr<engine::JsonFileStore>& File();
+  void HashState(engine::StateHasher& h) const {  // the live record, for the state digest
+    h.Add(saveData.level);
+    h.Add(saveData.coins);
+  }
   std::unique_ptr<Kavel::Base::KavelAnalytics> analytics_;
 };

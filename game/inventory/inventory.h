@@ -31,7 +31,7 @@ class Inventory : public engine::Behaviour {
   ENGINE_TYPE(Inventory, engine::Behaviour)
  public:
   static void Describe(engine::TypeBuilder<Inventory>& t) {
-    t.Field("maxCount", &Inventory::maxCount).Field("stackChanged", &Inventory::stackChanged);
+    t.Field("maxCount", &Inventory::maxCount).Field("stackChanged", &Inventory::stackChanged).State(&Inventory::HashState);
   }
 
   static constexpr float SETTLE_SPEED = 12.0f;  // local units per second of an item gliding to its slot
@@ -68,6 +68,10 @@ class Inventory : public engine::Behaviour {
   std::vector<engine::Ref<InventoryItem>> stack;  // bottom first
 
  private:
+  void HashState(engine::StateHasher& h) const {  // for the state digest
+    h.Add(stack.size());
+    h.Add(incoming.size());
+  }
   StackSlot GetLocalPositionInStack(int index, const InventoryItem& item) const;
   static StackSlot SlotAbove(float height, const InventoryItem& item);
 

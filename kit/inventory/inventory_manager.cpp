@@ -9,7 +9,13 @@ namespace Stackyard::Inventory {
 void InventoryManager::Describe(engine::TypeBuilder<InventoryManager>& t) {
   t.Field("_inventoryInvisible", &InventoryManager::_inventoryInvisible)
       .Field("_inventoryVisible", &InventoryManager::_inventoryVisible)
-      .OnLoaded(&InventoryManager::ClampGrid);
+      .OnLoaded(&InventoryManager::ClampGrid)
+      .State(&InventoryManager::HashState);
+}
+
+void InventoryManager::HashState(engine::StateHasher& h) const {
+  h.Add(_inventoryVisible.count());
+  h.Add(_inventoryInvisible.count());
 }
 
 void InventoryManager::OnCreate() {

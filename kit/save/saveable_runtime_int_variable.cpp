@@ -8,7 +8,8 @@ void SaveableRuntimeIntVariable::Describe(engine::TypeBuilder<SaveableRuntimeInt
   t.Field("_initialValue", &SaveableRuntimeIntVariable::_initialValue)
       .Field("ValueChanged", &SaveableRuntimeIntVariable::ValueChanged)
       .Action("SetRuntimeValue", &SaveableRuntimeIntVariable::SetRuntimeValue)
-      .Action("Add", &SaveableRuntimeIntVariable::Add);
+      .Action("Add", &SaveableRuntimeIntVariable::Add)
+      .State(&SaveableRuntimeIntVariable::_runtimeValue);
 }
 
 void SaveableRuntimeIntVariable::SetRuntimeValue(int32_t value) {

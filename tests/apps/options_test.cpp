@@ -1,4 +1,5 @@
-// The picture flags of the game's command line, and the web page's settings from its address.
+// The picture, recording and replay flags of the game's command line, and the web page's
+// settings from its address.
 #include <gtest/gtest.h>
 
 #include "apps/bricktown/options.h"
@@ -25,6 +26,30 @@ TEST(OptionsTest, BadPictureFlagsAreRefused) {
       {{"--headless", "--size", "640x-3"}, "--size takes WIDTHxHEIGHT"},
       {{"--headless", "--screenshot="}, "--screenshot needs a file name"},
       {{"--screenshot", "a.png"}, "--screenshot needs --headless"},
+  };
+  for (auto& c : cases) EXPECT_NE(ParseOptions(c.args).error.find(c.error), std::string::npos) << c.args.back();
+}
+
+// A replay is a headless run whose course the file decides: flags that would decide it too are
+// refused, as are recording and digest flags where they cannot work.
+TEST(OptionsTest, RecordReplayAndDigestFlags) {
+  auto replay = ParseOptions({"--replay", "a.recording", "--digest-every=60", "--frames", "10"});
+  ASSERT_EQ(replay.error, "");
+  EXPECT_TRUE(replay.options.headless);
+  EXPECT_EQ(replay.options.digestEvery, 60);
+  EXPECT_EQ(ParseOptions({"--record", "r.rec"}).error, "");  // the window records too
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;
+  } cases[] = {
+      {{"--replay", "a.rec", "--bot"}, "--replay does not go with --bot"},
+      {{"--replay", "a.rec", "--seed", "3"}, "--replay does not go with --seed"},
+      {{"--replay", "a.rec", "--scene", "KitDemo"}, "--replay does not go with --scene"},
+      {{"--replay", "a.rec", "--record", "b.rec"}, "--replay does not go with --record"},
+      {{"--replay="}, "--replay needs a file name"},
+      {{"--headless", "--record", "r.rec", "--bench"}, "--record does not go with --bench"},
+      {{"--digest"}, "--digest, --digest-every and --digest-parts need --headless or --replay"},
+      {{"--headless", "--digest-every", "0"}, "--digest-every takes a whole number of frames from 1"},
   };
   for (auto& c : cases) EXPECT_NE(ParseOptions(c.args).error.find(c.error), std::string::npos) << c.args.back();
 }

@@ -1,7 +1,8 @@
-// Seeded mutation fuzzing of the two loaders the player's files and the content go through:
+// Seeded mutation fuzzing of the loaders the player's files, the content and recordings go through:
 //
 //   fuzz_loaders save    [--runs N] [--seconds S] [--seed N] [--out DIR]
 //   fuzz_loaders content [--runs N] [--seconds S] [--seed N] [--out DIR]
+//   fuzz_loaders recording [--runs N] [--seconds S] [--seed N] [--out DIR]
 //
 // "save" mutates save files (the seeds in tests/fuzz/seeds/save) and opens each with the save
 // game as a start of the game does, then quits: nothing may crash or throw, the record must be
@@ -10,6 +11,8 @@
 // "content" mutates one shipped content file at a time in a copy of the content folder and
 // starts the game's main scene from it for a few frames: every failure must be a content error
 // naming a file, never a crash, an exception of another kind or a hang.
+// "recording" mutates the kept recordings (tests/replays) and reads each as it is and with its
+// checksum set right: every read gives a recording or a RecordingError.
 // First every kept input of tests/fuzz/regressions/<target> is replayed. Before each run the
 // input is written to DIR/current-input; after a crash or hang (an iteration over 20 s ends the
 // process) it is the input that did it: keep it in regressions/<target> once fixed.
@@ -29,6 +32,7 @@
 #include "apps/bricktown/game_setup.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
+#include "engine/core/recording.h"
 #include "engine/core/world.h"
 #include "engine/storage/json_file_store.h"
 #include "game/flow/save_game_manager.h"
@@ -59,6 +63,27 @@ std::vector<fs::path> FilesUnder(const fs::path& dir, const std::string& suffix)
 struct Failure {
   std::string what;
 };
+
+// ---- recordings -------------------------------------------------------------------------------
+
+// A mutated recording is read twice: as it is (its checksum then refuses nearly all) and with
+// its checksum set right, so the header and frame readers see the damage. Each read must give
+// a recording or a RecordingError, nothing else (a crash, another exception, a hang).
+void RunRecording(const std::string& input) {
+  std::string resealed = input;
+  if (resealed.size() >= 8) {
+    const size_t end = resealed.size() - 8;
+    uint64_t sum = engine::Fnv1a64(resealed.data(), end);
+    for (size_t i = 0; i < 8; ++i) resealed[end + i] = static_cast<char>((sum >> (8 * i)) & 0xff);
+  }
+  for (const std::string* bytes : {&input, static_cast<const std::string*>(&resealed)}) {
+    try {
+      engine::Recording r = engine::DecodeRecording(*bytes);
+      if (r.frameCount() > 0xffffffffull) throw Failure{"a recording of more frames than one may hold was read"};
+    } catch (const engine::RecordingError&) {
+    }
+  }
+}
 
 // ---- save files -------------------------------------------------------------------------------
 
@@ -167,7 +192,7 @@ extern "C" void OnHang(int) {
 }
 
 int Usage() {
-  std::cerr << "usage: fuzz_loaders save|content [--runs N] [--seconds S] [--seed N] [--out DIR]\n";
+  std::cerr << "usage: fuzz_loaders save|content|recording [--runs N] [--seconds S] [--seed N] [--out DIR]\n";
   return 2;
 }
 
@@ -176,7 +201,7 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string target = argv[1];
-  if (target != "save" && target != "content") return Usage();
+  if (target != "save" && target != "content" && target != "recording") return Usage();
   long runs = 200;
   double seconds = 0;
   uint64_t seed = 1;
@@ -200,6 +225,8 @@ int main(int argc, char** argv) {
   ContentFolder folder;
   if (target == "save") {
     for (auto& f : FilesUnder(source / "seeds" / "save", ".json")) seeds.push_back({{}, ReadFile(f)});
+  } else if (target == "recording") {
+    for (auto& f : FilesUnder(FUZZ_REPLAYS_DIR, ".recording")) seeds.push_back({{}, ReadFile(f)});
   } else {
     folder = CopyContent(FUZZ_CONTENT_DIR, out / "content");
     for (auto& f : folder.files) seeds.push_back({f, ReadFile(folder.root / f)});
@@ -213,6 +240,7 @@ int main(int argc, char** argv) {
     alarm(20);
     try {
       if (target == "save") RunSave(dataDir, input);
+      else if (target == "recording") RunRecording(input);
       else RunContent(folder, dataDir, file, input, 5);
     } catch (const Failure& f) {
       alarm(0);

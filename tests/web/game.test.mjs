@@ -6,7 +6,9 @@
 // BRICKTOWN_WEB_COMPRESS=0 serves the files uncompressed (to compare loading times).
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { accessSync, constants, existsSync, readFileSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { accessSync, constants, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { delimiter, dirname, join, resolve } from 'node:path';
 import { chromium } from 'playwright-core';
 import { DEFAULT_ROOT, startServer } from './serve.mjs';
@@ -167,6 +169,78 @@ test('a touch drag on the canvas walks the player; lifting the finger stops it',
     assert.deepEqual(errors, []);
   } finally {
     await context.close();
+  }
+});
+
+// The native game beside the web build (./test builds both), for replaying what the page recorded.
+const NATIVE_GAME = process.env.BRICKTOWN_NATIVE_GAME || join(dirname(dirname(SITE)), 'build', 'apps', 'bricktown', 'bricktown');
+
+test('the page records the visit: its button downloads a file the native game plays back', { timeout: 240_000 }, async (t) => {
+  const context = await browser.newContext({ ...PHONE, acceptDownloads: true });
+  const folder = mkdtempSync(join(tmpdir(), 'bricktown-web-recording-'));
+  try {
+    const { page, errors } = await openGame(context, '?seed=5');
+    await page.evaluate(() => Module.ccall('bricktown_keep_digests', null, [], []));
+    await waitForMain(page);
+    const cdp = await context.newCDPSession(page);
+    const touch = (type, x, y) =>
+      cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 3 }] });
+    await touch('touchStart', 195, 600);
+    for (let y = 590; y >= 540; y -= 10) await touch('touchMove', 195, y);
+    await page.waitForTimeout(300);
+    await touch('touchEnd');
+    await page.waitForTimeout(300);
+
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-recording')]);
+    assert.equal(download.suggestedFilename(), 'bricktown.recording');
+    const downloaded = readFileSync(await download.path());
+    assert.equal(downloaded.subarray(0, 20).toString(), 'bricktown-recording\n');
+
+    // The recording and the state of the same frame, read in one go (no frame runs in between).
+    const visit = await page.evaluate(() => {
+      const at = Module.ccall('bricktown_recording', 'number', [], []);
+      const size = Module.ccall('bricktown_recording_size', 'number', [], []);
+      return {
+        bytes: Array.from(Module.HEAPU8.subarray(at, at + size)),
+        state: Module.ccall('bricktown_state_digest', 'string', [], []),
+        frames: Module.ccall('bricktown_frame_digests', 'string', [], []),
+      };
+    });
+    assert.match(visit.state, /^[0-9a-f]{16}$/);
+    assert.deepEqual(errors, []);
+    if (!existsSync(NATIVE_GAME)) {
+      t.skip(`no native game at ${NATIVE_GAME} to replay the recording with`);
+      return;
+    }
+    const file = join(folder, 'visit.recording');
+    writeFileSync(file, Buffer.from(visit.bytes));
+    const replay = spawnSync(NATIVE_GAME, ['--replay', file, '--digest-every', '1'], { encoding: 'utf8', timeout: 120_000 });
+    // Same content, same version: the native game takes the page's recording and plays it to its end.
+    assert.equal(replay.status, 0, replay.stderr);
+    const native = new Map([...replay.stdout.matchAll(/^frame=(\d+) state=([0-9a-f]+)$/gm)].map((m) => [m[1], m[2]]));
+    const web = visit.frames.trim().split('\n').map((l) => l.split(' '));
+    assert.ok(web.length > 5 && native.size >= web.length, `${web.length} page frames, ${native.size} replayed`);
+    // Whether the two builds compute the same play is a fact to report, not a promise: the
+    // first frame where they part, if they do.
+    const parted = web.find(([frame, hex]) => native.get(frame) !== hex);
+    let where = '';
+    if (parted) {
+      // The components whose part differs at that frame: where the two builds' play parts.
+      const pageParts = await page.evaluate((f) => Module.ccall('bricktown_frame_parts', 'string', ['number'], [f]), Number(parted[0]));
+      const atFrame = spawnSync(NATIVE_GAME, ['--replay', file, '--frames', parted[0], '--digest-parts'], { encoding: 'utf8', timeout: 120_000 });
+      const nativeParts = new Set([...atFrame.stdout.matchAll(/^part=(.*)$/gm)].map((m) => m[1]));
+      where = pageParts.split('\n').filter((l) => l && !nativeParts.has(l)).slice(0, 12).join('\n');
+    }
+    t.diagnostic(parted ? `the page and the native replay part at frame ${parted[0]} of ${web.at(-1)[0]}, first in\n${where}`
+                        : `the page and the native replay agree on all ${web.length} frames`);
+    // Kept beside the site for a closer look: the page's digests by frame, the native ones after.
+    writeFileSync(join(dirname(SITE), 'web-vs-native.txt'),
+                  `${parted ? 'parted at frame ' + parted[0] + ', the page differs in\n' + where : 'agree'}\n` +
+                  `--- page\n${visit.frames}--- native\n${replay.stdout}`);
+    writeFileSync(join(dirname(SITE), 'web-visit.recording'), Buffer.from(visit.bytes));
+  } finally {
+    await context.close();
+    rmSync(folder, { recursive: true, force: true });
   }
 });
 
