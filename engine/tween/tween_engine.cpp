@@ -50,7 +50,8 @@ inline bool LanePosition(const ActiveTween& a, float time, float& u, int& loop) 
   const float local = time - a.delay;
   const float loops = local * a.inverseDuration;
   loop = static_cast<int>(loops);
-  if (!(local >= 0 && (a.loops < 0 || loop < a.loops))) return false;
+  // Compared unsigned, an endless tween's −1 is the largest count.
+  if (!(local >= 0) || static_cast<uint32_t>(loop) >= static_cast<uint32_t>(a.loops)) return false;
   u = loops - static_cast<float>(loop);
   if (a.loopKind == LoopKind::Yoyo && (loop & 1)) u = 1 - u;
   return true;

@@ -104,9 +104,9 @@ class EventBus {
   struct List;
   template <EventRecord TEvent>
   List<TEvent>& Channel() { return Get<TEvent>(); }
-  // Raise, on a list this bus made.
+  // Raise, on a list this bus made. Inlined into the caller, with the delivery loop.
   template <EventRecord TEvent>
-  void RaiseOn(List<TEvent>& list, const TEvent& event);
+  [[gnu::always_inline]] inline void RaiseOn(List<TEvent>& list, const TEvent& event);
 
  private:
   struct ListBase {
@@ -195,9 +195,11 @@ inline void EventBus::Deliver(List<TEvent>& list, TEvent& event) {
   if (list.handlers.empty()) return;
   ++depth_;
   list.delivering = true;
-  list.changed = list.runningRemoved = false;
+  // `changed` and `runningRemoved` are false here: the loop below clears them whenever they
+  // are raised, and a list is never delivered twice at once (nested raises are queued).
   // The loop keeps its place in registers; a listener that changes this list raises `changed`,
   // and the place is then re-read from `next`, which Subscribe/Unsubscribe keep right.
+  bool changedAny = false;  // handlers removed meanwhile are kept until the end
   size_t i = 0, size = list.handlers.size();
   EventHandler<TEvent>* handlers = list.handlers.data();
   while (i < size) {
@@ -211,6 +213,7 @@ inline void EventBus::Deliver(List<TEvent>& list, TEvent& event) {
       detail::LogListenerFailure(typeid(TEvent), nullptr);
     }
     if (list.changed) [[unlikely]] {
+      changedAny = true;
       list.changed = false;
       list.runningRemoved = false;
       i = list.next;
@@ -221,7 +224,7 @@ inline void EventBus::Deliver(List<TEvent>& list, TEvent& event) {
     }
   }
   list.delivering = false;
-  if (!list.removedDuringDelivery.empty()) [[unlikely]] list.removedDuringDelivery.clear();
+  if (changedAny) [[unlikely]] list.removedDuringDelivery.clear();
   --depth_;
 }
 
