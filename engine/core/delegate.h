@@ -80,8 +80,9 @@ class Delegate<R(Args...)> {
   Object* TargetObject() const { return isObject_ ? Object::Resolve(objectTarget_) : nullptr; }
 
   R operator()(Args... args) const {
-    if (!invoke_) [[unlikely]] ThrowEmpty();
-    if (IsTargetDestroyed()) [[unlikely]] ThrowMissing();
+    if (!invoke_) throw std::logic_error("call of an empty delegate");
+    if (IsTargetDestroyed())
+      throw MissingReference("the delegate's target object has been destroyed");
     return invoke_(*this, std::forward<Args>(args)...);
   }
 
@@ -94,14 +95,6 @@ class Delegate<R(Args...)> {
 
  private:
   using Invoker = R (*)(const Delegate&, Args&&...);
-
-  // Out of line, so a call's fast path stays a few instructions.
-  [[noreturn, gnu::cold, gnu::noinline]] static void ThrowEmpty() {
-    throw std::logic_error("call of an empty delegate");
-  }
-  [[noreturn, gnu::cold, gnu::noinline]] static void ThrowMissing() {
-    throw MissingReference("the delegate's target object has been destroyed");
-  }
 
   template <class T, class M>
   static R InvokeMember(const Delegate& d, Args&&... args) {
