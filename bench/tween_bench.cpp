@@ -2,9 +2,9 @@
 // engine, the same float tweens in tweeny, and a bare loop that eases the same values (the
 // floor any engine can reach). Every float case runs the same 32,000 values from 0 to 1 with the
 // same durations and the out-quad ease, restarting endlessly so the set stays the same size.
-// EngineFloatTargets writes each value straight into its float, as the bare loop and tweeny do;
-// EngineFloats calls a std::function setter per value. The counters report heap allocations
-// per frame once warm.
+// EngineFloatsIntoPointers writes each value straight into its float, as the bare loop and tweeny
+// do; EngineFloatsThroughSetters calls a setter lambda per value, as the game's value tweens do.
+// The counters report heap allocations per frame once warm.
 // Allocations are counted by bench/allocation_counter.h.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include <benchmark/benchmark.h>
@@ -27,7 +27,7 @@ constexpr float FRAME = 1.0f / 60.0f;
 
 float Duration(int i) { return 0.5f + static_cast<float>(i % 97) * 0.01f; }
 
-void EngineFloats(benchmark::State& state) {
+void EngineFloatsThroughSetters(benchmark::State& state) {
   engine::World world;
   engine::TweenEngine& tweens = engine::TweenEngine::Of(world);
   tweens.Reserve(FLOATS);
@@ -43,9 +43,9 @@ void EngineFloats(benchmark::State& state) {
   state.counters["allocs/frame"] =
       static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
 }
-BENCHMARK(EngineFloats)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EngineFloatsThroughSetters)->Unit(benchmark::kMicrosecond);
 
-void EngineFloatTargets(benchmark::State& state) {
+void EngineFloatsIntoPointers(benchmark::State& state) {
   engine::World world;
   engine::TweenEngine& tweens = engine::TweenEngine::Of(world);
   tweens.Reserve(FLOATS);
@@ -60,9 +60,9 @@ void EngineFloatTargets(benchmark::State& state) {
   state.counters["allocs/frame"] =
       static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
 }
-BENCHMARK(EngineFloatTargets)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EngineFloatsIntoPointers)->Unit(benchmark::kMicrosecond);
 
-void EngineMoves(benchmark::State& state) {
+void EngineTransformMoves(benchmark::State& state) {
   engine::World world;
   engine::TweenEngine& tweens = engine::TweenEngine::Of(world);
   tweens.Reserve(MOVES);
@@ -77,7 +77,7 @@ void EngineMoves(benchmark::State& state) {
   state.counters["allocs/frame"] =
       static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
 }
-BENCHMARK(EngineMoves)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EngineTransformMoves)->Unit(benchmark::kMicrosecond);
 
 void TweenyFloats(benchmark::State& state) {
   std::vector<tweeny::tween<float>> all;
@@ -100,7 +100,7 @@ void TweenyFloats(benchmark::State& state) {
 }
 BENCHMARK(TweenyFloats)->Unit(benchmark::kMicrosecond);
 
-void BareLoop(benchmark::State& state) {
+void BareEasingLoop(benchmark::State& state) {
   std::vector<float> time(FLOATS, 0), duration(FLOATS), values(FLOATS);
   for (int i = 0; i < FLOATS; ++i) duration[static_cast<size_t>(i)] = Duration(i);
   for (auto _ : state) {
@@ -113,7 +113,7 @@ void BareLoop(benchmark::State& state) {
     benchmark::DoNotOptimize(values.data());
   }
 }
-BENCHMARK(BareLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BareEasingLoop)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -283,7 +283,7 @@ Tween LocalJump(Transform& t, Vector3 to, float power, int jumps, float duration
   return Transformed(TweenKind::LocalJump, t, V4(to), duration, jumps, power);
 }
 
-Tween Float(std::function<float()> get, std::function<void(float)> set, float to, float duration) {
+Tween Float(std::function<float()> get, FloatSetter set, float to, float duration) {
   TweenRecord* r;
   TweenExtras* x;
   Tween tw = Valued(TweenKind::Float, {to, 0, 0, 0}, duration, r, x);
@@ -291,7 +291,7 @@ Tween Float(std::function<float()> get, std::function<void(float)> set, float to
   *Engine().FloatSetterOf(tw) = std::move(set);
   return tw;
 }
-Tween Float(float from, float to, float duration, std::function<void(float)> set) {
+Tween Float(float from, float to, float duration, FloatSetter set) {
   TweenRecord* r;
   TweenExtras* x;
   Tween tw = Valued(TweenKind::Float, {to, 0, 0, 0}, duration, r, x);

@@ -29,7 +29,10 @@
 // quietly: no further value is written and none of its callbacks runs.
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <type_traits>
+#include <utility>
 
 #include "engine/core/object.h"
 #include "engine/math/color.h"
@@ -56,6 +59,55 @@ enum class RotationMode : uint8_t {
   Beyond360,  // blends the Euler angles, so (0, 720, 0) turns twice
   AddWorld,   // adds the angles about the world axes to the start rotation
   AddLocal,   // adds the angles about the object's own axes to the start rotation
+};
+
+// What a float tween calls with each new value: any callable taking a float. A small one that
+// is plainly copyable and callable as const (a lambda capturing a pointer or `this`, a function
+// pointer) is kept as its own bytes, so the tween engine can carry a copy in its frame walk and
+// call it without a second look-up; anything else is kept in a std::function. Calling an empty
+// setter throws std::bad_function_call.
+class FloatSetter {
+ public:
+  using Bits = uint64_t;                // the bytes of a small setter
+  using Call = void (*)(Bits, float);  // calls the setter those bytes hold
+
+  FloatSetter() = default;
+  FloatSetter(std::nullptr_t) {}
+  template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, FloatSetter> && std::is_invocable_v<F&, float>)
+  FloatSetter(F&& f) {
+    using D = std::decay_t<F>;
+    if constexpr (std::is_trivially_copyable_v<D> && sizeof(D) <= sizeof(Bits) &&
+                  alignof(D) <= alignof(Bits) && std::is_invocable_v<const D&, float>) {
+      const D copy(std::forward<F>(f));
+      std::memcpy(&bits_, &copy, sizeof(D));
+      call_ = &CallSmall<D>;
+    } else {
+      general_ = std::function<void(float)>(std::forward<F>(f));
+    }
+  }
+
+  explicit operator bool() const { return call_ != nullptr || static_cast<bool>(general_); }
+  void operator()(float value) const {
+    if (call_) call_(bits_, value);
+    else general_(value);
+  }
+
+  // A small setter's call and bytes; nullptr when the setter is kept in a std::function.
+  Call smallCall() const { return call_; }
+  Bits smallBits() const { return bits_; }
+
+ private:
+  template <class D>
+  static void CallSmall(Bits bits, float value) {
+    alignas(D) unsigned char storage[sizeof(D)];
+    std::memcpy(storage, &bits, sizeof(D));
+    (*reinterpret_cast<const D*>(storage))(value);
+  }
+
+  Call call_ = nullptr;
+  Bits bits_ = 0;
+  std::function<void(float)> general_;
 };
 
 class Tween {
@@ -162,8 +214,8 @@ Tween Jump(Transform& t, Vector3 to, float power, int jumps, float duration);
 Tween LocalJump(Transform& t, Vector3 to, float power, int jumps, float duration);
 
 // Value tweens. The getter forms read their start when the delay is over.
-Tween Float(std::function<float()> get, std::function<void(float)> set, float to, float duration);
-Tween Float(float from, float to, float duration, std::function<void(float)> set);
+Tween Float(std::function<float()> get, FloatSetter set, float to, float duration);
+Tween Float(float from, float to, float duration, FloatSetter set);
 // Float tweens that write straight into `*value`, which must outlive the tween (or bind the
 // tween to the value's owner with BindTo). Without callbacks, snapping, a curve or an own time
 // scale these are the cheapest tweens: tens of thousands cost little more than a plain loop

@@ -1,6 +1,7 @@
 #include "engine/tween/tween_engine.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "engine/core/log.h"
@@ -49,7 +50,8 @@ inline bool LanePosition(const ActiveTween& a, float time, float& u, int& loop) 
   const float local = time - a.delay;
   const float loops = local * a.inverseDuration;
   loop = static_cast<int>(loops);
-  if (!(local >= 0 && (a.loops < 0 || loop < a.loops))) return false;
+  // Compared unsigned, an endless tween's −1 is the largest count.
+  if (!(local >= 0) || static_cast<uint32_t>(loop) >= static_cast<uint32_t>(a.loops)) return false;
   u = loops - static_cast<float>(loop);
   if (a.loopKind == LoopKind::Yoyo && (loop & 1)) u = 1 - u;
   return true;
@@ -67,6 +69,13 @@ inline bool CheapEase(Ease ease, float u, float& e) {
   }
 }
 
+// A laned setter too large or too involved to copy: the bits hold the address of the record's.
+void CallKeptSetter(FloatSetter::Bits bits, float value) {
+  const FloatSetter* set;
+  std::memcpy(&set, &bits, sizeof(set));
+  (*set)(value);
+}
+
 }  // namespace
 
 TweenEngine::TweenEngine() = default;
@@ -82,7 +91,7 @@ void TweenEngine::Grow() {
   if ((index >> CHUNK_BITS) >= chunks_.size()) {
     chunks_.push_back(std::make_unique<TweenRecord[]>(CHUNK_SIZE));
     extras_.push_back(std::make_unique<TweenExtras[]>(CHUNK_SIZE));
-    floatSetters_.push_back(std::make_unique<std::function<void(float)>[]>(CHUNK_SIZE));
+    floatSetters_.push_back(std::make_unique<FloatSetter[]>(CHUNK_SIZE));
   }
   if (laneSlot_.size() < count_) laneSlot_.resize(count_, NOT_LANED);
 }
@@ -135,7 +144,7 @@ void TweenEngine::Recycle(uint32_t index) {
   ex.onKill = nullptr;
   ex.call = nullptr;
   ex.getFloat = nullptr;
-  FloatSetterAt(index) = nullptr;
+  FloatSetterAt(index) = FloatSetter();
   ex.setInt = nullptr;
   ex.getVector = nullptr;
   ex.setVector = nullptr;
@@ -209,7 +218,8 @@ bool TweenEngine::Join(size_t position) {
                   f::HasCallbacks | f::Completed | f::Snap)) != (f::Playing | f::Started) ||
       r.kind != TweenKind::Float || r.ease == Ease::Custom || r.timeScale != 1)
     return false;
-  a.lane = ActiveTween::LANED;
+  float e;
+  a.lane = static_cast<uint8_t>(ActiveTween::LANED | (CheapEase(r.ease, 0, e) ? ActiveTween::LANE_CHEAP : 0));
   a.ease = r.ease;
   a.loopKind = r.loopKind;
   a.time = r.time;
@@ -221,8 +231,14 @@ bool TweenEngine::Join(size_t position) {
   if (r.value) {
     a.lane |= ActiveTween::LANE_POINTER;
     a.value = r.value;
+  } else if (const FloatSetter& set = FloatSetterAt(a.index); set.smallCall()) {
+    a.call = set.smallCall();
+    a.bits = set.smallBits();
   } else {
-    a.set = &FloatSetterAt(a.index);
+    a.call = &CallKeptSetter;
+    a.bits = 0;
+    const FloatSetter* kept = &set;
+    std::memcpy(&a.bits, &kept, sizeof(kept));
   }
   laneSlot_[a.index] = static_cast<uint32_t>(position);
   return true;
@@ -251,21 +267,25 @@ TweenEngine::LaneStep TweenEngine::StepLaned(size_t position, float seconds) {
     *a.value = value;
     return LaneStep::Stepped;
   }
-  return CallSetter(a.index, a.set, value);
+  return CallSetter(a.index, a.call, a.bits, value);
 }
 
 // The setter is user code: it may create tweens (moving active_) or change this one (which
 // takes it out of the lane). One that throws kills its tween, as on the general path.
-TweenEngine::LaneStep TweenEngine::CallSetter(uint32_t index, std::function<void(float)>* set,
-                                              float value) {
+TweenEngine::LaneStep TweenEngine::CallSetter(uint32_t index, FloatSetter::Call call,
+                                              FloatSetter::Bits bits, float value) {
   try {
-    (*set)(value);
+    call(bits, value);
   } catch (const std::exception& err) {
-    Log::Error(std::string("tween failed and was killed: ") + err.what());
-    Kill(index, false, true);
+    SetterFailed(index, err);
     return LaneStep::Failed;
   }
   return LaneStep::Stepped;
+}
+
+void TweenEngine::SetterFailed(uint32_t index, const std::exception& err) {
+  Log::Error(std::string("tween failed and was killed: ") + err.what());
+  Kill(index, false, true);
 }
 
 void TweenEngine::Keep(size_t from, size_t to) {
@@ -282,20 +302,35 @@ void TweenEngine::Advance(float seconds) {
   size_t w = 0;
   for (size_t i = 0; i < n; ++i) {
     {
-      // The hot case, a laned tween writing a float: no user code runs, so the list holds still.
+      // The hot case, a laned tween inside its loops with a cheap ease: a float written, or one
+      // setter call. Only the setter is user code; it may grow the list (so `a` is not used after
+      // it) or change this tween (which takes it out of the lane for the next frame).
       ActiveTween& a = active_[i];
-      float u, e;
+      float u, e = 0;
       int loop;
       const float time = a.time + scaled;
-      if (a.lane == (ActiveTween::LANED | ActiveTween::LANE_POINTER) && CheapEase(a.ease, 0, e) &&
-          LanePosition(a, time, u, loop)) {
+      if ((a.lane & ActiveTween::LANE_CHEAP) && LanePosition(a, time, u, loop)) {
         CheapEase(a.ease, u, e);
         const float k = a.loopKind == LoopKind::Incremental ? static_cast<float>(loop) : 0.0f;
-        *a.value = a.from + a.span * (e + k);
+        const float value = a.from + a.span * (e + k);
         a.time = time;
+        if (a.lane & ActiveTween::LANE_POINTER) {
+          *a.value = value;
+        } else {
+          const uint32_t index = a.index;
+          const FloatSetter::Call call = a.call;
+          const FloatSetter::Bits bits = a.bits;
+          try {
+            call(bits, value);
+          } catch (const std::exception& err) {
+            SetterFailed(index, err);
+            if (!Retire(index)) Keep(i, w++);
+            continue;
+          }
+        }
         if (w != i) {
-          active_[w] = a;
-          laneSlot_[a.index] = static_cast<uint32_t>(w);
+          const ActiveTween& kept = active_[w] = active_[i];
+          if (kept.lane) laneSlot_[kept.index] = static_cast<uint32_t>(w);
         }
         ++w;
         continue;
@@ -318,18 +353,20 @@ void TweenEngine::Advance(float seconds) {
         Kill(index, false, true);
       }
     }
-    TweenRecord& after = RecordAt(index);
-    if (after.flags & f::Killed) Recycle(index);
-    if (after.flags & (Free | f::InSequence)) {
-      after.flags &= static_cast<uint16_t>(~Listed);
-      if (after.flags & Free) free_.push_back(index);
-      continue;
-    }
-    Keep(i, w++);
+    if (!Retire(index)) Keep(i, w++);
   }
   for (size_t i = n; i < active_.size(); ++i) Keep(i, w++);
   active_.resize(w);
   advancing_ = nested;
+}
+
+bool TweenEngine::Retire(uint32_t index) {
+  TweenRecord& r = RecordAt(index);
+  if (r.flags & f::Killed) Recycle(index);
+  if (!(r.flags & (Free | f::InSequence))) return false;
+  r.flags &= static_cast<uint16_t>(~Listed);
+  if (r.flags & Free) free_.push_back(index);
+  return true;
 }
 
 bool TweenEngine::TargetAlive(const TweenRecord& r) const {

@@ -7,6 +7,7 @@
 // moment it is killed. Once enough records exist, advancing allocates nothing.
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -47,7 +48,7 @@ class TweenEngine : public WorldSystem {
   // ---- used by the handles and the creation shortcuts ----
   TweenRecord* RecordOf(const Tween& t) { return t.engine_ == this ? Find(t.index_, t.generation_) : nullptr; }
   TweenExtras* ExtrasOf(const Tween& t) { return RecordOf(t) ? &ExtrasAt(t.index_) : nullptr; }
-  std::function<void(float)>* FloatSetterOf(const Tween& t) {
+  FloatSetter* FloatSetterOf(const Tween& t) {
     return RecordOf(t) ? &FloatSetterAt(t.index_) : nullptr;
   }
   // The live record, taken out of the frame's fast lane first (so it may be changed freely).
@@ -57,7 +58,7 @@ class TweenEngine : public WorldSystem {
   TweenRecord& RecordAt(uint32_t index) { return chunks_[index >> CHUNK_BITS][index & CHUNK_MASK]; }
   TweenExtras& ExtrasAt(uint32_t index) { return extras_[index >> CHUNK_BITS][index & CHUNK_MASK]; }
   // Float setters sit apart from the other extras: a float tween reads one every frame.
-  std::function<void(float)>& FloatSetterAt(uint32_t index) {
+  FloatSetter& FloatSetterAt(uint32_t index) {
     return floatSetters_[index >> CHUNK_BITS][index & CHUNK_MASK];
   }
   void Restart(uint32_t index, bool play);
@@ -84,8 +85,12 @@ class TweenEngine : public WorldSystem {
   void Unlane(uint32_t index);
   void SyncFromLane(uint32_t index);
   LaneStep StepLaned(size_t position, float seconds);
-  LaneStep CallSetter(uint32_t index, std::function<void(float)>* set, float value);
+  LaneStep CallSetter(uint32_t index, FloatSetter::Call call, FloatSetter::Bits bits, float value);
+  [[gnu::cold]] void SetterFailed(uint32_t index, const std::exception& err);
   void Keep(size_t from, size_t to);  // moves a walk entry down while compacting
+  // After a tween's step: recycles it when killed; true when it leaves the top-level walk
+  // (recycled, or taken into a sequence).
+  bool Retire(uint32_t index);
   // Shows record `index` at `time` of its own timeline; false when it died on the way.
   bool Render(uint32_t index, float time);
   bool RenderSequence(uint32_t index, float position, bool fromStart);
@@ -100,7 +105,7 @@ class TweenEngine : public WorldSystem {
 
   std::vector<std::unique_ptr<TweenRecord[]>> chunks_;
   std::vector<std::unique_ptr<TweenExtras[]>> extras_;
-  std::vector<std::unique_ptr<std::function<void(float)>[]>> floatSetters_;
+  std::vector<std::unique_ptr<FloatSetter[]>> floatSetters_;
   uint32_t count_ = 1;               // record 0 is never used
   std::vector<uint32_t> free_;
   std::vector<ActiveTween> active_;  // top-level tweens, in creation order

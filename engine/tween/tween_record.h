@@ -74,19 +74,24 @@ struct alignas(64) TweenRecord {
 struct ActiveTween {
   uint32_t index = 0;       // the record
   uint8_t lane = 0;         // 0, or LANED with LANE_POINTER when `value` is written directly
+                            // and LANE_CHEAP for the simple eases
   Ease ease = Ease::Linear;
   LoopKind loopKind = LoopKind::Restart;
   float time = 0, delay = 0, inverseDuration = 0;
   float from = 0, span = 0;  // span = to − from
   int32_t loops = 1;
+  // A pointer tween writes `*value`; a setter tween calls `call(bits, value)`, where the bits are
+  // a copy of a small setter (see FloatSetter) or the address of the one in the record.
   union {
     float* value;
-    std::function<void(float)>* set;
+    FloatSetter::Bits bits;
   };
+  FloatSetter::Call call = nullptr;
   static constexpr uint8_t LANED = 1;
   static constexpr uint8_t LANE_POINTER = 2;
-  ActiveTween() : value(nullptr) {}
-  explicit ActiveTween(uint32_t record) : index(record), value(nullptr) {}
+  static constexpr uint8_t LANE_CHEAP = 4;  // an ease the frame's walk computes itself
+  ActiveTween() : bits(0) {}
+  explicit ActiveTween(uint32_t record) : index(record), bits(0) {}
 };
 
 struct SequenceEntry {

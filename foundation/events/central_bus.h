@@ -23,7 +23,9 @@ class CentralBus {
 
   template <EventRecord TEvent>
   static void Raise(const TEvent& event) {
-    Instance().Raise(event);
+    // The type's list is found once; a raise then goes straight to its listeners.
+    static EventBus::List<TEvent>& list = Instance().Channel<TEvent>();
+    Instance().RaiseOn(list, event);
   }
 
   template <EventRecord TEvent>

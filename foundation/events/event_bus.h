@@ -97,11 +97,23 @@ class EventBus {
   int raiseDepth() const { return depth_; }  // 0 when no delivery is in progress
   size_t pendingCount() const { return pending_.size(); }
 
+  // The listeners of one record type. Made on first use and kept as long as the bus, at a fixed
+  // address, so a caller that raises one type often can find it once (Channel) and raise
+  // through it (RaiseOn) without the look-up by type.
+  template <class TEvent>
+  struct List;
+  template <EventRecord TEvent>
+  List<TEvent>& Channel() { return Get<TEvent>(); }
+  // Raise, on a list this bus made. Inlined into the caller, with the delivery loop.
+  template <EventRecord TEvent>
+  [[gnu::always_inline]] inline void RaiseOn(List<TEvent>& list, const TEvent& event);
+
  private:
   struct ListBase {
     virtual ~ListBase() = default;
   };
 
+ public:
   template <class TEvent>
   struct List : ListBase {
     // Parallel arrays, sorted by descending priority: the delivery loop walks only handlers.
@@ -118,6 +130,8 @@ class EventBus {
     // them, and a handler wrapping a free callable owns that callable.
     std::vector<EventHandler<TEvent>> removedDuringDelivery;
   };
+
+ private:
 
   struct Pending {
     virtual ~Pending() = default;
@@ -139,8 +153,9 @@ class EventBus {
   }
   template <class TEvent>
   List<TEvent>& Get();
+  // Inlined into Raise: a raise to one listener then costs little more than the call itself.
   template <class TEvent>
-  void Deliver(List<TEvent>& list, TEvent& event);
+  [[gnu::always_inline]] inline void Deliver(List<TEvent>& list, TEvent& event);
   void Drain();
 
   std::vector<std::unique_ptr<ListBase>> lists_;  // by record type index; null where unused
@@ -160,17 +175,31 @@ void EventBus::Raise(const TEvent& event) {
   if (!list || list->handlers.empty()) return;  // nothing runs, so nothing can be queued
   TEvent copy(event);
   Deliver(*list, copy);
-  if (!pending_.empty()) Drain();
+  if (!pending_.empty()) [[unlikely]] Drain();
+}
+
+template <EventRecord TEvent>
+inline void EventBus::RaiseOn(List<TEvent>& list, const TEvent& event) {
+  if (depth_ > 0) [[unlikely]] {
+    pending_.push_back(std::make_unique<PendingEvent<TEvent>>(event));
+    return;
+  }
+  if (list.handlers.empty()) return;
+  TEvent copy(event);
+  Deliver(list, copy);
+  if (!pending_.empty()) [[unlikely]] Drain();
 }
 
 template <class TEvent>
-void EventBus::Deliver(List<TEvent>& list, TEvent& event) {
+inline void EventBus::Deliver(List<TEvent>& list, TEvent& event) {
   if (list.handlers.empty()) return;
   ++depth_;
   list.delivering = true;
-  list.changed = list.runningRemoved = false;
+  // `changed` and `runningRemoved` are false here: the loop below clears them whenever they
+  // are raised, and a list is never delivered twice at once (nested raises are queued).
   // The loop keeps its place in registers; a listener that changes this list raises `changed`,
   // and the place is then re-read from `next`, which Subscribe/Unsubscribe keep right.
+  bool changedAny = false;  // handlers removed meanwhile are kept until the end
   size_t i = 0, size = list.handlers.size();
   EventHandler<TEvent>* handlers = list.handlers.data();
   while (i < size) {
@@ -184,6 +213,7 @@ void EventBus::Deliver(List<TEvent>& list, TEvent& event) {
       detail::LogListenerFailure(typeid(TEvent), nullptr);
     }
     if (list.changed) [[unlikely]] {
+      changedAny = true;
       list.changed = false;
       list.runningRemoved = false;
       i = list.next;
@@ -194,7 +224,7 @@ void EventBus::Deliver(List<TEvent>& list, TEvent& event) {
     }
   }
   list.delivering = false;
-  list.removedDuringDelivery.clear();
+  if (changedAny) [[unlikely]] list.removedDuringDelivery.clear();
   --depth_;
 }
 

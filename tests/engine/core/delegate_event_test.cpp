@@ -102,5 +102,45 @@ TEST(EventTest, ListenersAddedOrRemovedDuringInvokeWaitForTheNextOne) {
   EXPECT_EQ(order, (std::vector<int>{1, 2}));
 }
 
+TEST(EventTest, ManyListenersChangedDuringInvokeKeepTheSnapshotAndNestedRaisesSeeTheChange) {
+  // More listeners than fit on the stack, changed by the first one, which also raises again.
+  Event<> e;
+  std::vector<int> order;
+  std::vector<Delegate<void()>> ls;
+  for (int i = 1; i <= 5; ++i) ls.push_back(Delegate<void()>::FromFunction([&order, i] { order.push_back(i); }));
+  bool changed = false;
+  e.AddListener(Delegate<void()>::FromFunction([&] {
+    order.push_back(0);
+    if (changed) return;
+    changed = true;
+    e.RemoveListener(ls[2]);
+    e.AddListener(Delegate<void()>::FromFunction([&] { order.push_back(6); }));
+    e.Invoke();
+  }));
+  for (auto& l : ls) e.AddListener(l);
+  e.Invoke();
+  EXPECT_EQ(order, (std::vector<int>{0, /* nested */ 0, 1, 2, 4, 5, 6, /* outer */ 1, 2, 3, 4, 5}));
+  order.clear();
+  e.Invoke();
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 4, 5, 6}));
+  EXPECT_EQ(e.listenerCount(), 6u);
+}
+
+TEST(EventTest, AListenerMayDestroyItsEvent) {
+  TestWorld w;
+  auto* h = w.Object("h")->AddComponent<Holder>();
+  struct Owner {
+    Event<> changed;
+  };
+  auto* owner = new Owner;
+  int after = 0;
+  owner->changed.AddListener(Delegate<void()>::FromFunction([&] { delete owner; }));
+  for (int i = 0; i < 5; ++i) owner->changed.AddListener(Delegate<void()>::FromFunction([&] { ++after; }));
+  owner->changed.AddCall({Ref<Object>(h), "Bump", {}});
+  owner->changed.Invoke();
+  EXPECT_EQ(after, 5);      // the listeners the raise began with all run
+  EXPECT_EQ(h->bumps, 0);   // the calls belonged to the destroyed event
+}
+
 }  // namespace
 }  // namespace engine

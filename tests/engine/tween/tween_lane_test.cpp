@@ -185,6 +185,40 @@ TEST_F(TweenLaneTest, SettersMayChangeTheEngineUnderTheLane) {
   EXPECT_EQ(pausingCalls, 4);
 }
 
+// A counter the mutable setter below reports to: a global, so the setter's own state is all it
+// carries.
+int g_mutableSetterCount = 0;
+
+TEST_F(TweenLaneTest, SetterCopiesInTheWalkStayTrueToTheirSetters) {
+  // A setter small enough to be copied into the walk grows the walk while it runs (moving the
+  // entry it was copied from) and then uses its capture.
+  struct Sink {
+    std::vector<Tween> made;
+    float value = 0;
+    float spawned = 0;
+  } sink;
+  Sink* s = &sink;
+  tween::Float(0, 1, 1, [s](float v) {
+    if (s->made.empty())
+      for (int i = 0; i < 3000; ++i) s->made.push_back(tween::Float(0, 1, 1, &s->spawned));
+    s->value = v;
+  }).WithEase(Ease::Linear);
+  // A setter with state of its own that changes on every call: one state, whichever path calls
+  // it (pausing and playing again takes the tween off the lane and back).
+  g_mutableSetterCount = 0;
+  Tween counted = tween::Float(0, 1, 1, [n = 0](float) mutable { g_mutableSetterCount = ++n; }).Loop(-1);
+  for (int frame = 1; frame <= 6; ++frame) {
+    if (frame == 3) {
+      counted.Pause();
+      counted.Play();
+    }
+    engine.Advance(0.1f);
+    EXPECT_NEAR(sink.value, 0.1f * static_cast<float>(frame), 1e-5) << frame;
+  }
+  EXPECT_EQ(g_mutableSetterCount, 6);
+  EXPECT_EQ(sink.made.size(), 3000u);
+}
+
 TEST_F(TweenLaneTest, ThrowingSetterKillsItsTweenAndTheRestRunOn) {
   // A setter that throws kills its tween with a log line whichever path it is on.
   float before = 0, after = 0;
