@@ -75,6 +75,9 @@ struct BodyRecord {
   // each one once instead of once per collider.
   bool queued = false;
   size_t queueSlot = 0;
+  bool everyStep = false;                    // on the list of bodies each step looks at
+  size_t everyStepSlot = 0;
+  uint8_t changes = 0;                       // transform changes waiting for an every-step sync
 };
 
 }  // namespace engine
