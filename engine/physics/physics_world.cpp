@@ -222,6 +222,7 @@ void PhysicsWorld::Add(RigidBody& b) {
   auto rec = std::make_unique<BodyRecord>();
   rec->body = &b;
   rec->sceneObject = &b.sceneObject();
+  rec->transform = &b.transform();
   rec->serial = s_->nextSerial++;
   rec->slot = s_->bodies.size();
   b.record_ = rec.get();
@@ -846,7 +847,7 @@ struct ParentCache {
 void PhysicsWorldState::SyncOut() {
   ParentCache cache;
   auto write = [&](BodyRecord& b, Vector3 pos, Quaternion rot) {
-    Transform& t = *const_cast<Transform*>(&static_cast<const SceneObject*>(b.sceneObject)->transform());
+    Transform& t = *b.transform;
     if (const Transform* parent = t.parent()) {
       cache.Local(*parent, pos, rot, b.writtenPos, b.writtenRot);
       t.SetLocalPositionAndRotation(b.writtenPos, b.writtenRot, transformChanges);
@@ -860,7 +861,34 @@ void PhysicsWorldState::SyncOut() {
   };
   size_t awake = 0;
   const auto& moving = world.getNonStaticRigidBodies();
-  for (int i = 0, n = moving.size(); i < n; ++i) {
+  const int n = moving.size();
+  // Bullet's body, the record, the object and its transform lie apart in memory, and apart from
+  // the next body's: each is asked for some bodies ahead (the Bullet body first, then what it
+  // points to once it is in), so that the waits for memory overlap instead of coming one after
+  // another. (Bullet's step leaves few of a big pile's bodies in the cache.)
+  constexpr int AHEAD = 8;
+  constexpr size_t BODY_BYTES = sizeof(btRigidBody) < 512 ? sizeof(btRigidBody) : 512;
+  auto fetchBody = [&](int j) {
+    if (j >= n) return;
+    const char* p = reinterpret_cast<const char*>(moving[j]);
+    for (size_t off = 0; off < BODY_BYTES; off += 64) __builtin_prefetch(p + off);
+  };
+  auto fetchRecord = [&](int j) {
+    if (j < n) __builtin_prefetch(moving[j]->getUserPointer());
+  };
+  auto fetchObjects = [&](int j) {
+    if (j >= n) return;
+    const auto* rec = static_cast<const BodyRecord*>(moving[j]->getUserPointer());
+    __builtin_prefetch(rec->sceneObject);
+    __builtin_prefetch(rec->transform);
+  };
+  for (int j = 0; j < 2 * AHEAD; ++j) fetchBody(j);
+  for (int j = 0; j < AHEAD; ++j) fetchRecord(j);
+  for (int j = 0; j < AHEAD / 2; ++j) fetchObjects(j);
+  for (int i = 0; i < n; ++i) {
+    fetchBody(i + 2 * AHEAD);
+    fetchRecord(i + AHEAD);
+    fetchObjects(i + AHEAD / 2);
     btRigidBody& bt = *moving[i];
     if (!bt.isActive() || bt.isKinematicObject()) continue;
     ++awake;
