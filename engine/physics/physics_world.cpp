@@ -879,8 +879,14 @@ void PhysicsWorldState::SyncOut() {
   auto fetchObjects = [&](int j) {
     if (j >= n) return;
     const auto* rec = static_cast<const BodyRecord*>(moving[j]->getUserPointer());
-    __builtin_prefetch(rec->sceneObject);
-    __builtin_prefetch(rec->transform);
+    // The object's hierarchy links and the transform's pose and flags span a few cache lines.
+    const char* object = static_cast<const char*>(rec->sceneObject);
+    const char* transform = reinterpret_cast<const char*>(rec->transform);
+    __builtin_prefetch(object);
+    __builtin_prefetch(object + 64);
+    __builtin_prefetch(transform);
+    __builtin_prefetch(transform + 64);
+    __builtin_prefetch(transform + 128);
   };
   for (int j = 0; j < 2 * AHEAD; ++j) fetchBody(j);
   for (int j = 0; j < AHEAD; ++j) fetchRecord(j);
