@@ -104,6 +104,7 @@ struct Phase {
   std::vector<double> bulletPerStep;   // the same frames: Bullet's own step inside ours
   std::vector<double> enginePerStep;   // the same frames: the rest of our step
   int steps = 0;
+  size_t mostBodiesRead = 0;  // the most bodies one step's sync read the transforms of
   void Add(const engine::FrameTimings& t, int stepsTaken, double bullet) {
     frame.push_back(t.total);
     physics.push_back(t.physics);
@@ -131,6 +132,7 @@ struct Stepper {
     world.Step();
     const int steps = static_cast<int>(physics.stepCount() - before);
     phase.Add(world.clock().lastFrameTimings, steps, physics.bulletSeconds() - bullet);
+    if (steps > 0) phase.mostBodiesRead = std::max(phase.mostBodiesRead, physics.syncedBodyCount());
     return steps;
   }
 };
@@ -351,7 +353,7 @@ int RunBenchScale(const Options& options, std::ostream& out, std::ostream& err) 
       << "their own; " << cores << " cores, one thread. Per brick: load (laying them and the first step), awake "
       << "physics step, settled frame; ours / bare Bullet on the same bodies while awake\n";
   out << "  bricks   load ms  us/brick | awake steps  physics ms  us/brick   bare ms   ratio  inside  engine us/body | "
-         "settled frame ms  us/brick  physics ms  us/brick  (Bullet ms)\n";
+         "settled frame ms  us/brick  physics ms  us/brick  (Bullet ms)  bodies read/step\n";
   for (int n : SCALE_SIZES) {
     ScaleResult r;
     if (!RunScale(options, n, r, err)) return 1;
@@ -367,7 +369,7 @@ int RunBenchScale(const Options& options, std::ostream& out, std::ostream& err) 
         << std::setw(16) << Ms(settledFrame) << "  "
         << std::setw(8) << std::setprecision(4) << settledFrame * 1e6 / n << "   " << std::setw(9)
         << Ms(settledPhysics) << "  " << std::setw(8) << std::setprecision(4) << settledPhysics * 1e6 / n << "  ("
-        << Ms(Percentile(r.settled.bulletPerStep, 0.5)) << ")"
+        << Ms(Percentile(r.settled.bulletPerStep, 0.5)) << ")  " << std::setw(16) << r.settled.mostBodiesRead
         << (r.settledInTime ? "" : "   (still awake after the limit)") << "\n";
   }
   return 0;

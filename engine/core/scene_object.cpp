@@ -60,7 +60,9 @@ void SceneObject::SetLayer(int layer) {
                std::to_string(layer_));
     return;
   }
+  if (layer == layer_) return;
   layer_ = layer;
+  transform_->ObjectChanged();
 }
 
 void SceneObject::SetActive(bool active) {

@@ -10,11 +10,42 @@ void Transform::Describe(TypeBuilder<Transform>& t) {
   t.Field("scale", &Transform::localScale_);
 }
 
-void Transform::MarkDirty() {
-  // Descendants of a dirty transform are dirty already.
-  if (dirty_) return;
+Transform::~Transform() { SetWatch(nullptr, nullptr); }
+
+void Transform::Changed(uint8_t self, const TransformWatch* writer) {
+  // A dirty transform has dirty descendants; when every watched one of them has been told too,
+  // a change here has nothing more to reach below. (ABOVE says more than LOCAL: the watcher
+  // compares the whole world pose.)
+  const bool selfTold = !watch_ || watch_ == writer || (pending_ & (self | TransformWatch::ABOVE));
+  if (dirty_ && toldBelow_ && selfTold) return;
   dirty_ = true;
-  for (auto& child : sceneObject().children()) child->transform().MarkDirty();
+  if (!selfTold) Tell(self);
+  for (auto& child : sceneObject().children()) child->transform().Changed(TransformWatch::ABOVE, nullptr);
+  toldBelow_ = true;
+}
+
+void Transform::Tell(uint8_t bits) {
+  if (pending_ == 0) watch_->changed.push_back({this, watchTag_});
+  pending_ |= bits;
+}
+
+uint8_t Transform::TakeChange() {
+  uint8_t bits = pending_;
+  pending_ = 0;
+  // A change above must come down to this transform again.
+  for (Transform* t = parent(); t && t->toldBelow_; t = t->parent()) t->toldBelow_ = false;
+  return bits;
+}
+
+void Transform::SetWatch(TransformWatch* watch, void* tag) {
+  if (watch_ && pending_) {
+    for (auto& c : watch_->changed)
+      if (c.transform == this) c.transform = nullptr;
+  }
+  watch_ = watch;
+  watchTag_ = tag;
+  pending_ = 0;
+  if (watch) TakeChange();
 }
 
 const Matrix4x4& Transform::localToWorld() const {
@@ -29,20 +60,26 @@ const Matrix4x4& Transform::localToWorld() const {
 
 void Transform::SetLocalPosition(Vector3 p) {
   localPosition_ = p;
-  MarkDirty();
+  Changed(TransformWatch::LOCAL, nullptr);
 }
 void Transform::SetLocalRotation(Quaternion r) {
   localRotation_ = r;
-  MarkDirty();
+  Changed(TransformWatch::LOCAL, nullptr);
 }
 void Transform::SetLocalScale(Vector3 s) {
   localScale_ = s;
-  MarkDirty();
+  Changed(TransformWatch::LOCAL, nullptr);
 }
 void Transform::SetLocalPositionAndRotation(Vector3 p, Quaternion r) {
   localPosition_ = p;
   localRotation_ = r;
-  MarkDirty();
+  Changed(TransformWatch::LOCAL, nullptr);
+}
+
+void Transform::SetLocalPositionAndRotation(Vector3 p, Quaternion r, const TransformWatch& writer) {
+  localPosition_ = p;
+  localRotation_ = r;
+  Changed(TransformWatch::LOCAL, &writer);
 }
 
 Vector3 Transform::position() const { return localToWorld().GetPosition(); }
@@ -59,13 +96,13 @@ Vector3 Transform::lossyScale() const { return localToWorld().GetLossyScale(); }
 void Transform::SetPosition(Vector3 p) {
   SceneObject* parent = sceneObject().parent();
   localPosition_ = parent ? parent->transform().InverseTransformPoint(p) : p;
-  MarkDirty();
+  Changed(TransformWatch::LOCAL, nullptr);
 }
 
 void Transform::SetRotation(Quaternion r) {
   SceneObject* parent = sceneObject().parent();
   localRotation_ = parent ? Quaternion::Inverse(parent->transform().rotation()) * r : r;
-  MarkDirty();
+  Changed(TransformWatch::LOCAL, nullptr);
 }
 
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion r) {
@@ -77,7 +114,7 @@ void Transform::SetPositionAndRotation(Vector3 p, Quaternion r) {
     localPosition_ = p;
     localRotation_ = r;
   }
-  MarkDirty();
+  Changed(TransformWatch::LOCAL, nullptr);
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {

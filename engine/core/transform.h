@@ -2,6 +2,8 @@
 // The position, rotation and scale of a scene object, relative to its parent. World values are
 // derived from the parent chain and cached until something above changes.
 
+#include <vector>
+
 #include "engine/core/component.h"
 #include "engine/math/matrix4x4.h"
 #include "engine/math/quaternion.h"
@@ -10,6 +12,23 @@
 namespace engine {
 
 enum class Space { World, Local };
+
+class Transform;
+
+// Hears which of the transforms it watches were changed: a watched transform joins `changed`
+// once, with its tag, the first time it changes after it was last taken (TakeChange). What
+// changed is told by the bits: its own local pose or scale (LOCAL), its world pose through
+// what is above it (ABOVE: a parent moved, it was reparented, or its fields were written
+// directly), its object's layer (OBJECT). A transform that no one writes costs its watcher
+// nothing.
+struct TransformWatch {
+  enum : uint8_t { LOCAL = 1, ABOVE = 2, OBJECT = 4 };
+  struct Change {
+    Transform* transform;
+    void* tag;
+  };
+  std::vector<Change> changed;  // entries of transforms that stopped being watched are null
+};
 
 class Transform final : public Component {
   ENGINE_TYPE(Transform, Component)
@@ -23,6 +42,9 @@ class Transform final : public Component {
   void SetLocalRotation(Quaternion r);
   void SetLocalScale(Vector3 s);
   void SetLocalPositionAndRotation(Vector3 p, Quaternion r);
+  // The same write made by a watcher itself (a body's pose coming back from the simulation):
+  // told to the watchers of what is below, not back to `writer`.
+  void SetLocalPositionAndRotation(Vector3 p, Quaternion r, const TransformWatch& writer);
 
   Vector3 position() const;     // world position
   Quaternion rotation() const;  // world rotation
@@ -55,16 +77,36 @@ class Transform final : public Component {
   Transform* child(size_t index) const;
   void SetParent(Transform* parent, bool keepWorldPose = true);
 
+  // Starts telling `watch` of this transform's changes (nullptr stops it). One watcher at a time.
+  void SetWatch(TransformWatch* watch, void* tag);
+  // What changed since the last take (TransformWatch bits); the transform is told again from now.
+  uint8_t TakeChange();
+
+  ~Transform() override;
+
  private:
   friend class SceneObject;
   friend class Scene;
   friend class World;
-  void MarkDirty();
+  // The world pose may have changed for this transform and all below it.
+  void MarkDirty() { Changed(TransformWatch::ABOVE, nullptr); }
+  // `self` is what changed here (LOCAL or ABOVE); what is below changed through it (ABOVE).
+  void Changed(uint8_t self, const TransformWatch* writer);
+  void Tell(uint8_t bits);
+  void ObjectChanged() {
+    if (watch_) Tell(TransformWatch::OBJECT);
+  }
   Vector3 localPosition_;
   Quaternion localRotation_;
   Vector3 localScale_{1, 1, 1};
   mutable Matrix4x4 localToWorld_ = Matrix4x4::Identity();
   mutable bool dirty_ = true;
+  // Set while every watched transform below this one has ABOVE pending: a change here then has
+  // nothing to tell below (as a clean world pose below a dirty one needs no clearing).
+  bool toldBelow_ = true;
+  uint8_t pending_ = 0;  // TransformWatch bits waiting to be taken
+  TransformWatch* watch_ = nullptr;
+  void* watchTag_ = nullptr;
 };
 
 }  // namespace engine

@@ -16,6 +16,7 @@ namespace engine {
 
 class Collider;
 class RigidBody;
+class Transform;
 
 inline btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
 inline btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
@@ -53,6 +54,7 @@ struct ColliderRecord {
 struct BodyRecord {
   RigidBody* body = nullptr;
   const void* sceneObject = nullptr;
+  Transform* transform = nullptr;            // the object's, which the step writes
   uint32_t serial = 0;
   size_t slot = 0;
   std::unique_ptr<btRigidBody> bt;
@@ -75,6 +77,9 @@ struct BodyRecord {
   // each one once instead of once per collider.
   bool queued = false;
   size_t queueSlot = 0;
+  bool everyStep = false;                    // on the list of bodies each step looks at
+  size_t everyStepSlot = 0;
+  uint8_t changes = 0;                       // transform changes waiting for an every-step sync
 };
 
 }  // namespace engine

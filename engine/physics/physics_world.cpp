@@ -45,6 +45,7 @@ PhysicsWorld::~PhysicsWorld() {
   for (auto& b : s_->bodies) {
     if (b->bt) s_->world.removeRigidBody(b->bt.get());
     b->body->record_ = nullptr;
+    b->body->transform().SetWatch(nullptr, nullptr);
   }
 }
 
@@ -221,16 +222,14 @@ void PhysicsWorld::Add(RigidBody& b) {
   auto rec = std::make_unique<BodyRecord>();
   rec->body = &b;
   rec->sceneObject = &b.sceneObject();
+  rec->transform = &b.transform();
   rec->serial = s_->nextSerial++;
   rec->slot = s_->bodies.size();
   b.record_ = rec.get();
   b.world_ = this;
   BodyRecord* raw = rec.get();
   s_->bodies.push_back(std::move(rec));
-  PhysicsWorldState::BodyWatch watch;
-  watch.object = &b.sceneObject();
-  watch.transform = &b.transform();
-  s_->watch.push_back(watch);
+  b.transform().SetWatch(&s_->transformChanges, raw);
   ++s_->changes;
   s_->QueueJoin(*raw);
   // Colliders below that now belong to this body move over to it.
@@ -257,10 +256,14 @@ void PhysicsWorld::Remove(RigidBody& b) {
   for (auto* c : rec->solids) members.push_back(c->collider);
   for (auto* c : rec->triggers) members.push_back(c->collider);
   b.record_ = nullptr;
+  b.transform().SetWatch(nullptr, nullptr);
+  if (rec->everyStep) {
+    rec->kinematic = rec->movePending = false;
+    rec->solidsElsewhere = 0;
+    s_->UpdateEveryStep(*rec);
+  }
   size_t slot = rec->slot;
   std::swap(s_->bodies[slot], s_->bodies.back());
-  std::swap(s_->watch[slot], s_->watch.back());
-  s_->watch.pop_back();
   s_->bodies[slot]->slot = slot;
   // Detach the members first: they re-home to an ancestor's body or become static.
   for (Collider* c : members)
@@ -377,15 +380,22 @@ void PhysicsWorldState::BuildBody(BodyRecord& rec, const uint32_t* matrix) {
   }
   WakeBodiesAround(bt);
   b.velocity_ = b.angularVelocity_ = Vector3::Zero();
-  Watch(rec);
+  UpdateEveryStep(rec);
 }
 
-void PhysicsWorldState::Watch(const BodyRecord& b) {
-  BodyWatch& w = watch[b.slot];
-  w.pos = b.writtenPos;
-  w.rot = b.writtenRot;
-  w.layer = b.layer;
-  w.full = b.kinematic || b.movePending || b.solidsElsewhere > 0;
+void PhysicsWorldState::UpdateEveryStep(BodyRecord& b) {
+  const bool listed = b.kinematic || b.movePending || b.solidsElsewhere > 0;
+  if (listed == b.everyStep) return;
+  b.everyStep = listed;
+  if (listed) {
+    b.everyStepSlot = everyStep.size();
+    everyStep.push_back(&b);
+  } else {
+    BodyRecord* last = everyStep.back();
+    everyStep[b.everyStepSlot] = last;
+    last->everyStepSlot = b.everyStepSlot;
+    everyStep.pop_back();
+  }
 }
 
 // ---- colliders ----------------------------------------------------------------------------------
@@ -457,7 +467,7 @@ void PhysicsWorld::Rebuild(Collider& c) {
     rec.body->solids.push_back(&rec);
     if (rec.sceneObject != rec.body->sceneObject) {
       ++rec.body->solidsElsewhere;
-      if (rec.body->bt) s_->Watch(*rec.body);
+      if (rec.body->bt) s_->UpdateEveryStep(*rec.body);
     }
     s_->AttachSolid(*rec.body, rec, matrix_);
   }
@@ -494,7 +504,7 @@ void PhysicsWorldState::DetachSolid(BodyRecord& rec, ColliderRecord& c, const ui
   if (it == rec.solids.end()) return;
   if (c.sceneObject != rec.sceneObject) {
     --rec.solidsElsewhere;
-    if (rec.bt) Watch(rec);
+    if (rec.bt) UpdateEveryStep(rec);
   }
   const int index = static_cast<int>(it - rec.solids.begin());
   // Stays a compound of two or more: the child goes in place, the last one moving into its slot.
@@ -663,73 +673,49 @@ void PhysicsWorld::JoinPending() { s_->JoinPending(matrix_); }
 
 uint64_t PhysicsWorld::bodyBuildCount() const { return s_->bodiesBuilt; }
 size_t PhysicsWorld::writtenBackCount() const { return s_->writtenBack; }
+size_t PhysicsWorld::syncedBodyCount() const { return s_->bodiesSynced; }
 double PhysicsWorld::bulletSeconds() const { return s_->bulletSeconds; }
 
-// Every body's transform is compared with what was last written to or read from it (code that
-// sets it teleports the body, or moves a kinematic one): a compare per body, sleeping or not,
-// since a transform does not say when it is written. Only colliders with their own object
-// (static ones and triggers) are looked at beyond that.
+namespace {
+
+// A world pose worked out from a parent's matrix differs from the one it was made from by
+// rounding: nearer than this, the body is where the simulation left it.
+bool Near(Vector3 a, const btVector3& b) {
+  const float scale = 1.0f + std::max({std::abs(a.x), std::abs(a.y), std::abs(a.z)});
+  const float tolerance = 1e-5f * scale;
+  return std::abs(a.x - b.x()) <= tolerance && std::abs(a.y - b.y()) <= tolerance && std::abs(a.z - b.z()) <= tolerance;
+}
+
+bool Near(Quaternion a, const btQuaternion& b) {
+  const float sign = a.x * b.x() + a.y * b.y() + a.z * b.z() + a.w * b.w() < 0 ? -1.0f : 1.0f;
+  constexpr float tolerance = 1e-5f;
+  return std::abs(a.x - sign * b.x()) <= tolerance && std::abs(a.y - sign * b.y()) <= tolerance &&
+         std::abs(a.z - sign * b.z()) <= tolerance && std::abs(a.w - sign * b.w()) <= tolerance;
+}
+
+}  // namespace
+
+// Code that sets a body's transform teleports the body (or moves a kinematic one). Only bodies
+// whose transforms told of a change are looked at, and those on the every-step list; beyond
+// them, only colliders with their own object (static ones and triggers).
 bool PhysicsWorldState::SyncIn(const uint32_t* matrix) {
-  int group = 0, mask = 0;
   bool kinematicMoving = false;
-  for (size_t i = 0, n = bodies.size(); i < n; ++i) {
-    const BodyWatch& w = watch[i];
-    if (!w.full && w.object->layer() == w.layer && w.transform->localPosition() == w.pos &&
-        w.transform->localRotation() == w.rot)
-      continue;
-    BodyRecord& b = *bodies[i];
-    const auto& object = *static_cast<const SceneObject*>(b.sceneObject);
-    const Transform& t = object.transform();
-    const int layer = object.layer();
-    if (layer != b.layer) {
-      b.layer = layer;
-      ++changes;
-      FilterOf(b, matrix, group, mask);
-      RefreshFilter(*b.bt, group, mask);
-    }
-    if (b.solidsElsewhere > 0)
-      for (ColliderRecord* c : b.solids) {
-        int own = static_cast<const SceneObject*>(c->sceneObject)->layer();
-        if (own != c->layer) {
-          c->layer = own;
-          ++changes;
-        }
-      }
-    const bool posed = t.localPosition() == b.writtenPos && t.localRotation() == b.writtenRot;
-    if (b.kinematic) {
-      btRigidBody& bt = *b.bt;
-      if (b.movePending) {
-        // Moving there during the step gives the body the velocity that pushes others.
-        bt.setWorldTransform(ToBt(b.movePos, b.moveRot));
-        Wake(bt);
-        kinematicMoving = true;
-      } else if (!posed) {
-        btTransform pose = ToBt(t.position(), t.rotation());
-        bt.setWorldTransform(pose);
-        bt.setInterpolationWorldTransform(pose);
-        Wake(bt);
-        kinematicMoving = true;
-        b.writtenPos = t.localPosition();
-        b.writtenRot = t.localRotation();
-      } else if (bt.getActivationState() != ISLAND_SLEEPING) {
-        // Still this step: at rest it pushes nothing and wakes nothing, like a static object.
-        bt.setLinearVelocity(btVector3(0, 0, 0));
-        bt.setAngularVelocity(btVector3(0, 0, 0));
-        bt.setInterpolationWorldTransform(bt.getWorldTransform());
-        bt.forceActivationState(ISLAND_SLEEPING);
-      }
-    } else if (b.movePending || !posed) {
-      btTransform pose = b.movePending ? ToBt(b.movePos, b.moveRot) : ToBt(t.position(), t.rotation());
-      b.bt->setWorldTransform(pose);
-      b.bt->setInterpolationWorldTransform(pose);
-      Wake(*b.bt);
-      if (!b.movePending) {
-        b.writtenPos = t.localPosition();
-        b.writtenRot = t.localRotation();
-      }
-    }
-    Watch(b);
+  bodiesSynced = 0;
+  for (const TransformWatch::Change& change : transformChanges.changed) {
+    if (!change.transform) continue;  // its body left
+    const uint8_t bits = change.transform->TakeChange();
+    BodyRecord& b = *static_cast<BodyRecord*>(change.tag);
+    if (!b.bt) continue;  // joins with the pose it has then
+    if (b.everyStep) b.changes |= bits;
+    else SyncBody(b, bits, matrix, kinematicMoving);
   }
+  transformChanges.changed.clear();
+  for (BodyRecord* b : everyStep) {
+    const uint8_t bits = b->changes;
+    b->changes = 0;
+    SyncBody(*b, bits, matrix, kinematicMoving);
+  }
+  int group = 0, mask = 0;
   for (ColliderRecord* rp : ownObjects) {
     ColliderRecord& c = *rp;
     int layer = static_cast<const SceneObject*>(c.sceneObject)->layer();
@@ -742,6 +728,67 @@ bool PhysicsWorldState::SyncIn(const uint32_t* matrix) {
     SyncObject(c);
   }
   return kinematicMoving;
+}
+
+void PhysicsWorldState::SyncBody(BodyRecord& b, uint8_t told, const uint32_t* matrix, bool& kinematicMoving) {
+  ++bodiesSynced;
+  const auto& object = *static_cast<const SceneObject*>(b.sceneObject);
+  const Transform& t = object.transform();
+  const int layer = object.layer();
+  int group = 0, mask = 0;
+  if (layer != b.layer) {
+    b.layer = layer;
+    ++changes;
+    FilterOf(b, matrix, group, mask);
+    RefreshFilter(*b.bt, group, mask);
+  }
+  if (b.solidsElsewhere > 0)
+    for (ColliderRecord* c : b.solids) {
+      int own = static_cast<const SceneObject*>(c->sceneObject)->layer();
+      if (own != c->layer) {
+        c->layer = own;
+        ++changes;
+      }
+    }
+  bool posed = t.localPosition() == b.writtenPos && t.localRotation() == b.writtenRot;
+  // Moved through what is above it (a parent moved, or it was reparented): its world pose is
+  // compared with the one the simulation has.
+  if (posed && (told & TransformWatch::ABOVE)) {
+    const btTransform& now = b.bt->getWorldTransform();
+    posed = Near(t.position(), now.getOrigin()) && Near(t.rotation(), now.getRotation());
+  }
+  if (b.kinematic) {
+    btRigidBody& bt = *b.bt;
+    if (b.movePending) {
+      // Moving there during the step gives the body the velocity that pushes others.
+      bt.setWorldTransform(ToBt(b.movePos, b.moveRot));
+      Wake(bt);
+      kinematicMoving = true;
+    } else if (!posed) {
+      btTransform pose = ToBt(t.position(), t.rotation());
+      bt.setWorldTransform(pose);
+      bt.setInterpolationWorldTransform(pose);
+      Wake(bt);
+      kinematicMoving = true;
+      b.writtenPos = t.localPosition();
+      b.writtenRot = t.localRotation();
+    } else if (bt.getActivationState() != ISLAND_SLEEPING) {
+      // Still this step: at rest it pushes nothing and wakes nothing, like a static object.
+      bt.setLinearVelocity(btVector3(0, 0, 0));
+      bt.setAngularVelocity(btVector3(0, 0, 0));
+      bt.setInterpolationWorldTransform(bt.getWorldTransform());
+      bt.forceActivationState(ISLAND_SLEEPING);
+    }
+  } else if (b.movePending || !posed) {
+    btTransform pose = b.movePending ? ToBt(b.movePos, b.moveRot) : ToBt(t.position(), t.rotation());
+    b.bt->setWorldTransform(pose);
+    b.bt->setInterpolationWorldTransform(pose);
+    Wake(*b.bt);
+    if (!b.movePending) {
+      b.writtenPos = t.localPosition();
+      b.writtenRot = t.localRotation();
+    }
+  }
 }
 
 bool PhysicsWorldState::SyncObject(ColliderRecord& c) {
@@ -800,12 +847,12 @@ struct ParentCache {
 void PhysicsWorldState::SyncOut() {
   ParentCache cache;
   auto write = [&](BodyRecord& b, Vector3 pos, Quaternion rot) {
-    Transform& t = *const_cast<Transform*>(&static_cast<const SceneObject*>(b.sceneObject)->transform());
+    Transform& t = *b.transform;
     if (const Transform* parent = t.parent()) {
       cache.Local(*parent, pos, rot, b.writtenPos, b.writtenRot);
-      t.SetLocalPositionAndRotation(b.writtenPos, b.writtenRot);
+      t.SetLocalPositionAndRotation(b.writtenPos, b.writtenRot, transformChanges);
     } else {
-      t.SetLocalPositionAndRotation(pos, rot);
+      t.SetLocalPositionAndRotation(pos, rot, transformChanges);
     }
     // What the transform holds now, so that the next step sees no teleport.
     b.writtenPos = t.localPosition();
@@ -814,7 +861,40 @@ void PhysicsWorldState::SyncOut() {
   };
   size_t awake = 0;
   const auto& moving = world.getNonStaticRigidBodies();
-  for (int i = 0, n = moving.size(); i < n; ++i) {
+  const int n = moving.size();
+  // Bullet's body, the record, the object and its transform lie apart in memory, and apart from
+  // the next body's: each is asked for some bodies ahead (the Bullet body first, then what it
+  // points to once it is in), so that the waits for memory overlap instead of coming one after
+  // another. (Bullet's step leaves few of a big pile's bodies in the cache.)
+  constexpr int AHEAD = 8;
+  constexpr size_t BODY_BYTES = sizeof(btRigidBody) < 512 ? sizeof(btRigidBody) : 512;
+  auto fetchBody = [&](int j) {
+    if (j >= n) return;
+    const char* p = reinterpret_cast<const char*>(moving[j]);
+    for (size_t off = 0; off < BODY_BYTES; off += 64) __builtin_prefetch(p + off);
+  };
+  auto fetchRecord = [&](int j) {
+    if (j < n) __builtin_prefetch(moving[j]->getUserPointer());
+  };
+  auto fetchObjects = [&](int j) {
+    if (j >= n) return;
+    const auto* rec = static_cast<const BodyRecord*>(moving[j]->getUserPointer());
+    // The object's hierarchy links and the transform's pose and flags span a few cache lines.
+    const char* object = static_cast<const char*>(rec->sceneObject);
+    const char* transform = reinterpret_cast<const char*>(rec->transform);
+    __builtin_prefetch(object);
+    __builtin_prefetch(object + 64);
+    __builtin_prefetch(transform);
+    __builtin_prefetch(transform + 64);
+    __builtin_prefetch(transform + 128);
+  };
+  for (int j = 0; j < 2 * AHEAD; ++j) fetchBody(j);
+  for (int j = 0; j < AHEAD; ++j) fetchRecord(j);
+  for (int j = 0; j < AHEAD / 2; ++j) fetchObjects(j);
+  for (int i = 0; i < n; ++i) {
+    fetchBody(i + 2 * AHEAD);
+    fetchRecord(i + AHEAD);
+    fetchObjects(i + AHEAD / 2);
     btRigidBody& bt = *moving[i];
     if (!bt.isActive() || bt.isKinematicObject()) continue;
     ++awake;
@@ -826,14 +906,13 @@ void PhysicsWorldState::SyncOut() {
     if (b.movePending) continue;  // the move below wins
     const btTransform& pose = bt.getWorldTransform();
     write(b, FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
-    Watch(b);
   }
   awakeAfterStep = awake;
   for (BodyRecord* rec : moved) {
     if (!rec || !rec->movePending) continue;
     rec->movePending = false;
     write(*rec, rec->movePos, rec->moveRot);
-    Watch(*rec);
+    UpdateEveryStep(*rec);
   }
   moved.clear();
 }

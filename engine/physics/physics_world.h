@@ -138,6 +138,10 @@ class PhysicsWorld final : public WorldSystem {
   uint64_t bodyBuildCount() const;
   // The bodies the last step wrote back to their transforms: the awake ones and those moved.
   size_t writtenBackCount() const;
+  // The bodies the last step's sync read the transforms of: those whose transforms were
+  // changed (their pose, a parent's, their layer) and kinematic or still-moving ones. A settled
+  // body no one touched is not among them.
+  size_t syncedBodyCount() const;
   // Seconds spent inside Bullet's own step so far: the rest of a physics step is the engine's.
   double bulletSeconds() const;
   // Bodies that joined since the last step enter Bullet's world now (steps and queries do this

@@ -44,20 +44,17 @@ struct PhysicsWorldState {
 
   std::vector<std::unique_ptr<ColliderRecord>> colliders;
   std::vector<std::unique_ptr<BodyRecord>> bodies;
-  // What a step compares to tell that a body is as it was left, in one array beside `bodies`
-  // (same index): a settled body costs two reads (its transform, its object's layer) and no
-  // visit to its record. `full` sends the body through the whole check every step (kinematic
-  // bodies, pending moves, solids on other objects).
-  struct BodyWatch {
-    const SceneObject* object = nullptr;
-    const Transform* transform = nullptr;
-    Vector3 pos;
-    Quaternion rot;
-    int layer = 0;
-    bool full = true;
-  };
-  std::vector<BodyWatch> watch;
-  void Watch(const BodyRecord& b);  // the watch entry takes the record's values
+  // The bodies' transforms tell this list when they change (their pose, what is above them,
+  // their object's layer): a step looks only at those, so a settled body no one touched costs
+  // nothing. The simulation's own write-back is not told back.
+  TransformWatch transformChanges;
+  // The bodies a step looks at whether or not their transform changed: kinematic ones (one that
+  // stood still in a step goes back to sleep), ones with a move waiting, and ones with solids on
+  // other objects (whose layers are compared).
+  std::vector<BodyRecord*> everyStep;
+  void UpdateEveryStep(BodyRecord& b);  // lists or unlists the body as its state says
+  void SyncBody(BodyRecord& b, uint8_t told, const uint32_t* matrix, bool& kinematicMoving);
+  size_t bodiesSynced = 0;  // bodies the last step's sync looked at
   // The colliders with their own Bullet object (static solids and triggers): the only ones a
   // step looks at; solids on bodies move with them.
   std::vector<ColliderRecord*> ownObjects;

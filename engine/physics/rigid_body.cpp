@@ -186,7 +186,7 @@ void RigidBody::MovePosition(Vector3 p) {
   }
   record_->movePending = true;
   record_->movePos = p;
-  world_->s_->Watch(*record_);
+  world_->s_->UpdateEveryStep(*record_);
 }
 
 void RigidBody::MoveRotation(Quaternion r) {
@@ -200,7 +200,7 @@ void RigidBody::MoveRotation(Quaternion r) {
   }
   record_->movePending = true;
   record_->moveRot = r;
-  world_->s_->Watch(*record_);
+  world_->s_->UpdateEveryStep(*record_);
 }
 
 bool RigidBody::IsSleeping() const {

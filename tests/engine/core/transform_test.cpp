@@ -55,6 +55,75 @@ TEST(TransformTest, ReparentingKeepsOrDropsTheWorldPose) {
   EXPECT_EQ(w.log.Errors().size(), 1u);
 }
 
+// The change signal: a watched transform is listed once per change, however many writes and
+// whatever the path (its own pose, a parent's, a reparenting, its object's layer); a watcher's
+// own write is not told back, yet still reaches the watched transforms below.
+TEST(TransformTest, AWatchHearsEveryWayATransformChangesOnce) {
+  TestWorld w;
+  auto* root = w.Object("root");
+  auto* mid = w.Object("mid", root);
+  auto* leaf = w.Object("leaf", mid);
+  auto* other = w.Object("other");
+  TransformWatch watch;
+  int tag = 0;
+  leaf->transform().SetWatch(&watch, &tag);
+  auto take = [&]() -> uint8_t {
+    uint8_t bits = 0;
+    for (auto& c : watch.changed) {
+      EXPECT_EQ(c.transform, &leaf->transform());
+      EXPECT_EQ(c.tag, &tag);
+      bits |= c.transform->TakeChange();
+    }
+    size_t n = watch.changed.size();
+    watch.changed.clear();
+    return n > 1 ? 0xff : bits;  // listed twice reads as a fault
+  };
+  using W = TransformWatch;
+  EXPECT_EQ(take(), 0);
+  leaf->transform().SetLocalPosition({1, 0, 0});
+  leaf->transform().SetRotation(Quaternion::Euler(0, 30, 0));
+  EXPECT_EQ(take(), W::LOCAL);
+  // Each time the grandparent moves after a take, the leaf hears of it again.
+  for (int i = 0; i < 3; ++i) {
+    root->transform().SetPosition({static_cast<float>(i), 0, 0});
+    root->transform().SetLocalScale({2, 2, 2});
+    EXPECT_EQ(take(), W::ABOVE) << i;
+  }
+  // Without anyone reading the world pose in between (the cache stays dirty).
+  mid->transform().SetLocalRotation(Quaternion::Euler(0, 0, 10));
+  EXPECT_EQ(take(), W::ABOVE);
+  mid->transform().SetLocalRotation(Quaternion::Euler(0, 0, 20));
+  EXPECT_EQ(take(), W::ABOVE);
+  leaf->transform().SetParent(&other->transform(), false);
+  EXPECT_EQ(take(), W::ABOVE);
+  leaf->SetLayer(3);
+  EXPECT_EQ(take(), W::OBJECT);
+  leaf->SetLayer(3);
+  EXPECT_EQ(take(), 0);
+
+  // The watcher's own write goes unheard by it, but not by a watched child.
+  auto* below = w.Object("below", leaf);
+  TransformWatch second;
+  below->transform().SetWatch(&second, nullptr);
+  leaf->transform().SetLocalPositionAndRotation({0, 5, 0}, Quaternion::Identity(), watch);
+  EXPECT_EQ(take(), 0);
+  ASSERT_EQ(second.changed.size(), 1u);
+  EXPECT_EQ(second.changed[0].transform->TakeChange(), W::ABOVE);
+
+  // A transform that stops being watched, or goes, leaves no entry behind.
+  leaf->transform().SetLocalPosition({2, 0, 0});
+  leaf->transform().SetWatch(nullptr, nullptr);
+  ASSERT_EQ(watch.changed.size(), 1u);
+  EXPECT_EQ(watch.changed[0].transform, nullptr);
+  for (auto& c : second.changed) c.transform->TakeChange();
+  second.changed.clear();
+  below->transform().SetLocalPosition({1, 1, 1});
+  ASSERT_EQ(second.changed.size(), 1u);
+  Destroy(below);
+  w.Frame();
+  EXPECT_EQ(second.changed[0].transform, nullptr);
+}
+
 TEST(TransformTest, SiblingOrderAndFindByPath) {
   TestWorld w;
   auto* root = w.Object("root");

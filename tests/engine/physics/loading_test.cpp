@@ -113,5 +113,68 @@ TEST(Syncing, OnlyBodiesTheStepMovedAreWrittenBackAndASetSleeperStillMoves) {
   EXPECT_NEAR(moved->transform().position().x, 30, 0.05f);
 }
 
+// A settled body no one touched is not read at all; every way of moving a sleeping body's
+// transform (its own pose, a parent's, a reparenting) still takes the body there, and a layer
+// change still reaches its collision filter.
+TEST(Syncing, EveryWayToMoveASleeperReachesTheWorldAndUntouchedOnesAreNotRead) {
+  struct Case {
+    const char* name;
+    void (*move)(SceneObject& body, SceneObject& holder, SceneObject& elsewhere);
+  };
+  const Case cases[] = {
+      {"own position", [](SceneObject& b, SceneObject&, SceneObject&) { b.transform().SetPosition({8, 4, 1}); }},
+      {"own rotation",
+       [](SceneObject& b, SceneObject&, SceneObject&) { b.transform().SetRotation(Quaternion::Euler(0, 0, 40)); }},
+      {"parent moved", [](SceneObject&, SceneObject& h, SceneObject&) { h.transform().SetPosition({5, 3, -2}); }},
+      {"parent turned",
+       [](SceneObject&, SceneObject& h, SceneObject&) { h.transform().SetRotation(Quaternion::Euler(0, 90, 0)); }},
+      {"reparented",
+       [](SceneObject& b, SceneObject&, SceneObject& e) { b.transform().SetParent(&e.transform(), false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PhysicsScene s;
+    s.Ground(0);
+    SceneObject* holder = s.Object("Holder");
+    SceneObject* elsewhere = s.Object("Elsewhere");
+    elsewhere->transform().SetPosition({-6, 2, 3});
+    std::vector<RigidBody*> pile;
+    for (int i = 0; i < 12; ++i) {
+      RigidBody* b = s.DynamicBox({(i % 4) * 2.0f, 0.5f, (i / 4) * 2.0f});
+      b->sceneObject().SetParent(holder, true);
+      pile.push_back(b);
+    }
+    s.Seconds(3);
+    for (RigidBody* b : pile) ASSERT_TRUE(b->IsSleeping());
+    s.Frames(3);
+    EXPECT_EQ(s.physics().syncedBodyCount(), 0u);
+
+    RigidBody* moved = pile[5];
+    c.move(moved->sceneObject(), *holder, *elsewhere);
+    const Vector3 wantPos = moved->transform().position();
+    const Quaternion wantRot = moved->transform().rotation();
+    s.world.Step(0.02f);
+    EXPECT_FALSE(moved->IsSleeping());
+    EXPECT_LT((moved->position() - wantPos).Magnitude(), 0.05f);
+    EXPECT_GT(std::abs(Quaternion::Dot(moved->rotation(), wantRot)), 0.999f);
+  }
+
+  // A sleeper's new layer reaches its collision filter: a box on a layer that ignores the new
+  // one falls through it to the ground.
+  PhysicsScene s;
+  s.Ground(0);
+  s.physics().SetLayersCollide(2, 3, false);
+  RigidBody* sleeper = s.DynamicBox({0, 0.5f, 0});
+  s.Seconds(3);
+  ASSERT_TRUE(sleeper->IsSleeping());
+  sleeper->sceneObject().SetLayer(2);
+  s.world.Step(0.02f);
+  EXPECT_EQ(s.physics().syncedBodyCount(), 1u);
+  RigidBody* dropped = s.DynamicBox({0, 3, 0}, {1, 1, 1}, "Dropped");
+  dropped->sceneObject().SetLayer(3);
+  s.Seconds(1.5f);
+  EXPECT_NEAR(dropped->transform().position().y, 0.5f, 0.05f);
+}
+
 }  // namespace
 }  // namespace engine::testing
