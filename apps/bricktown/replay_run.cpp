@@ -9,6 +9,7 @@
 #include "apps/bricktown/game_setup.h"
 #include "apps/bricktown/kit_bot.h"
 #include "apps/bricktown/replay.h"
+#include "apps/bricktown/run.h"
 #include "engine/core/application.h"
 #include "engine/core/content.h"
 #include "engine/core/random.h"
@@ -120,16 +121,7 @@ int RunReplay(const Options& options, std::ostream& out, std::ostream& err) {
       err << "bricktown: the replayed run met a content error: " << ContentFailure(world) << "\n";
       status = 1;
     }
-    if (!run.screenshot.empty()) {
-      engine::Image shot = engine::RenderSystem::Of(world).Capture(run.width, run.height);
-      std::string error;
-      if (shot.empty() || !engine::WritePng(run.screenshot, shot, &error)) {
-        err << "bricktown: the screenshot was not written: " << (error.empty() ? "nothing was drawn" : error) << "\n";
-        status = 1;
-      } else {
-        out << "screenshot=" << run.screenshot << " size=" << run.width << "x" << run.height << "\n";
-      }
-    }
+    if (!run.screenshot.empty() && !WriteScreenshot(world, run, out, err)) status = 1;
     digest.Parts(world, out);
     out << "state=" << engine::Hex64(engine::StateDigest(world)) << "\n";
     world.SendApplicationQuit();

@@ -20,8 +20,6 @@
 
 namespace bricktown {
 
-namespace {
-
 bool WriteScreenshot(engine::World& world, const Options& run, std::ostream& out, std::ostream& err) {
   engine::Image shot = engine::RenderSystem::Of(world).Capture(run.width, run.height);
   std::string error;
@@ -33,6 +31,8 @@ bool WriteScreenshot(engine::World& world, const Options& run, std::ostream& out
       << " draw_calls=" << engine::RenderSystem::Of(world).stats().drawCalls << "\n";
   return true;
 }
+
+namespace {
 
 // The kit showcase: its own bot and its own summary line.
 int RunKitDemo(engine::World& world, const Options& run, RunRecorder& recorder, std::ostream& out, std::ostream& err) {

@@ -22,4 +22,8 @@ int RunWindowed(const Options& options, std::ostream& out, std::ostream& err);
 // game/flow/content_check.h); prints the report to `out`. 0 when all is well, else 1.
 int RunContentCheck(const Options& options, std::ostream& out, std::ostream& err);
 
+// Draws the world's frame at the run's size into run.screenshot and prints its
+// "screenshot=… size=… draw_calls=…" line; false, with the reason on err, when nothing was written.
+bool WriteScreenshot(engine::World& world, const Options& run, std::ostream& out, std::ostream& err);
+
 }  // namespace bricktown
