@@ -26,13 +26,13 @@ using Stackyard::Inventory::InventoryManager;
 namespace P = Stackyard::Pickables;
 namespace L = Stackyard::LevelGeneration;
 
-namespace {
-
 float Flat(Vector3 a, Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 int Holding(InventoryManager& carrier, P::PickablePoolerSO* type) {
   return static_cast<int>(carrier.visible().CountOf(type) + carrier.invisible().CountOf(type));
 }
+
+namespace {
 
 // The source collector that hands out `station`'s products.
 P::PickableSourceCollector* PickupOf(engine::World& world, const P::PickableCollectorBase* station) {

@@ -46,12 +46,21 @@ class LevelGenerationTrigger;
 }
 namespace Stackyard::Pickables {
 class PickableSourceSpawner;
+class PickablePoolerSO;
+}
+namespace Stackyard::Inventory {
+class InventoryManager;
 }
 
 namespace bricktown {
 
 // The excursion levels' builder of the loaded content, or none.
 Stackyard::LevelGeneration::LevelGenerator* ExcursionGenerator(engine::World& world);
+
+// The distance between two points on the ground (x and z only).
+float Flat(engine::Vector3 a, engine::Vector3 b);
+// How many items of `type` a carrier holds, shown on its stack or not.
+int Holding(Stackyard::Inventory::InventoryManager& carrier, Stackyard::Pickables::PickablePoolerSO* type);
 
 // What a KitDemo run reports: unlock events seen in this run, the money variable, and the
 // excursions completed (a level removed while the character stands at the origin, where only the

@@ -25,12 +25,6 @@ namespace L = Stackyard::LevelGeneration;
 
 namespace {
 
-float Flat(Vector3 a, Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
-
-int Holding(InventoryManager& carrier, P::PickablePoolerSO* type) {
-  return static_cast<int>(carrier.visible().CountOf(type) + carrier.invisible().CountOf(type));
-}
-
 // A box collider's extent on the ground, in world units.
 struct Footprint {
   float x0, x1, z0, z1;
