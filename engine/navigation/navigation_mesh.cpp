@@ -2,7 +2,9 @@
 #include "engine/navigation/navigation_mesh.h"
 
 #include <algorithm>
+#include <string>
 
+#include "engine/core/log.h"
 #include "engine/navigation/path_agent.h"
 
 namespace engine {
@@ -21,6 +23,18 @@ void NavigationMesh::StepAgents(float seconds) {
   if (frame == steppedFrame_) return;
   steppedFrame_ = frame;
   AdvanceCrowd(seconds);
+}
+
+bool NavigationMesh::Seat(PathAgent& agent, int index, Vector3 onMesh) {
+  if (index < 0) {
+    Log::Error(agent.sceneObject().name() + ": the navigation crowd is full (" + std::to_string(settings_.maxAgents) +
+               " agents); raise maxAgents in the navigation settings");
+    return false;
+  }
+  agent.crowdIndex_ = index;
+  agent.transform().SetPosition(onMesh);
+  if (agent.hasDestination_ && !agent.stopped_) agent.failed_ = !RequestDestination(agent, agent.destination_);
+  return true;
 }
 
 int NavigationMesh::agentCount() const { return static_cast<int>(agents_.size()); }

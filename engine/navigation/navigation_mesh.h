@@ -88,6 +88,10 @@ class NavigationMesh final : public WorldSystem {
   Vector3 AgentVelocity(const PathAgent& agent) const;
   void UpdateAgentParameters(PathAgent& agent);
   bool AddToCrowd(PathAgent& agent);
+  // The backend's answer to adding an agent to its crowd: a slot (index >= 0) with the agent's
+  // place on the mesh, or a full crowd (index < 0, logged). A seated agent stands at that place
+  // and heads for the destination it already has.
+  bool Seat(PathAgent& agent, int index, Vector3 onMesh);
 
   World* world_ = nullptr;
   NavigationParameters settings_;

@@ -341,15 +341,7 @@ bool NavigationMesh::AddToCrowd(PathAgent& agent) {
   params.maxSpeed = agent.speed;
   params.maxAcceleration = agent.acceleration;
   int index = s_->crowd->addAgent(pos, &params);
-  if (index < 0) {
-    Log::Error(agent.sceneObject().name() + ": the navigation crowd is full (" + std::to_string(settings_.maxAgents) +
-               " agents); raise maxAgents in the navigation settings");
-    return false;
-  }
-  agent.crowdIndex_ = index;
-  agent.transform().SetPosition({pos[0], pos[1], pos[2]});
-  if (agent.hasDestination_ && !agent.stopped_) agent.failed_ = !RequestDestination(agent, agent.destination_);
-  return true;
+  return Seat(agent, index, {pos[0], pos[1], pos[2]});
 }
 
 void NavigationMesh::Leave(PathAgent& agent) {
