@@ -27,26 +27,35 @@
 
 namespace {
 
-void BM_BrickScene(benchmark::State& state) {
+// Headless GL's shared context, or the benchmark skipped when it cannot start.
+bool GraphicsRunning(benchmark::State& state) {
   auto& gl = engine::HeadlessGraphics::Shared();
-  if (!gl.running()) {
-    state.SkipWithError(("headless GL cannot start: " + gl.error()).c_str());
-    return;
-  }
-  engine::World world;
+  if (!gl.running()) state.SkipWithError(("headless GL cannot start: " + gl.error()).c_str());
+  return gl.running();
+}
+
+// A camera at `eye` looking at the origin over a 60 x 60 ground; the world draws only when asked.
+engine::RenderSystem& SceneToDraw(engine::World& world, engine::Vector3 eye) {
   auto& render = engine::RenderSystem::Of(world);
   render.autoRender = false;
   auto* cam = engine::SceneObject::Create("Camera");
-  cam->transform().SetPosition({0, 22, -30});
+  cam->transform().SetPosition(eye);
   cam->transform().LookAt({0, 0, 0});
   cam->AddComponent<engine::Camera>();
-  auto* sun = engine::SceneObject::Create("Sun");
-  sun->transform().SetRotation(engine::Quaternion::Euler(50, 60, 0));
-  sun->AddComponent<engine::Light>();
   auto* ground = engine::SceneObject::Create("Ground");
   ground->transform().SetLocalScale({60, 1, 60});
   ground->AddComponent<engine::MeshFilter>()->primitive = engine::PrimitiveShape::Plane;
   ground->AddComponent<engine::MeshRenderer>();
+  return render;
+}
+
+void BM_BrickScene(benchmark::State& state) {
+  if (!GraphicsRunning(state)) return;
+  engine::World world;
+  auto& render = SceneToDraw(world, {0, 22, -30});
+  auto* sun = engine::SceneObject::Create("Sun");
+  sun->transform().SetRotation(engine::Quaternion::Euler(50, 60, 0));
+  sun->AddComponent<engine::Light>();
 
   engine::Mesh* meshes[2];
   for (int m = 0; m < 2; ++m) {
@@ -77,22 +86,9 @@ void BM_BrickScene(benchmark::State& state) {
 BENCHMARK(BM_BrickScene)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_LabelScene(benchmark::State& state) {
-  auto& gl = engine::HeadlessGraphics::Shared();
-  if (!gl.running()) {
-    state.SkipWithError(("headless GL cannot start: " + gl.error()).c_str());
-    return;
-  }
+  if (!GraphicsRunning(state)) return;
   engine::World world;
-  auto& render = engine::RenderSystem::Of(world);
-  render.autoRender = false;
-  auto* cam = engine::SceneObject::Create("Camera");
-  cam->transform().SetPosition({0, 26, -34});
-  cam->transform().LookAt({0, 0, 0});
-  cam->AddComponent<engine::Camera>();
-  auto* ground = engine::SceneObject::Create("Ground");
-  ground->transform().SetLocalScale({60, 1, 60});
-  ground->AddComponent<engine::MeshFilter>()->primitive = engine::PrimitiveShape::Plane;
-  ground->AddComponent<engine::MeshRenderer>();
+  auto& render = SceneToDraw(world, {0, 26, -34});
 
   const engine::SpriteShape icons[] = {engine::SpriteShape::Circle, engine::SpriteShape::Check,
                                        engine::SpriteShape::Ring};
