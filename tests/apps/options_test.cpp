@@ -7,6 +7,36 @@
 namespace bricktown {
 namespace {
 
+// How each kind of flag takes its value: a switch takes none, --bot only after "=", the rest
+// after "=" or as the next argument.
+TEST(OptionsTest, FlagsTakeTheirValuesEachInTheirWay) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;
+  } cases[] = {
+      {{"--frames"}, "--frames needs a number of frames"},
+      {{"--headless", "--until-level"}, "--until-level needs a level number"},
+      {{"--size"}, "--size needs a size such as 1280x720"},
+      {{"--frames=-1"}, "--frames takes a whole number of frames, not \"-1\""},
+      {{"--seed", "4294967296"}, "--seed takes a whole number from 0 to 4294967295, not \"4294967296\""},
+      {{"--headless", "--max-frames", "0"}, "--max-frames takes a whole number from 1, not \"0\""},
+      {{"--headless=1"}, "unknown option \"--headless=1\""},
+      {{"-h=1"}, "unknown option \"-h=1\""},
+      {{"--headless", "--bot", "fall"}, "unknown option \"fall\""},
+      {{"--headless", "--bot="}, "--bot takes play or fall, not \"\""},
+      {{"--data-dir="}, "--data-dir needs a folder"},
+      {{"--record", ""}, "--record needs a file name, e.g. --record run.recording"},
+  };
+  for (auto& c : cases) EXPECT_EQ(ParseOptions(c.args).error, c.error) << c.args.back();
+
+  auto r = ParseOptions({"--headless", "--bot=fall", "--frames=0", "--seed", "4294967295", "--content="});
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.options.bot, BotKind::Fall);
+  EXPECT_EQ(r.options.frames, 0);
+  EXPECT_EQ(r.options.seed, 4294967295u);
+  EXPECT_EQ(ParseOptions({"--headless", "--bot"}).options.bot, BotKind::Play);
+}
+
 TEST(OptionsTest, ScreenshotAndSize) {
   auto r = ParseOptions({"--headless", "--screenshot", "shot.png", "--size=640x360", "--frames", "5"});
   ASSERT_EQ(r.error, "");
