@@ -100,4 +100,40 @@ NavigationGeometry GatherStaticGeometry(const World& world, uint32_t layerMask) 
   return g;
 }
 
+std::string PrepareNavigationBuild(const World* world, const NavigationParameters& p,
+                                   NavigationBuildInput& input) {
+  if (!world) return "it belongs to no world";
+  input.geometry = GatherStaticGeometry(*world, p.layerMask);
+  const NavigationGeometry& geometry = input.geometry;
+  if (geometry.empty()) return "no static solid collider on the chosen layers";
+
+  VoxelGrid& grid = input.grid;
+  grid.cellSize = p.cellSize;
+  grid.cellHeight = p.cellHeight;
+  grid.walkableSlope = p.agentMaxSlope;
+  grid.walkableHeight = static_cast<int>(std::ceil(p.agentHeight / p.cellHeight));
+  grid.walkableClimb = static_cast<int>(std::floor(p.agentMaxClimb / p.cellHeight));
+  grid.walkableRadius = static_cast<int>(std::ceil(p.agentRadius / p.cellSize));
+  grid.maxEdgeLength = static_cast<int>(12 / p.cellSize);
+  grid.maxSimplificationError = 1.3f;
+  grid.minRegionArea = 8 * 8;
+  grid.mergeRegionArea = 20 * 20;
+  grid.maxVertsPerPoly = 6;
+  grid.detailSampleDistance = 6 * p.cellSize;
+  grid.detailSampleMaxError = p.cellHeight;
+  // Room above the highest surface for an agent standing on it.
+  const float min[3] = {geometry.min.x, geometry.min.y, geometry.min.z};
+  const float max[3] = {geometry.max.x, geometry.max.y + p.agentHeight, geometry.max.z};
+  std::copy(min, min + 3, grid.min);
+  std::copy(max, max + 3, grid.max);
+  // Whole cells, rounded to the nearest, as Recast counts them.
+  grid.width = static_cast<int>((grid.max[0] - grid.min[0]) / grid.cellSize + 0.5f);
+  grid.height = static_cast<int>((grid.max[2] - grid.min[2]) / grid.cellSize + 0.5f);
+  if (grid.width > VoxelGrid::MAX_CELLS || grid.height > VoxelGrid::MAX_CELLS)
+    return "the static geometry spans " + std::to_string(grid.width) + " x " +
+           std::to_string(grid.height) +
+           " cells; raise cellSize or move far-away colliders to a layer the mesh leaves out";
+  return {};
+}
+
 }  // namespace engine

@@ -22,12 +22,17 @@ namespace engine {
 namespace {
 constexpr int MAX_PATH_POLYS = 512;
 constexpr int MAX_CORNERS = 256;
-constexpr int MAX_GRID = 8192;  // cells along one side; beyond that a build takes too long
 constexpr unsigned short WALKABLE = 1;
 
-void Free(dtNavMesh* m) { dtFreeNavMesh(m); }
-void Free(dtNavMeshQuery* q) { dtFreeNavMeshQuery(q); }
-void Free(dtCrowd* c) { dtFreeCrowd(c); }
+void Free(dtNavMesh* m) {
+  dtFreeNavMesh(m);
+}
+void Free(dtNavMeshQuery* q) {
+  dtFreeNavMeshQuery(q);
+}
+void Free(dtCrowd* c) {
+  dtFreeCrowd(c);
+}
 template <class T>
 struct Freer {
   void operator()(T* p) const { Free(p); }
@@ -53,9 +58,15 @@ struct NavigationState {
 NavigationMesh::NavigationMesh() : s_(std::make_unique<NavigationState>()) {}
 NavigationMesh::~NavigationMesh() = default;
 
-bool NavigationMesh::Available() { return true; }
-bool NavigationMesh::IsBuilt() const { return s_->mesh != nullptr; }
-int NavigationMesh::polygonCount() const { return s_->polygons; }
+bool NavigationMesh::Available() {
+  return true;
+}
+bool NavigationMesh::IsBuilt() const {
+  return s_->mesh != nullptr;
+}
+int NavigationMesh::polygonCount() const {
+  return s_->polygons;
+}
 
 namespace {
 
@@ -75,82 +86,78 @@ struct Intermediates {
   }
 };
 
-}  // namespace
+// Each stage of a build leaves its result in `r` and returns empty, or returns why it failed.
 
-bool NavigationMesh::Build(const NavigationParameters& p) {
-  for (PathAgent* a : agents_) a->crowdIndex_ = -1;
-  s_ = std::make_unique<NavigationState>();
-  settings_ = p;
-  auto fail = [](const std::string& why) {
-    Log::Error("Navigation mesh not built: " + why);
-    return false;
-  };
-  if (!world_) return fail("it belongs to no world");
-
-  NavigationGeometry geometry = GatherStaticGeometry(*world_, p.layerMask);
-  if (geometry.empty()) return fail("no static solid collider on the chosen layers");
-
-  rcConfig cfg{};
-  cfg.cs = p.cellSize;
-  cfg.ch = p.cellHeight;
-  cfg.walkableSlopeAngle = p.agentMaxSlope;
-  cfg.walkableHeight = static_cast<int>(std::ceil(p.agentHeight / cfg.ch));
-  cfg.walkableClimb = static_cast<int>(std::floor(p.agentMaxClimb / cfg.ch));
-  cfg.walkableRadius = static_cast<int>(std::ceil(p.agentRadius / cfg.cs));
-  cfg.maxEdgeLen = static_cast<int>(12 / cfg.cs);
-  cfg.maxSimplificationError = 1.3f;
-  cfg.minRegionArea = 8 * 8;
-  cfg.mergeRegionArea = 20 * 20;
-  cfg.maxVertsPerPoly = 6;
-  cfg.detailSampleDist = 6 * cfg.cs;
-  cfg.detailSampleMaxError = cfg.ch;
-  const float bmin[3] = {geometry.min.x, geometry.min.y, geometry.min.z};
-  const float bmax[3] = {geometry.max.x, geometry.max.y + p.agentHeight, geometry.max.z};
-  rcVcopy(cfg.bmin, bmin);
-  rcVcopy(cfg.bmax, bmax);
-  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
-  if (cfg.width > MAX_GRID || cfg.height > MAX_GRID)
-    return fail("the static geometry spans " + std::to_string(cfg.width) + " x " + std::to_string(cfg.height) +
-                " cells; raise cellSize or move far-away colliders to a layer the mesh leaves out");
-
-  rcContext ctx(false);
-  Intermediates r;
+// The colliders' triangles into voxel spans; spans an agent cannot stand on (too steep, too
+// little room above, a ledge) are marked unwalkable.
+std::string Rasterise(rcContext& ctx, const NavigationGeometry& geometry, const VoxelGrid& grid,
+                      Intermediates& r) {
   const int nverts = static_cast<int>(geometry.vertices.size() / 3);
   const int ntris = static_cast<int>(geometry.triangles.size() / 3);
   std::vector<unsigned char> areas(ntris, 0);
   r.solid = rcAllocHeightfield();
-  if (!r.solid || !rcCreateHeightfield(&ctx, *r.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
-    return fail("out of memory for the voxel grid");
-  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, geometry.vertices.data(), nverts, geometry.triangles.data(),
-                          ntris, areas.data());
-  if (!rcRasterizeTriangles(&ctx, geometry.vertices.data(), nverts, geometry.triangles.data(), areas.data(), ntris,
-                            *r.solid, cfg.walkableClimb))
-    return fail("the colliders could not be voxelised");
-  rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *r.solid);
-  rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid);
-  rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *r.solid);
+  if (!r.solid || !rcCreateHeightfield(&ctx, *r.solid, grid.width, grid.height, grid.min, grid.max,
+                                       grid.cellSize, grid.cellHeight))
+    return "out of memory for the voxel grid";
+  rcMarkWalkableTriangles(&ctx, grid.walkableSlope, geometry.vertices.data(), nverts,
+                          geometry.triangles.data(), ntris, areas.data());
+  if (!rcRasterizeTriangles(&ctx, geometry.vertices.data(), nverts, geometry.triangles.data(),
+                            areas.data(), ntris, *r.solid, grid.walkableClimb))
+    return "the colliders could not be voxelised";
+  rcFilterLowHangingWalkableObstacles(&ctx, grid.walkableClimb, *r.solid);
+  rcFilterLedgeSpans(&ctx, grid.walkableHeight, grid.walkableClimb, *r.solid);
+  rcFilterWalkableLowHeightSpans(&ctx, grid.walkableHeight, *r.solid);
+  return {};
+}
 
+// The walkable voxels, shrunk by the agents' radius, split into regions without holes.
+std::string BuildRegions(rcContext& ctx, const VoxelGrid& grid, Intermediates& r) {
   r.compact = rcAllocCompactHeightfield();
-  if (!r.compact || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid, *r.compact))
-    return fail("out of memory for the walkable voxels");
-  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *r.compact) || !rcBuildDistanceField(&ctx, *r.compact) ||
-      !rcBuildRegions(&ctx, *r.compact, 0, cfg.minRegionArea, cfg.mergeRegionArea))
-    return fail("the walkable area could not be split into regions");
-  r.contours = rcAllocContourSet();
-  if (!r.contours || !rcBuildContours(&ctx, *r.compact, cfg.maxSimplificationError, cfg.maxEdgeLen, *r.contours))
-    return fail("the walkable area's outlines could not be traced");
-  r.polys = rcAllocPolyMesh();
-  if (!r.polys || !rcBuildPolyMesh(&ctx, *r.contours, cfg.maxVertsPerPoly, *r.polys))
-    return fail("the walkable area could not be cut into polygons");
-  r.detail = rcAllocPolyMeshDetail();
-  if (!r.detail || !rcBuildPolyMeshDetail(&ctx, *r.polys, *r.compact, cfg.detailSampleDist,
-                                          cfg.detailSampleMaxError, *r.detail))
-    return fail("the polygons' heights could not be sampled");
-  if (r.polys->npolys == 0)
-    return fail("nothing is walkable: no surface flat enough with " + std::to_string(p.agentHeight) +
-                " units of room above and " + std::to_string(p.agentRadius) + " units clear of its edges");
-  for (int i = 0; i < r.polys->npolys; ++i) r.polys->flags[i] = r.polys->areas[i] == RC_WALKABLE_AREA ? WALKABLE : 0;
+  if (!r.compact || !rcBuildCompactHeightfield(&ctx, grid.walkableHeight, grid.walkableClimb,
+                                               *r.solid, *r.compact))
+    return "out of memory for the walkable voxels";
+  if (!rcErodeWalkableArea(&ctx, grid.walkableRadius, *r.compact) ||
+      !rcBuildDistanceField(&ctx, *r.compact) ||
+      !rcBuildRegions(&ctx, *r.compact, 0, grid.minRegionArea, grid.mergeRegionArea))
+    return "the walkable area could not be split into regions";
+  return {};
+}
 
+// Each region's outline, simplified.
+std::string BuildContours(rcContext& ctx, const VoxelGrid& grid, Intermediates& r) {
+  r.contours = rcAllocContourSet();
+  if (!r.contours || !rcBuildContours(&ctx, *r.compact, grid.maxSimplificationError,
+                                      grid.maxEdgeLength, *r.contours))
+    return "the walkable area's outlines could not be traced";
+  return {};
+}
+
+// The outlines cut into convex polygons, each flagged walkable or not.
+std::string BuildPolygons(rcContext& ctx, const VoxelGrid& grid, Intermediates& r) {
+  r.polys = rcAllocPolyMesh();
+  if (!r.polys || !rcBuildPolyMesh(&ctx, *r.contours, grid.maxVertsPerPoly, *r.polys))
+    return "the walkable area could not be cut into polygons";
+  return {};
+}
+
+// The polygons' heights, sampled from the voxels so paths follow the surface.
+std::string BuildDetail(rcContext& ctx, const VoxelGrid& grid, Intermediates& r) {
+  r.detail = rcAllocPolyMeshDetail();
+  if (!r.detail || !rcBuildPolyMeshDetail(&ctx, *r.polys, *r.compact, grid.detailSampleDistance,
+                                          grid.detailSampleMaxError, *r.detail))
+    return "the polygons' heights could not be sampled";
+  return {};
+}
+
+// The polygons and their heights packed as Detour's mesh data (`data`, dtFree'd by its owner).
+std::string PackForDetour(const VoxelGrid& grid, const NavigationParameters& p, Intermediates& r,
+                          unsigned char*& data, int& dataSize) {
+  if (r.polys->npolys == 0)
+    return "nothing is walkable: no surface flat enough with " + std::to_string(p.agentHeight) +
+           " units of room above and " + std::to_string(p.agentRadius) +
+           " units clear of its edges";
+  for (int i = 0; i < r.polys->npolys; ++i)
+    r.polys->flags[i] = r.polys->areas[i] == RC_WALKABLE_AREA ? WALKABLE : 0;
   dtNavMeshCreateParams params{};
   params.verts = r.polys->verts;
   params.vertCount = r.polys->nverts;
@@ -169,50 +176,89 @@ bool NavigationMesh::Build(const NavigationParameters& p) {
   params.walkableClimb = p.agentMaxClimb;
   rcVcopy(params.bmin, r.polys->bmin);
   rcVcopy(params.bmax, r.polys->bmax);
-  params.cs = cfg.cs;
-  params.ch = cfg.ch;
+  params.cs = grid.cellSize;
+  params.ch = grid.cellHeight;
   params.buildBvTree = true;
-  unsigned char* data = nullptr;
-  int dataSize = 0;
-  if (!dtCreateNavMeshData(&params, &data, &dataSize)) return fail("the polygons could not be packed");
+  data = nullptr;
+  dataSize = 0;
+  if (!dtCreateNavMeshData(&params, &data, &dataSize)) return "the polygons could not be packed";
+  return {};
+}
 
-  auto state = std::make_unique<NavigationState>();
-  state->mesh.reset(dtAllocNavMesh());
-  if (!state->mesh || dtStatusFailed(state->mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
+// Detour's mesh over the packed data (which it then owns), its queries and the crowd.
+std::string StartDetour(unsigned char* data, int dataSize, const NavigationParameters& p,
+                        NavigationState& state) {
+  state.mesh.reset(dtAllocNavMesh());
+  if (!state.mesh || dtStatusFailed(state.mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
     dtFree(data);
-    return fail("the packed polygons were refused");
+    return "the packed polygons were refused";
   }
-  state->query.reset(dtAllocNavMeshQuery());
-  state->crowd.reset(dtAllocCrowd());
-  if (!state->query || dtStatusFailed(state->query->init(state->mesh.get(), 4096)) || !state->crowd ||
-      !state->crowd->init(p.maxAgents, p.agentRadius, state->mesh.get()))
-    return fail("out of memory for queries and the crowd");
+  state.query.reset(dtAllocNavMeshQuery());
+  state.crowd.reset(dtAllocCrowd());
+  if (!state.query || dtStatusFailed(state.query->init(state.mesh.get(), 4096)) || !state.crowd ||
+      !state.crowd->init(p.maxAgents, p.agentRadius, state.mesh.get()))
+    return "out of memory for queries and the crowd";
   // Avoidance samples: enough that crossing agents pass each other smoothly, few enough that
   // two hundred agents step in well under a millisecond.
-  dtObstacleAvoidanceParams avoid = *state->crowd->getObstacleAvoidanceParams(0);
+  dtObstacleAvoidanceParams avoid = *state.crowd->getObstacleAvoidanceParams(0);
   avoid.adaptiveDivs = 5;
   avoid.adaptiveRings = 2;
   avoid.adaptiveDepth = 2;
-  state->crowd->setObstacleAvoidanceParams(0, &avoid);
-  state->filter.setIncludeFlags(WALKABLE);
-  state->filter.setExcludeFlags(0);
-  state->polygons = r.polys->npolys;
-  s_ = std::move(state);
+  state.crowd->setObstacleAvoidanceParams(0, &avoid);
+  state.filter.setIncludeFlags(WALKABLE);
+  state.filter.setExcludeFlags(0);
+  return {};
+}
 
+// Every stage from the gathered geometry to a ready state; empty, or why it failed.
+std::string BuildState(const NavigationBuildInput& input, const NavigationParameters& p,
+                       NavigationState& state) {
+  rcContext ctx(false);
+  Intermediates r;
+  const VoxelGrid& grid = input.grid;
+  std::string problem = Rasterise(ctx, input.geometry, grid, r);
+  if (problem.empty()) problem = BuildRegions(ctx, grid, r);
+  if (problem.empty()) problem = BuildContours(ctx, grid, r);
+  if (problem.empty()) problem = BuildPolygons(ctx, grid, r);
+  if (problem.empty()) problem = BuildDetail(ctx, grid, r);
+  unsigned char* data = nullptr;
+  int dataSize = 0;
+  if (problem.empty()) problem = PackForDetour(grid, p, r, data, dataSize);
+  if (problem.empty()) problem = StartDetour(data, dataSize, p, state);
+  if (problem.empty()) state.polygons = r.polys->npolys;
+  return problem;
+}
+
+}  // namespace
+
+bool NavigationMesh::Build(const NavigationParameters& p) {
+  for (PathAgent* a : agents_) a->crowdIndex_ = -1;
+  s_ = std::make_unique<NavigationState>();
+  settings_ = p;
+  NavigationBuildInput input;
+  std::string problem = PrepareNavigationBuild(world_, p, input);
+  auto state = std::make_unique<NavigationState>();
+  if (problem.empty()) problem = BuildState(input, p, *state);
+  if (!problem.empty()) {
+    Log::Error("Navigation mesh not built: " + problem);
+    return false;
+  }
+  s_ = std::move(state);
   for (PathAgent* a : agents_) AddToCrowd(*a);
   return true;
 }
 
 namespace {
-bool Nearest(const NavigationState& s, const NavigationParameters& p, Vector3 position, float maxDistance,
-             dtPolyRef& ref, float out[3]) {
+bool Nearest(const NavigationState& s, const NavigationParameters& p, Vector3 position,
+             float maxDistance, dtPolyRef& ref, float out[3]) {
   if (!s.query) return false;
   const float pos[3] = {position.x, position.y, position.z};
   float horizontal = std::max(p.agentRadius * 2, 0.5f), vertical = std::max(p.agentHeight, 1.0f);
   for (;;) {
     const float extents[3] = {horizontal, vertical, horizontal};
     ref = 0;
-    if (dtStatusSucceed(s.query->findNearestPoly(pos, extents, &s.filter, &ref, out)) && ref) return true;
+    if (dtStatusSucceed(s.query->findNearestPoly(pos, extents, &s.filter, &ref, out)) && ref)
+      return true;
     if (horizontal >= maxDistance) return false;
     horizontal = std::min(horizontal * 4, maxDistance);
     vertical *= 4;
@@ -220,11 +266,12 @@ bool Nearest(const NavigationState& s, const NavigationParameters& p, Vector3 po
 }
 
 // The straight-line corners from `start` along `path` to `end`.
-int Corners(const NavigationState& s, const float* start, const float* end, const dtPolyRef* path, int count,
-            float* corners) {
+int Corners(const NavigationState& s, const float* start, const float* end, const dtPolyRef* path,
+            int count, float* corners) {
   int n = 0;
   if (count <= 0) return 0;
-  if (dtStatusFailed(s.query->findStraightPath(start, end, path, count, corners, nullptr, nullptr, &n, MAX_CORNERS)))
+  if (dtStatusFailed(s.query->findStraightPath(start, end, path, count, corners, nullptr, nullptr,
+                                               &n, MAX_CORNERS)))
     return 0;
   return n;
 }
@@ -233,13 +280,14 @@ int Corners(const NavigationState& s, const float* start, const float* end, cons
 // of the mesh when the agent can get there, else the point nearest to the goal among those it
 // can reach. A point at the mesh's edge is moved inwards a little, since crowd steering keeps
 // agents off the edges and would never quite get there.
-bool Reachable(const NavigationState& s, const NavigationParameters& p, dtPolyRef startRef, const float* start,
-               Vector3 goal, dtPolyRef& ref, float out[3], bool* complete) {
+bool Reachable(const NavigationState& s, const NavigationParameters& p, dtPolyRef startRef,
+               const float* start, Vector3 goal, dtPolyRef& ref, float out[3], bool* complete) {
   if (!Nearest(s, p, goal, 1000, ref, out)) return false;
   const float target[3] = {goal.x, goal.y, goal.z};
   dtPolyRef path[MAX_PATH_POLYS];
   int count = 0;
-  if (dtStatusFailed(s.query->findPath(startRef, ref, start, out, &s.filter, path, &count, MAX_PATH_POLYS)) ||
+  if (dtStatusFailed(
+          s.query->findPath(startRef, ref, start, out, &s.filter, path, &count, MAX_PATH_POLYS)) ||
       count == 0)
     return false;
   bool reached = path[count - 1] == ref;
@@ -254,7 +302,8 @@ bool Reachable(const NavigationState& s, const NavigationParameters& p, dtPolyRe
     dtPolyRef around[MAX_AROUND];
     int found = 0;
     float radius = 2 * std::sqrt(best) + p.agentRadius;
-    s.query->findPolysAroundCircle(ref, out, radius, &s.filter, around, nullptr, nullptr, &found, MAX_AROUND);
+    s.query->findPolysAroundCircle(ref, out, radius, &s.filter, around, nullptr, nullptr, &found,
+                                   MAX_AROUND);
     for (int i = 0; i < found; ++i) {
       float point[3];
       if (dtStatusFailed(s.query->closestPointOnPoly(around[i], target, point, nullptr))) continue;
@@ -271,11 +320,13 @@ bool Reachable(const NavigationState& s, const NavigationParameters& p, dtPolyRe
   float hitDistance = 0, hitPos[3], hitNormal[3];
   const dtMeshTile* tile = nullptr;
   const dtPoly* poly = nullptr;
-  if (dtStatusSucceed(s.query->findDistanceToWall(ref, out, EDGE_CLEARANCE, &s.filter, &hitDistance, hitPos,
-                                                   hitNormal)) &&
-      hitDistance < EDGE_CLEARANCE && dtStatusSucceed(s.mesh->getTileAndPolyByRef(ref, &tile, &poly))) {
+  if (dtStatusSucceed(s.query->findDistanceToWall(ref, out, EDGE_CLEARANCE, &s.filter, &hitDistance,
+                                                  hitPos, hitNormal)) &&
+      hitDistance < EDGE_CLEARANCE &&
+      dtStatusSucceed(s.mesh->getTileAndPolyByRef(ref, &tile, &poly))) {
     float middle[3] = {0, 0, 0};
-    for (int i = 0; i < poly->vertCount; ++i) dtVadd(middle, middle, &tile->verts[poly->verts[i] * 3]);
+    for (int i = 0; i < poly->vertCount; ++i)
+      dtVadd(middle, middle, &tile->verts[poly->verts[i] * 3]);
     dtVscale(middle, middle, 1.0f / static_cast<float>(poly->vertCount));
     float toMiddle = std::sqrt(dtVdist2DSqr(out, middle));
     if (toMiddle > 1e-4f) {
@@ -302,7 +353,8 @@ bool NavigationMesh::NearestPoint(Vector3 position, Vector3& onMesh, float maxDi
   return true;
 }
 
-bool NavigationMesh::FindPath(Vector3 from, Vector3 to, std::vector<Vector3>& corners, bool* complete) const {
+bool NavigationMesh::FindPath(Vector3 from, Vector3 to, std::vector<Vector3>& corners,
+                              bool* complete) const {
   corners.clear();
   dtPolyRef startRef, endRef;
   float start[3], end[3];
@@ -311,12 +363,14 @@ bool NavigationMesh::FindPath(Vector3 from, Vector3 to, std::vector<Vector3>& co
     return false;
   dtPolyRef path[MAX_PATH_POLYS];
   int count = 0;
-  if (dtStatusFailed(s_->query->findPath(startRef, endRef, start, end, &s_->filter, path, &count, MAX_PATH_POLYS)) ||
+  if (dtStatusFailed(s_->query->findPath(startRef, endRef, start, end, &s_->filter, path, &count,
+                                         MAX_PATH_POLYS)) ||
       count == 0)
     return false;
   float points[MAX_CORNERS * 3];
   int n = Corners(*s_, start, end, path, count, points);
-  for (int i = 0; i < n; ++i) corners.push_back({points[i * 3], points[i * 3 + 1], points[i * 3 + 2]});
+  for (int i = 0; i < n; ++i)
+    corners.push_back({points[i * 3], points[i * 3 + 1], points[i * 3 + 2]});
   return n > 0;
 }
 
@@ -326,7 +380,8 @@ bool NavigationMesh::AddToCrowd(PathAgent& agent) {
   float pos[3];
   Vector3 at = agent.transform().position();
   if (!Nearest(*s_, settings_, at, 1000, ref, pos)) {
-    Log::Warning(agent.sceneObject().name() + ": no navigation mesh near " + Describe(at) + "; the agent stands");
+    Log::Warning(agent.sceneObject().name() + ": no navigation mesh near " + Describe(at) +
+                 "; the agent stands");
     return false;
   }
   dtCrowdAgentParams params{};
@@ -359,8 +414,10 @@ bool NavigationMesh::RequestDestination(PathAgent& agent, Vector3 destination) {
   dtPolyRef ref;
   float pos[3];
   const dtCrowdAgent* a = s_->crowd->getAgent(agent.crowdIndex_);
-  if (!Reachable(*s_, settings_, a->corridor.getFirstPoly(), a->npos, destination, ref, pos, nullptr)) {
-    Log::Warning(agent.sceneObject().name() + ": no navigation mesh near the destination " + Describe(destination));
+  if (!Reachable(*s_, settings_, a->corridor.getFirstPoly(), a->npos, destination, ref, pos,
+                 nullptr)) {
+    Log::Warning(agent.sceneObject().name() + ": no navigation mesh near the destination " +
+                 Describe(destination));
     s_->crowd->resetMoveTarget(agent.crowdIndex_);
     return false;
   }
@@ -398,7 +455,8 @@ void NavigationMesh::AdvanceCrowd(float seconds) {
     Transform& t = agent->transform();
     t.SetPosition({a->npos[0], a->npos[1], a->npos[2]});
     Vector3 flat{a->vel[0], 0, a->vel[2]};
-    if (agent->updateRotation && flat.SqrMagnitude() > 0.01f) t.SetRotation(Quaternion::LookRotation(flat));
+    if (agent->updateRotation && flat.SqrMagnitude() > 0.01f)
+      t.SetRotation(Quaternion::LookRotation(flat));
     if (agent->hasDestination_ && !agent->stopped_ && agent->stoppingDistance > 0 &&
         a->targetState == DT_CROWDAGENT_TARGET_VALID) {
       float remaining = RemainingDistance(*agent);
@@ -427,7 +485,8 @@ float NavigationMesh::RemainingDistance(const PathAgent& agent) const {
   if (a->targetState == DT_CROWDAGENT_TARGET_FAILED) return std::numeric_limits<float>::infinity();
   if (a->targetState != DT_CROWDAGENT_TARGET_VALID) return 0;
   float corners[MAX_CORNERS * 3];
-  int n = Corners(*s_, a->npos, a->corridor.getTarget(), a->corridor.getPath(), a->corridor.getPathCount(), corners);
+  int n = Corners(*s_, a->npos, a->corridor.getTarget(), a->corridor.getPath(),
+                  a->corridor.getPathCount(), corners);
   return n > 0 ? Length(corners, n) : dtVdist(a->npos, a->corridor.getTarget());
 }
 
@@ -462,7 +521,8 @@ void NavigationMesh::DrawPaths(Color color, float duration) {
     const dtCrowdAgent* a = s_->crowd->getAgent(agent->crowdIndex_);
     if (a->targetState != DT_CROWDAGENT_TARGET_VALID) continue;
     float corners[MAX_CORNERS * 3];
-    int n = Corners(*s_, a->npos, a->corridor.getTarget(), a->corridor.getPath(), a->corridor.getPathCount(), corners);
+    int n = Corners(*s_, a->npos, a->corridor.getTarget(), a->corridor.getPath(),
+                    a->corridor.getPathCount(), corners);
     for (int i = 1; i < n; ++i) {
       const float* p = &corners[(i - 1) * 3];
       const float* q = &corners[i * 3];

@@ -2,12 +2,14 @@
 // registry's @recast-navigation/wasm), a module of their own that the page loads before the
 // game starts and hands over as Module.navigation. Every call goes through web/library.js to
 // web/navigation.mjs, which does what navigation_recast.cpp does natively, step for step; here
-// the game's side gathers the colliders, works out the voxel grid and keeps the agents.
+// the game's side gathers the colliders, works out the voxel grid (navigation_geometry.h, as
+// natively) and keeps the agents.
 // Without the package (it failed to load) every build fails with "no navigation in this build"
 // and agents never move, as in a build without navigation.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -43,7 +45,6 @@ int bricktown_navigation_corners(int mesh, int index, float* out, int maxPoints)
 namespace engine {
 
 namespace {
-constexpr int MAX_GRID = 8192;  // cells along one side; beyond that a build takes too long
 constexpr int MAX_CORNERS = 256;
 
 // Detour's target states of a crowd agent.
@@ -86,6 +87,38 @@ bool NavigationMesh::Available() { return bricktown_navigation_available() != 0;
 bool NavigationMesh::IsBuilt() const { return s_->mesh != 0; }
 int NavigationMesh::polygonCount() const { return s_->polygons; }
 
+namespace {
+// The grid and the agents' size in the order the page's side reads them (web/library.js).
+std::array<float, 26> PackConfig(const VoxelGrid& grid, const NavigationParameters& p) {
+  return {grid.cellSize,
+          grid.cellHeight,
+          grid.walkableSlope,
+          static_cast<float>(grid.walkableHeight),
+          static_cast<float>(grid.walkableClimb),
+          static_cast<float>(grid.walkableRadius),
+          static_cast<float>(grid.maxEdgeLength),
+          grid.maxSimplificationError,
+          static_cast<float>(grid.minRegionArea),
+          static_cast<float>(grid.mergeRegionArea),
+          static_cast<float>(grid.maxVertsPerPoly),
+          grid.detailSampleDistance,
+          grid.detailSampleMaxError,
+          grid.min[0],
+          grid.min[1],
+          grid.min[2],
+          grid.max[0],
+          grid.max[1],
+          grid.max[2],
+          static_cast<float>(grid.width),
+          static_cast<float>(grid.height),
+          p.agentRadius,
+          p.agentHeight,
+          p.agentMaxClimb,
+          static_cast<float>(p.maxAgents),
+          0};
+}
+}  // namespace
+
 bool NavigationMesh::Build(const NavigationParameters& p) {
   for (PathAgent* a : agents_) a->crowdIndex_ = -1;
   s_ = std::make_unique<NavigationState>();
@@ -98,51 +131,17 @@ bool NavigationMesh::Build(const NavigationParameters& p) {
     Log::Error("Navigation mesh not built: " + why);
     return false;
   };
-  if (!world_) return fail("it belongs to no world");
-
-  NavigationGeometry geometry = GatherStaticGeometry(*world_, p.layerMask);
-  if (geometry.empty()) return fail("no static solid collider on the chosen layers");
-
-  // The voxel grid, as the native build sets it up.
-  const float cs = p.cellSize, ch = p.cellHeight;
-  const float bmin[3] = {geometry.min.x, geometry.min.y, geometry.min.z};
-  const float bmax[3] = {geometry.max.x, geometry.max.y + p.agentHeight, geometry.max.z};
-  const int width = static_cast<int>((bmax[0] - bmin[0]) / cs + 0.5f);
-  const int height = static_cast<int>((bmax[2] - bmin[2]) / cs + 0.5f);
-  if (width > MAX_GRID || height > MAX_GRID)
-    return fail("the static geometry spans " + std::to_string(width) + " x " + std::to_string(height) +
-                " cells; raise cellSize or move far-away colliders to a layer the mesh leaves out");
-  const float config[26] = {cs,
-                            ch,
-                            p.agentMaxSlope,
-                            std::ceil(p.agentHeight / ch),
-                            std::floor(p.agentMaxClimb / ch),
-                            std::ceil(p.agentRadius / cs),
-                            static_cast<float>(static_cast<int>(12 / cs)),
-                            1.3f,
-                            8 * 8,
-                            20 * 20,
-                            6,
-                            6 * cs,
-                            ch,
-                            bmin[0],
-                            bmin[1],
-                            bmin[2],
-                            bmax[0],
-                            bmax[1],
-                            bmax[2],
-                            static_cast<float>(width),
-                            static_cast<float>(height),
-                            p.agentRadius,
-                            p.agentHeight,
-                            p.agentMaxClimb,
-                            static_cast<float>(p.maxAgents),
-                            0};
+  NavigationBuildInput input;
+  if (std::string problem = PrepareNavigationBuild(world_, p, input); !problem.empty())
+    return fail(problem);
+  const std::array<float, 26> config = PackConfig(input.grid, p);
+  const NavigationGeometry& geometry = input.geometry;
   char error[256] = "";
   int polygons = 0;
-  int mesh = bricktown_navigation_build(geometry.vertices.data(), static_cast<int>(geometry.vertices.size() / 3),
-                                        geometry.triangles.data(), static_cast<int>(geometry.triangles.size() / 3),
-                                        config, &polygons, error, sizeof error);
+  int mesh = bricktown_navigation_build(
+      geometry.vertices.data(), static_cast<int>(geometry.vertices.size() / 3),
+      geometry.triangles.data(), static_cast<int>(geometry.triangles.size() / 3), config.data(),
+      &polygons, error, sizeof error);
   if (!mesh) return fail(error);
   s_->mesh = mesh;
   s_->polygons = polygons;
