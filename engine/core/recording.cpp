@@ -48,10 +48,16 @@ void PutFloat(std::string& out, float f) {
   PutU32(out, bits);
 }
 
-uint64_t ZigZag(int64_t v) { return (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63); }
-int64_t UnZigZag(uint64_t v) { return static_cast<int64_t>(v >> 1) ^ -static_cast<int64_t>(v & 1); }
+uint64_t ZigZag(int64_t v) {
+  return (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63);
+}
+int64_t UnZigZag(uint64_t v) {
+  return static_cast<int64_t>(v >> 1) ^ -static_cast<int64_t>(v & 1);
+}
 
-bool SameBits(Vector2 a, Vector2 b) { return std::memcmp(&a.x, &b.x, sizeof(float)) == 0 && std::memcmp(&a.y, &b.y, sizeof(float)) == 0; }
+bool SameBits(Vector2 a, Vector2 b) {
+  return std::memcmp(&a.x, &b.x, sizeof(float)) == 0 && std::memcmp(&a.y, &b.y, sizeof(float)) == 0;
+}
 
 // Where each pointer and finger last was, so a held finger costs no position.
 struct LastPositions {
@@ -74,9 +80,11 @@ struct LastPositions {
 // Reads the bytes of a recording, failing with the place it stopped.
 class Reader {
  public:
-  Reader(const std::string& bytes, size_t begin, size_t end) : bytes_(bytes), at_(begin), end_(end) {}
+  Reader(const std::string& bytes, size_t begin, size_t end)
+      : bytes_(bytes), at_(begin), end_(end) {}
   size_t at() const { return at_; }
   bool atEnd() const { return at_ >= end_; }
+  size_t remaining() const { return end_ - at_; }
   uint8_t Byte(const char* what) {
     if (at_ >= end_) Fail(std::string("it ends inside ") + what);
     return static_cast<uint8_t>(bytes_[at_++]);
@@ -129,7 +137,9 @@ Json HeaderToJson(const RecordingHeader& h) {
 }
 
 RecordingHeader HeaderFromJson(const Json& j) {
-  auto fail = [](const std::string& why) -> void { throw RecordingError("its header is broken: " + why); };
+  auto fail = [](const std::string& why) -> void {
+    throw RecordingError("its header is broken: " + why);
+  };
   if (!j.is_object()) fail("it is not a JSON object");
   auto need = [&](const char* key) -> const Json& {
     if (!j.contains(key)) fail(std::string("\"") + key + "\" is missing");
@@ -142,7 +152,8 @@ RecordingHeader HeaderFromJson(const Json& j) {
   // The version decides how the rest reads: another one is refused before anything else.
   if (h.formatVersion != RecordingHeader::FORMAT_VERSION)
     throw RecordingError("it is a recording of format version " + std::to_string(h.formatVersion) +
-                         "; this game plays back version " + std::to_string(RecordingHeader::FORMAT_VERSION) +
+                         "; this game plays back version " +
+                         std::to_string(RecordingHeader::FORMAT_VERSION) +
                          " only (record it again with this game)");
   auto text = [&](const char* key) {
     const Json& v = need(key);
@@ -163,13 +174,14 @@ RecordingHeader HeaderFromJson(const Json& j) {
   h.randomState = {words[0], words[1], words[2], words[3]};
   const Json& seed = need("seed");
   if (!seed.is_null()) {
-    if (!seed.is_number_unsigned() || seed.get<uint64_t>() > 0xffffffffull) fail("\"seed\" is not a 32-bit whole number");
+    if (!seed.is_number_unsigned() || seed.get<uint64_t>() > 0xffffffffull)
+      fail("\"seed\" is not a 32-bit whole number");
     h.seed = seed.get<uint32_t>();
   }
   const Json& size = need("size");
-  if (!size.is_array() || size.size() != 2 || !size[0].is_number_integer() || !size[1].is_number_integer() ||
-      size[0].get<int64_t>() < 1 || size[1].get<int64_t>() < 1 || size[0].get<int64_t>() > 16384 ||
-      size[1].get<int64_t>() > 16384)
+  if (!size.is_array() || size.size() != 2 || !size[0].is_number_integer() ||
+      !size[1].is_number_integer() || size[0].get<int64_t>() < 1 || size[1].get<int64_t>() < 1 ||
+      size[0].get<int64_t>() > 16384 || size[1].get<int64_t>() > 16384)
     fail("\"size\" is not [width, height] in pixels from 1 to 16384");
   h.width = size[0].get<int>();
   h.height = size[1].get<int>();
@@ -180,7 +192,8 @@ RecordingHeader HeaderFromJson(const Json& j) {
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
         name.find('\\') != std::string::npos)
       fail("\"startFiles\" names \"" + name + "\", which is not a plain file name");
-    if (!content.is_string()) fail("\"startFiles\" holds \"" + name + "\" as something other than a text");
+    if (!content.is_string())
+      fail("\"startFiles\" holds \"" + name + "\" as something other than a text");
     h.startFiles.emplace_back(name, content.get<std::string>());
   }
   return h;
@@ -212,8 +225,10 @@ std::string ContentDigest(const std::filesystem::path& root) {
   std::error_code error;
   if (!fs::is_directory(root, error)) return {};
   std::vector<std::string> files;
-  for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error))
-    if (it->is_regular_file(error)) files.push_back(it->path().lexically_relative(root).generic_string());
+  for (fs::recursive_directory_iterator it(root, error), end; !error && it != end;
+       it.increment(error))
+    if (it->is_regular_file(error))
+      files.push_back(it->path().lexically_relative(root).generic_string());
   if (error) return {};
   std::sort(files.begin(), files.end());
   uint64_t hash = Fnv1a64("content", 7);
@@ -246,7 +261,9 @@ struct Recorder::Encoder {
 };
 
 Recorder::Recorder() = default;
-Recorder::~Recorder() { Detach(); }
+Recorder::~Recorder() {
+  Detach();
+}
 
 void Recorder::Attach(World& world) {
   Detach();
@@ -338,117 +355,171 @@ std::string Recorder::Encode(RecordingHeader header) const {
 
 // ---- playing back -----------------------------------------------------------------------------
 
-Recording DecodeRecording(const std::string& bytes) {
+namespace {
+
+constexpr uint64_t MAX_FRAMES = 0xffffffffull;
+
+// The file's envelope: it begins as a recording and its checksum matches. Returns where the
+// checksum begins (the end of what is read).
+size_t CheckEnvelope(const std::string& bytes) {
   if (bytes.size() < MAGIC_SIZE || bytes.compare(0, MAGIC_SIZE, MAGIC) != 0)
     throw RecordingError("it is not a recording (it does not begin with \"bricktown-recording\")");
   if (bytes.size() < MAGIC_SIZE + CHECKSUM_SIZE + 3)
     throw RecordingError("it is cut short (" + std::to_string(bytes.size()) + " bytes)");
   const size_t end = bytes.size() - CHECKSUM_SIZE;
   uint64_t stored = 0;
-  for (size_t i = 0; i < 8; ++i) stored |= static_cast<uint64_t>(static_cast<uint8_t>(bytes[end + i])) << (8 * i);
+  for (size_t i = 0; i < 8; ++i)
+    stored |= static_cast<uint64_t>(static_cast<uint8_t>(bytes[end + i])) << (8 * i);
   if (Fnv1a64(bytes.data(), end) != stored)
     throw RecordingError("it is cut short or damaged: its checksum does not match its content");
+  return end;
+}
 
-  Reader in(bytes, MAGIC_SIZE, end);
+RecordingHeader ReadHeader(Reader& in, size_t fileSize) {
   uint64_t headerSize = in.Varint("the header's length");
-  std::string headerText = in.Bytes(static_cast<size_t>(std::min<uint64_t>(headerSize, bytes.size())), "the header");
+  std::string headerText =
+      in.Bytes(static_cast<size_t>(std::min<uint64_t>(headerSize, fileSize)), "the header");
   Json headerJson;
   try {
     headerJson = ParseJsonText(headerText, MAX_HEADER_DEPTH);
   } catch (const JsonTextError& e) {
     throw RecordingError(std::string("its header is broken: ") + e.what());
   }
-  Recording r;
-  r.header = HeaderFromJson(headerJson);
+  return HeaderFromJson(headerJson);
+}
 
-  std::optional<float> frameTime;
-  std::optional<Vector2> screen;
-  LastPositions last;
-  uint64_t frames = 0;
-  // Idle frames before the first record have no frame time to repeat.
-  auto addIdle = [&](uint64_t idle) {
-    if (idle == 0) return;
-    if (r.frames.empty()) in.Fail("idle frames come before the first frame");
-    if (idle > 0xffffffffull - r.frames.back().idleAfter || frames + idle > 0xffffffffull)
-      in.Fail("more frames than a recording may hold");
-    r.frames.back().idleAfter += static_cast<uint32_t>(idle);
-    frames += idle;
-  };
-  while (true) {
-    addIdle(in.Varint("a frame"));
-    uint8_t flags = in.Byte("a frame");
-    if (flags == END_OF_FRAMES) {
-      uint64_t total = in.Varint("the frame count");
-      if (total != frames)
-        in.Fail("it says it holds " + std::to_string(total) + " frames but holds " + std::to_string(frames));
-      if (!in.atEnd()) in.Fail("there is more after the last frame");
-      break;
+// Reads the frame records into a recording; what a record leaves out (the frame time, the
+// screen size, a finger's position) is what the records before it last said.
+class FrameReader {
+ public:
+  FrameReader(Reader& in, std::vector<RecordedFrame>& frames) : in_(in), frames_(frames) {}
+
+  // Every record up to the end marker, which must close the file.
+  void ReadAll() {
+    while (ReadRecord()) {
     }
-    if (flags & ~(HAS_FRAME_TIME | HAS_SCREEN_SIZE | HAS_PAUSES | HAS_EVENTS)) in.Fail("a frame of an unknown kind");
-    if (flags == 0) in.Fail("a frame record with nothing in it");
-    if (frames >= 0xffffffffull) in.Fail("more frames than a recording may hold");
+  }
+
+ private:
+  // One record and the idle frames before it; false at the end marker.
+  bool ReadRecord() {
+    AddIdle(in_.Varint("a frame"));
+    uint8_t flags = in_.Byte("a frame");
+    if (flags == END_OF_FRAMES) {
+      ReadEnd();
+      return false;
+    }
+    if (flags & ~(HAS_FRAME_TIME | HAS_SCREEN_SIZE | HAS_PAUSES | HAS_EVENTS))
+      in_.Fail("a frame of an unknown kind");
+    if (flags == 0) in_.Fail("a frame record with nothing in it");
+    if (count_ >= MAX_FRAMES) in_.Fail("more frames than a recording may hold");
     RecordedFrame f;
     if (flags & HAS_FRAME_TIME) {
-      frameTime = in.Float("a frame time");
-      if (*frameTime < 0) in.Fail("a frame time is negative");
+      frameTime_ = in_.Float("a frame time");
+      if (*frameTime_ < 0) in_.Fail("a frame time is negative");
     }
     if (flags & HAS_SCREEN_SIZE) {
       Vector2 s;
-      s.x = in.Float("a screen size");
-      s.y = in.Float("a screen size");
-      screen = s;
+      s.x = in_.Float("a screen size");
+      s.y = in_.Float("a screen size");
+      screen_ = s;
     }
-    if (!frameTime || !screen) in.Fail("the first frame has no frame time or screen size");
-    f.frameTime = *frameTime;
-    f.screenSize = *screen;
-    if (flags & HAS_PAUSES) {
-      uint64_t n = in.Varint("the pauses");
-      if (n > end - in.at()) in.Fail("more pauses than bytes");
-      for (uint64_t i = 0; i < n; ++i) {
-        uint8_t p = in.Byte("the pauses");
-        if (p > 1) in.Fail("a pause that is neither on nor off");
-        f.pauses.push_back(p == 1);
-      }
-    }
-    if (flags & HAS_EVENTS) {
-      uint64_t n = in.Varint("the events");
-      if (n > end - in.at()) in.Fail("more events than bytes");
-      f.events.reserve(static_cast<size_t>(n));
-      for (uint64_t i = 0; i < n; ++i) {
-        uint8_t tag = in.Byte("an event");
-        Input::RawEvent e;
-        uint8_t kind = tag & 0x03;
-        if (kind > Input::RawEvent::TouchEvent || (tag & ~0x0f)) in.Fail("an event of an unknown kind");
-        e.kind = static_cast<Input::RawEvent::Kind>(kind);
-        e.down = (tag & EVENT_DOWN) != 0;
-        if (e.kind == Input::RawEvent::KeyEvent) {
-          if (tag & EVENT_SAME_POSITION) in.Fail("a key event with a position");
-          uint8_t key = in.Byte("a key event");
-          if (key == 0 || key >= static_cast<uint8_t>(Key::Count)) in.Fail("a key the game does not know");
-          e.key = static_cast<Key>(key);
-        } else {
-          if (e.kind == Input::RawEvent::TouchEvent) {
-            int64_t id = UnZigZag(in.Varint("a finger"));
-            if (id < 0 || id > 1000) in.Fail("a finger number outside 0 to 1000");
-            e.id = static_cast<int>(id);
-          }
-          if (tag & EVENT_SAME_POSITION) {
-            std::optional<Vector2> scratch;
-            std::optional<Vector2>* before = last.Find(e, scratch);
-            if (!*before) in.Fail("an event at the last position of a finger that has none");
-            e.position = **before;
-          } else {
-            e.position.x = in.Float("an event's position");
-            e.position.y = in.Float("an event's position");
-            last.Set(e);
-          }
-        }
-        f.events.push_back(e);
-      }
-    }
-    r.frames.push_back(std::move(f));
-    ++frames;
+    if (!frameTime_ || !screen_) in_.Fail("the first frame has no frame time or screen size");
+    f.frameTime = *frameTime_;
+    f.screenSize = *screen_;
+    if (flags & HAS_PAUSES) ReadPauses(f.pauses);
+    if (flags & HAS_EVENTS) ReadEvents(f.events);
+    frames_.push_back(std::move(f));
+    ++count_;
+    return true;
   }
+
+  // Idle frames repeat the record before them, so none may come first.
+  void AddIdle(uint64_t idle) {
+    if (idle == 0) return;
+    if (frames_.empty()) in_.Fail("idle frames come before the first frame");
+    if (idle > MAX_FRAMES - frames_.back().idleAfter || count_ + idle > MAX_FRAMES)
+      in_.Fail("more frames than a recording may hold");
+    frames_.back().idleAfter += static_cast<uint32_t>(idle);
+    count_ += idle;
+  }
+
+  // The end marker's frame count must be the frames read, and nothing may follow it.
+  void ReadEnd() {
+    uint64_t total = in_.Varint("the frame count");
+    if (total != count_)
+      in_.Fail("it says it holds " + std::to_string(total) + " frames but holds " +
+               std::to_string(count_));
+    if (!in_.atEnd()) in_.Fail("there is more after the last frame");
+  }
+
+  void ReadPauses(std::vector<bool>& pauses) {
+    uint64_t n = in_.Varint("the pauses");
+    if (n > in_.remaining()) in_.Fail("more pauses than bytes");
+    for (uint64_t i = 0; i < n; ++i) {
+      uint8_t p = in_.Byte("the pauses");
+      if (p > 1) in_.Fail("a pause that is neither on nor off");
+      pauses.push_back(p == 1);
+    }
+  }
+
+  void ReadEvents(std::vector<Input::RawEvent>& events) {
+    uint64_t n = in_.Varint("the events");
+    if (n > in_.remaining()) in_.Fail("more events than bytes");
+    events.reserve(static_cast<size_t>(n));
+    for (uint64_t i = 0; i < n; ++i) events.push_back(ReadEvent());
+  }
+
+  Input::RawEvent ReadEvent() {
+    uint8_t tag = in_.Byte("an event");
+    Input::RawEvent e;
+    uint8_t kind = tag & 0x03;
+    if (kind > Input::RawEvent::TouchEvent || (tag & ~0x0f))
+      in_.Fail("an event of an unknown kind");
+    e.kind = static_cast<Input::RawEvent::Kind>(kind);
+    e.down = (tag & EVENT_DOWN) != 0;
+    if (e.kind == Input::RawEvent::KeyEvent) {
+      if (tag & EVENT_SAME_POSITION) in_.Fail("a key event with a position");
+      uint8_t key = in_.Byte("a key event");
+      if (key == 0 || key >= static_cast<uint8_t>(Key::Count))
+        in_.Fail("a key the game does not know");
+      e.key = static_cast<Key>(key);
+      return e;
+    }
+    if (e.kind == Input::RawEvent::TouchEvent) {
+      int64_t id = UnZigZag(in_.Varint("a finger"));
+      if (id < 0 || id > 1000) in_.Fail("a finger number outside 0 to 1000");
+      e.id = static_cast<int>(id);
+    }
+    if (tag & EVENT_SAME_POSITION) {
+      std::optional<Vector2> scratch;
+      std::optional<Vector2>* before = last_.Find(e, scratch);
+      if (!*before) in_.Fail("an event at the last position of a finger that has none");
+      e.position = **before;
+    } else {
+      e.position.x = in_.Float("an event's position");
+      e.position.y = in_.Float("an event's position");
+      last_.Set(e);
+    }
+    return e;
+  }
+
+  Reader& in_;
+  std::vector<RecordedFrame>& frames_;
+  std::optional<float> frameTime_;
+  std::optional<Vector2> screen_;
+  LastPositions last_;
+  uint64_t count_ = 0;  // frames read, idle ones included
+};
+
+}  // namespace
+
+Recording DecodeRecording(const std::string& bytes) {
+  const size_t end = CheckEnvelope(bytes);
+  Reader in(bytes, MAGIC_SIZE, end);
+  Recording r;
+  r.header = ReadHeader(in, bytes.size());
+  FrameReader(in, r.frames).ReadAll();
   return r;
 }
 
