@@ -26,16 +26,23 @@ using Stackyard::Inventory::InventoryManager;
 namespace P = Stackyard::Pickables;
 namespace L = Stackyard::LevelGeneration;
 
-float Flat(Vector3 a, Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+float Flat(Vector3 a, Vector3 b) {
+  return std::hypot(a.x - b.x, a.z - b.z);
+}
 
 int Holding(InventoryManager& carrier, P::PickablePoolerSO* type) {
   return static_cast<int>(carrier.visible().CountOf(type) + carrier.invisible().CountOf(type));
 }
 
+int Carried(InventoryManager& carrier) {
+  return carrier.visible().count() + carrier.invisible().count();
+}
+
 namespace {
 
 // The source collector that hands out `station`'s products.
-P::PickableSourceCollector* PickupOf(engine::World& world, const P::PickableCollectorBase* station) {
+P::PickableSourceCollector* PickupOf(engine::World& world,
+                                     const P::PickableCollectorBase* station) {
   for (auto* s : world.FindAll<P::PickableSourceCollector>())
     if (s->_pickableCollectorBase.Get() == station) return s;
   return nullptr;
@@ -64,7 +71,8 @@ void KitDemoWatch::Attach(engine::World& world) {
   for (engine::Scene* scene : world.liveScenes())
     for (auto& root : scene->roots())
       for (auto* unlocker : root->GetComponentsInChildren<Stackyard::Resources::Unlocker>(true))
-        unlocker->_onUnlocked.AddListener(engine::Delegate<void()>::FromFunction([this] { ++unlocks_; }));
+        unlocker->_onUnlocked.AddListener(
+            engine::Delegate<void()>::FromFunction([this] { ++unlocks_; }));
 }
 
 void KitDemoWatch::Observe(engine::World& world) {
@@ -72,7 +80,8 @@ void KitDemoWatch::Observe(engine::World& world) {
   const bool level = generator && generator->HasLevel();
   if (hadLevel_ && !level) {
     auto* character = world.FindFirst<Stackyard::Input::ArcadeIdleMover>();
-    if (character && Flat(character->transform().position(), {0, 0, 0}) <= HOME_RADIUS) ++excursions_;
+    if (character && Flat(character->transform().position(), {0, 0, 0}) <= HOME_RADIUS)
+      ++excursions_;
   }
   hadLevel_ = level;
 }
@@ -84,11 +93,13 @@ int KitDemoWatch::Money(engine::World& world) const {
 }
 
 void KitDemoWatch::Summary(engine::World& world, std::ostream& out) const {
-  out << "money=" << Money(world) << " unlocks=" << unlocks_ << " excursions=" << excursions_ << " frames=" << world.clock().frameCount
-      << " time=" << std::fixed << std::setprecision(2) << world.clock().gameTime << "\n";
+  out << "money=" << Money(world) << " unlocks=" << unlocks_ << " excursions=" << excursions_
+      << " frames=" << world.clock().frameCount << " time=" << std::fixed << std::setprecision(2)
+      << world.clock().gameTime << "\n";
 }
 
-// ---- the bot --------------------------------------------------------------------------------------
+// ---- the bot
+// --------------------------------------------------------------------------------------
 
 void KitBot::Steer(engine::World& world, Vector3 direction, float strength) {
   float len = std::hypot(direction.x, direction.z);
@@ -139,11 +150,41 @@ bool KitBot::StillProgressing(engine::World& world, int progress) {
   return now - progressAt_ < PATIENCE;
 }
 
+// What one tick of the round looks at: the character, what it carries and the stations.
+struct KitBot::Stations {
+  Stackyard::Input::ArcadeIdleMover* mover = nullptr;
+  InventoryManager* carrier = nullptr;
+  P::PickableCollectorStockpiler* smelter = nullptr;
+  P::PickableCollectorMultipleCondition* workshop = nullptr;
+  P::PickableSellerFloatingImage* gemShop = nullptr;
+  P::PickableSellerFloatingText* market = nullptr;
+  P::PickableSourceSpawner* mine = nullptr;
+  Vector3 at;       // where the character stands
+  int carried = 0;  // items it holds, shown or not
+  int room = 0;     // free places on its visible stack
+
+  bool complete() const { return carrier && smelter && workshop && gemShop && market && mine; }
+};
+
+KitBot::Stations KitBot::FindStations(engine::World& world) {
+  Stations s;
+  s.mover = world.FindFirst<Stackyard::Input::ArcadeIdleMover>();
+  s.carrier = s.mover ? s.mover->GetComponent<InventoryManager>() : nullptr;
+  s.smelter = world.FindFirst<P::PickableCollectorStockpiler>();
+  s.workshop = world.FindFirst<P::PickableCollectorMultipleCondition>();
+  s.gemShop = world.FindFirst<P::PickableSellerFloatingImage>();
+  s.market = world.FindFirst<P::PickableSellerFloatingText>();
+  s.mine = BestMine(world);
+  if (!s.complete()) return s;
+  s.at = s.carrier->transform().position();
+  s.carried = Carried(*s.carrier);
+  s.room = s.carrier->visible()._rowColumnHeight.GetCapacity() - s.carrier->visible().count();
+  return s;
+}
+
 void KitBot::Tick(engine::World& world, const KitDemoWatch& watch) {
   if (finished_ || !failure_.empty()) return;
-  const bool unlocksMet = untilUnlocks_ == 0 || watch.unlocks() >= untilUnlocks_;
-  const bool excursionsMet = untilExcursions_ == 0 || watch.excursions() >= untilExcursions_;
-  if ((untilUnlocks_ > 0 || untilExcursions_ > 0) && unlocksMet && excursionsMet && phase_ != Phase::Excursion) {
+  if (GoalsMet(watch)) {
     Lift(world);
     finished_ = true;
     goal_ = "done";
@@ -151,28 +192,29 @@ void KitBot::Tick(engine::World& world, const KitDemoWatch& watch) {
   }
   WatchWorkers(world);
   if (!failure_.empty()) return;
-  auto* mover = world.FindFirst<Stackyard::Input::ArcadeIdleMover>();
-  InventoryManager* carrier = mover ? mover->GetComponent<InventoryManager>() : nullptr;
-  auto* smelter = world.FindFirst<P::PickableCollectorStockpiler>();
-  auto* workshop = world.FindFirst<P::PickableCollectorMultipleCondition>();
-  auto* gemShop = world.FindFirst<P::PickableSellerFloatingImage>();
-  auto* market = world.FindFirst<P::PickableSellerFloatingText>();
-  P::PickableSourceSpawner* mine = BestMine(world);
-  if (!carrier || !smelter || !workshop || !gemShop || !market || !mine) {
+  const Stations s = FindStations(world);
+  if (!s.complete()) {
     goal_ = "no KitDemo stations in the scene";
     return Lift(world);
   }
-  P::PickablePoolerSO* ore = mine->GetPool();
-  P::PickablePoolerSO* bar = smelter->GetPool();
-  P::PickablePoolerSO* gem = workshop->GetPool();
-  const Vector3 at = carrier->transform().position();
-  const int carried = carrier->visible().count() + carrier->invisible().count();
-  const int room = carrier->visible()._rowColumnHeight.GetCapacity() - carrier->visible().count();
+  ChoosePhase(world, watch, s);
+  PlayPhase(world, s);
+}
 
+bool KitBot::GoalsMet(const KitDemoWatch& watch) const {
+  if (untilUnlocks_ <= 0 && untilExcursions_ <= 0) return false;  // no goal: plays on
+  const bool unlocksMet = untilUnlocks_ == 0 || watch.unlocks() >= untilUnlocks_;
+  const bool excursionsMet = untilExcursions_ == 0 || watch.excursions() >= untilExcursions_;
+  // An excursion under way is walked to its end first.
+  return unlocksMet && excursionsMet && phase_ != Phase::Excursion;
+}
+
+void KitBot::ChoosePhase(engine::World& world, const KitDemoWatch& watch, const Stations& s) {
   // The unlocker comes first whenever the money covers what it still asks.
   auto* unlocker = world.FindFirst<Stackyard::Resources::Unlocker>();
-  auto* spender = carrier->GetComponent<Stackyard::Resources::ResourceSpender>();
-  if (unlocker && spender && unlocker->_neededResource && phase_ != Phase::Unlock && phase_ != Phase::Excursion) {
+  auto* spender = s.carrier->GetComponent<Stackyard::Resources::ResourceSpender>();
+  if (unlocker && spender && unlocker->_neededResource && phase_ != Phase::Unlock &&
+      phase_ != Phase::Excursion) {
     int due = unlocker->RequiredResource() - unlocker->CollectedResource();
     if (spender->GetRuntimeIntValue(unlocker->_neededResource.Get()) >= due) {
       Next(Phase::Unlock);
@@ -187,78 +229,95 @@ void KitBot::Tick(engine::World& world, const KitDemoWatch& watch) {
     trip_ = Trip::ToEntrance;
     tripAt_ = -1;
   }
+}
 
+void KitBot::PlayPhase(engine::World& world, const Stations& s) {
+  InventoryManager& carrier = *s.carrier;
   switch (phase_) {
     case Phase::Excursion:
-      return Excursion(world, at);
+      return Excursion(world, s.at);
     case Phase::Mine:
-    case Phase::Ore: {
-      goal_ = phase_ == Phase::Mine ? "mine" : "ore for the workshop";
-      bool enough = phase_ == Phase::Mine ? room <= 0 : (room <= 0 || Holding(*carrier, ore) >= Holding(*carrier, bar) / 2);
-      if (enough) return Next(phase_ == Phase::Mine ? Phase::Smelt : Phase::Craft);
-      if (!WalkTo(world, at, mine->transform().position())) return;
-      if (!StillProgressing(world, carried) && carried > 0)
-        return Next(phase_ == Phase::Mine ? Phase::Smelt : Phase::Craft);
-      return;
-    }
+    case Phase::Ore:
+      return Gather(world, s);
     case Phase::Smelt:
       goal_ = "smelter";
-      if (Holding(*carrier, ore) == 0) return Next(Phase::Bars);
-      WalkTo(world, at, smelter->transform().position());
+      if (Holding(carrier, s.mine->GetPool()) == 0) return Next(Phase::Bars);
+      WalkTo(world, s.at, s.smelter->transform().position());
       return;
-    case Phase::Bars: {
-      goal_ = "bars";
-      P::PickableSourceCollector* pickup = PickupOf(world, smelter);
-      if (!pickup || room <= 0) return Next(Phase::Ore);
-      if (!WalkTo(world, at, pickup->transform().position())) return;
-      bool more = smelter->SpawnedCount() > 0 || smelter->UnmodifiedCount() > 0;
-      if (!more || !StillProgressing(world, Holding(*carrier, bar))) Next(Phase::Ore);
-      return;
-    }
-    case Phase::Craft: {
-      goal_ = "workshop";
-      bool useful = false;
-      for (auto& pair : workshop->Ruleset->TypeCountPairs)
-        if (workshop->MissingCount(pair.PickablePooler.Get()) > 0 && Holding(*carrier, pair.PickablePooler.Get()) > 0)
-          useful = true;
-      if (!useful) return Next(Phase::Gems);
-      if (!WalkTo(world, at, workshop->transform().position())) return;
-      if (!StillProgressing(world, -carried)) Next(Phase::Gems);
-      return;
-    }
-    case Phase::Gems: {
-      goal_ = "gems";
-      P::PickableSourceCollector* pickup = PickupOf(world, workshop);
-      // A carrier still walking takes nothing; only a standing one that cannot take is full.
-      const bool full = mover->IsInteractable() && !carrier->CanTakePickable(gem);
-      if (!pickup || workshop->SpawnedCount() == 0 || full) {
-        // The last round's output may still be on its way: wait for it only if it is coming.
-        return Next(Phase::GemShop);
-      }
-      WalkTo(world, at, pickup->transform().position());
-      return;
-    }
-    case Phase::GemShop:
+    case Phase::Bars:
+      return CollectBars(world, s);
+    case Phase::Craft:
+      return Craft(world, s);
+    case Phase::Gems:
+      return CollectGems(world, s);
+    case Phase::GemShop: {
       goal_ = "gem shop";
-      if (Holding(*carrier, gem) == 0) return Next(Phase::Market);
-      if (!WalkTo(world, at, gemShop->transform().position())) return;
-      if (!StillProgressing(world, -Holding(*carrier, gem))) Next(Phase::Market);
-      return;
+      const int gems = Holding(carrier, s.workshop->GetPool());
+      if (gems == 0) return Next(Phase::Market);
+      return HandOver(world, s.at, s.gemShop->transform().position(), gems, Phase::Market);
+    }
     case Phase::Market:
       goal_ = "market";
-      if (carried == 0) return Next(Phase::Mine);
-      if (!WalkTo(world, at, market->transform().position())) return;
-      if (!StillProgressing(world, -carried)) Next(Phase::Mine);
-      return;
+      if (s.carried == 0) return Next(Phase::Mine);
+      return HandOver(world, s.at, s.market->transform().position(), s.carried, Phase::Mine);
     case Phase::Unlock: {
       goal_ = "unlock";
       // Paid in full, the unlocker switches itself off (and the next one may open).
       Stackyard::Resources::Unlocker* paying = unlocking_.Get();
       if (!paying || !paying->IsActiveAndEnabled()) return Next(Phase::Mine);
-      WalkTo(world, at, paying->transform().position());
+      WalkTo(world, s.at, paying->transform().position());
       return;
     }
   }
+}
+
+void KitBot::HandOver(engine::World& world, Vector3 at, Vector3 station, int held, Phase then) {
+  if (!WalkTo(world, at, station)) return;
+  if (!StillProgressing(world, -held)) Next(then);
+}
+
+void KitBot::Gather(engine::World& world, const Stations& s) {
+  const bool forSmelter = phase_ == Phase::Mine;
+  goal_ = forSmelter ? "mine" : "ore for the workshop";
+  const Phase then = forSmelter ? Phase::Smelt : Phase::Craft;
+  // For the workshop, ore to go with the bars: one for every two.
+  const bool enough =
+      s.room <= 0 || (!forSmelter && Holding(*s.carrier, s.mine->GetPool()) >=
+                                         Holding(*s.carrier, s.smelter->GetPool()) / 2);
+  if (enough) return Next(then);
+  if (!WalkTo(world, s.at, s.mine->transform().position())) return;
+  if (!StillProgressing(world, s.carried) && s.carried > 0) Next(then);
+}
+
+void KitBot::CollectBars(engine::World& world, const Stations& s) {
+  goal_ = "bars";
+  P::PickableSourceCollector* pickup = PickupOf(world, s.smelter);
+  if (!pickup || s.room <= 0) return Next(Phase::Ore);
+  if (!WalkTo(world, s.at, pickup->transform().position())) return;
+  bool more = s.smelter->SpawnedCount() > 0 || s.smelter->UnmodifiedCount() > 0;
+  if (!more || !StillProgressing(world, Holding(*s.carrier, s.smelter->GetPool())))
+    Next(Phase::Ore);
+}
+
+void KitBot::Craft(engine::World& world, const Stations& s) {
+  goal_ = "workshop";
+  bool useful = false;
+  for (auto& pair : s.workshop->Ruleset->TypeCountPairs)
+    if (s.workshop->MissingCount(pair.PickablePooler.Get()) > 0 &&
+        Holding(*s.carrier, pair.PickablePooler.Get()) > 0)
+      useful = true;
+  if (!useful) return Next(Phase::Gems);
+  HandOver(world, s.at, s.workshop->transform().position(), s.carried, Phase::Gems);
+}
+
+void KitBot::CollectGems(engine::World& world, const Stations& s) {
+  goal_ = "gems";
+  P::PickableSourceCollector* pickup = PickupOf(world, s.workshop);
+  // A carrier still walking takes nothing; only a standing one that cannot take is full.
+  const bool full = s.mover->IsInteractable() && !s.carrier->CanTakePickable(s.workshop->GetPool());
+  // The last round's output may still be on its way: wait for it only if it is coming.
+  if (!pickup || s.workshop->SpawnedCount() == 0 || full) return Next(Phase::GemShop);
+  WalkTo(world, s.at, pickup->transform().position());
 }
 
 }  // namespace bricktown

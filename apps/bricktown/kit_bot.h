@@ -43,11 +43,11 @@ class Unlocker;
 namespace Stackyard::LevelGeneration {
 class LevelGenerator;
 class LevelGenerationTrigger;
-}
+}  // namespace Stackyard::LevelGeneration
 namespace Stackyard::Pickables {
 class PickableSourceSpawner;
 class PickablePoolerSO;
-}
+}  // namespace Stackyard::Pickables
 namespace Stackyard::Inventory {
 class InventoryManager;
 }
@@ -60,7 +60,10 @@ Stackyard::LevelGeneration::LevelGenerator* ExcursionGenerator(engine::World& wo
 // The distance between two points on the ground (x and z only).
 float Flat(engine::Vector3 a, engine::Vector3 b);
 // How many items of `type` a carrier holds, shown on its stack or not.
-int Holding(Stackyard::Inventory::InventoryManager& carrier, Stackyard::Pickables::PickablePoolerSO* type);
+int Holding(Stackyard::Inventory::InventoryManager& carrier,
+            Stackyard::Pickables::PickablePoolerSO* type);
+// How many items a carrier holds in all, shown on its stack or not.
+int Carried(Stackyard::Inventory::InventoryManager& carrier);
 
 // What a KitDemo run reports: unlock events seen in this run, the money variable, and the
 // excursions completed (a level removed while the character stands at the origin, where only the
@@ -118,8 +121,25 @@ class KitBot {
   enum class Trip { ToEntrance, Along, Home };
   struct Waypoint {
     engine::Vector3 at;
-    engine::Ref<Stackyard::Pickables::PickableSourceSpawner> deposit;  // stand here until it is empty
+    engine::Ref<Stackyard::Pickables::PickableSourceSpawner>
+        deposit;  // stand here until it is empty
   };
+  struct Stations;
+  static Stations FindStations(engine::World& world);
+  // Both goals met (never while an excursion is under way); false without a goal.
+  bool GoalsMet(const KitDemoWatch& watch) const;
+  // Leaves the round for the unlocker when the money covers it, or for an excursion once the
+  // first worker has gone round.
+  void ChoosePhase(engine::World& world, const KitDemoWatch& watch, const Stations& s);
+  // One tick of the phase under way.
+  void PlayPhase(engine::World& world, const Stations& s);
+  void Gather(engine::World& world, const Stations& s);  // Mine and Ore
+  void CollectBars(engine::World& world, const Stations& s);
+  void Craft(engine::World& world, const Stations& s);
+  void CollectGems(engine::World& world, const Stations& s);
+  // Stands at `station` while `held` (what it takes) goes down; `then` once it stops.
+  void HandOver(engine::World& world, engine::Vector3 at, engine::Vector3 station, int held,
+                Phase then);
   void WatchWorkers(engine::World& world);
   void Excursion(engine::World& world, engine::Vector3 at);
   // The way along the level that stands now, from `from`; false (failure_ set) when there is none.

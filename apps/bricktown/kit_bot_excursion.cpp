@@ -33,18 +33,18 @@ Footprint FootprintOf(const engine::BoxCollider& box) {
   Footprint f{1e30f, -1e30f, 1e30f, -1e30f};
   Vector3 c = box.center(), h = box.size() * 0.5f;
   for (int i = 0; i < 8; ++i) {
-    Vector3 corner{c.x + (i & 1 ? h.x : -h.x), c.y + (i & 2 ? h.y : -h.y), c.z + (i & 4 ? h.z : -h.z)};
+    Vector3 corner{c.x + (i & 1 ? h.x : -h.x), c.y + (i & 2 ? h.y : -h.y),
+                   c.z + (i & 4 ? h.z : -h.z)};
     Vector3 w = box.transform().TransformPoint(corner);
     f = {std::min(f.x0, w.x), std::max(f.x1, w.x), std::min(f.z0, w.z), std::max(f.z1, w.z)};
   }
   return f;
 }
 
-int Carried(InventoryManager& m) { return m.visible().count() + m.invisible().count(); }
-
 }  // namespace
 
-// ---- the workers and the excursion ----------------------------------------------------------------
+// ---- the workers and the excursion
+// ----------------------------------------------------------------
 
 void KitBot::Fail(engine::World& world, std::string why) {
   Lift(world);
@@ -75,100 +75,131 @@ void KitBot::WatchWorkers(engine::World& world) {
   if (auto* carrier = worker->GetComponent<InventoryManager>(); carrier && Carried(*carrier) > 0)
     workerCarried_ = true;
   if (!workerChecked() && now - workerHiredAt_ > WORKER_PATIENCE)
-    Fail(world, std::string("the first worker did not go round within ") + std::to_string(static_cast<int>(WORKER_PATIENCE)) +
-                    " s of its hire: load stop " + (workerLoad_ ? "reached" : "not reached") + ", unload stop " +
-                    (workerUnload_ ? "reached" : "not reached") + ", " +
+    Fail(world, std::string("the first worker did not go round within ") +
+                    std::to_string(static_cast<int>(WORKER_PATIENCE)) +
+                    " s of its hire: load stop " + (workerLoad_ ? "reached" : "not reached") +
+                    ", unload stop " + (workerUnload_ ? "reached" : "not reached") + ", " +
                     (workerCarried_ ? "carried ore" : "carried nothing"));
 }
 
-bool KitBot::PlanRoute(engine::World& world, Vector3 from) {
-  L::LevelGenerator* generator = ExcursionGenerator(world);
+namespace {
+
+// What the route is planned from: the level's own objects.
+struct LevelLayout {
   std::vector<Footprint> obstacles;
-  std::vector<P::PickableSourceSpawner*> deposits;
+  std::vector<P::PickableSourceSpawner*> deposits;  // along +x
   L::Portal* far = nullptr;
   const L::Tile* first = nullptr;
   float zLo = -1e30f, zHi = 1e30f;  // the part of z every tile covers
-  for (const auto& made : generator->InstantiatedLevel()) {
+};
+
+LevelLayout ReadLayout(L::LevelGenerator& generator) {
+  LevelLayout level;
+  for (const auto& made : generator.InstantiatedLevel()) {
     engine::SceneObject* o = made.Get();
     const L::Tile* tile = o ? o->GetComponent<L::Tile>() : nullptr;
     if (!tile) continue;
-    if (!first) first = tile;
+    if (!level.first) level.first = tile;
     for (auto* ground : o->GetComponents<engine::BoxCollider>()) {
       Footprint f = FootprintOf(*ground);
-      zLo = std::max(zLo, f.z0);
-      zHi = std::min(zHi, f.z1);
+      level.zLo = std::max(level.zLo, f.z0);
+      level.zHi = std::min(level.zHi, f.z1);
     }
     for (const auto& child : o->children()) {
       for (auto* box : child->GetComponentsInChildren<engine::BoxCollider>())
-        if (!box->isTrigger()) obstacles.push_back(FootprintOf(*box));
-      for (auto* d : child->GetComponentsInChildren<P::PickableSourceSpawner>()) deposits.push_back(d);
-      if (auto* portal = child->GetComponent<L::Portal>(); portal && portal->ShouldTeleport()) far = portal;
+        if (!box->isTrigger()) level.obstacles.push_back(FootprintOf(*box));
+      for (auto* d : child->GetComponentsInChildren<P::PickableSourceSpawner>())
+        level.deposits.push_back(d);
+      if (auto* portal = child->GetComponent<L::Portal>(); portal && portal->ShouldTeleport())
+        level.far = portal;
     }
   }
-  if (!first || !far || !first->GetEndPoint() || zLo > zHi) {
+  std::sort(level.deposits.begin(), level.deposits.end(), [](auto* a, auto* b) {
+    return a->transform().position().x < b->transform().position().x;
+  });
+  return level;
+}
+
+// Obstacles passed as one, on one lane: those that overlap along x, with the clearance.
+struct Cluster {
+  float x0, x1;
+  std::vector<std::pair<float, float>> blocked;  // z ranges, sorted
+};
+
+std::vector<Cluster> ClusterObstacles(std::vector<Footprint> obstacles, float clearance) {
+  std::sort(obstacles.begin(), obstacles.end(),
+            [](const Footprint& a, const Footprint& b) { return a.x0 < b.x0; });
+  std::vector<Cluster> clusters;
+  for (const Footprint& f : obstacles) {
+    if (clusters.empty() || f.x0 - clearance > clusters.back().x1)
+      clusters.push_back({f.x0 - clearance, f.x1 + clearance, {}});
+    clusters.back().x1 = std::max(clusters.back().x1, f.x1 + clearance);
+    clusters.back().blocked.push_back({f.z0 - clearance, f.z1 + clearance});
+  }
+  for (Cluster& c : clusters) std::sort(c.blocked.begin(), c.blocked.end());
+  return clusters;
+}
+
+// The lane past `c` nearest to `z`: a point of the free stretches of z between zLo and zHi;
+// false when nothing is free.
+bool NearestFreeLane(const Cluster& c, float z, float zLo, float zHi, float& lane) {
+  float bestCost = 1e30f, lo = zLo;
+  auto consider = [&](float a, float b) {
+    if (b - a < 0.05f) return;
+    float candidate = std::clamp(z, a, b);
+    if (std::abs(candidate - z) < bestCost) bestCost = std::abs(candidate - z), lane = candidate;
+  };
+  for (auto [b0, b1] : c.blocked) {
+    consider(lo, std::min(b0, zHi));
+    lo = std::max(lo, b1);
+  }
+  consider(lo, zHi);
+  return bestCost < 1e30f;
+}
+
+}  // namespace
+
+bool KitBot::PlanRoute(engine::World& world, Vector3 from) {
+  LevelLayout level = ReadLayout(*ExcursionGenerator(world));
+  if (!level.first || !level.far || !level.first->GetEndPoint() || level.zLo > level.zHi) {
     Fail(world, "the excursion level has no tiles or no far portal to walk to");
     return false;
   }
   const float margin = 0.6f;  // the character's radius and a little more, from the tiles' sides
-  zLo += margin;
-  zHi -= margin;
-
-  // Obstacles that overlap along x (with the clearance) are passed as one: on one lane.
-  struct Cluster {
-    float x0, x1;
-    std::vector<std::pair<float, float>> blocked;
-  };
-  std::sort(obstacles.begin(), obstacles.end(), [](const Footprint& a, const Footprint& b) { return a.x0 < b.x0; });
-  std::vector<Cluster> clusters;
-  for (const Footprint& f : obstacles) {
-    if (clusters.empty() || f.x0 - CLEARANCE > clusters.back().x1) clusters.push_back({f.x0 - CLEARANCE, f.x1 + CLEARANCE, {}});
-    clusters.back().x1 = std::max(clusters.back().x1, f.x1 + CLEARANCE);
-    clusters.back().blocked.push_back({f.z0 - CLEARANCE, f.z1 + CLEARANCE});
-  }
-  std::sort(deposits.begin(), deposits.end(), [](auto* a, auto* b) {
-    return a->transform().position().x < b->transform().position().x;
-  });
+  const float zLo = level.zLo + margin, zHi = level.zHi - margin;
+  const std::vector<Cluster> clusters = ClusterObstacles(level.obstacles, CLEARANCE);
 
   route_.clear();
   float z = from.z;
   // Straight over the start tile first, clear of the back portal at its side.
-  route_.push_back({{first->GetEndPoint()->position().x - 1, 0, z}, nullptr});
+  route_.push_back({{level.first->GetEndPoint()->position().x - 1, 0, z}, nullptr});
   size_t d = 0;
+  // The deposits before `x`, each visited where it stands.
   auto depositsBefore = [&](float x) {
-    for (; d < deposits.size() && deposits[d]->transform().position().x < x; ++d) {
-      Vector3 at = deposits[d]->transform().position();
+    for (; d < level.deposits.size() && level.deposits[d]->transform().position().x < x; ++d) {
+      Vector3 at = level.deposits[d]->transform().position();
       bool insideCluster = false;
-      for (const Cluster& c : clusters) insideCluster = insideCluster || (at.x >= c.x0 && at.x <= c.x1);
+      for (const Cluster& c : clusters)
+        insideCluster = insideCluster || (at.x >= c.x0 && at.x <= c.x1);
       if (insideCluster) continue;  // next to an obstacle: not safely reached, left alone
-      route_.push_back({at, deposits[d]});
+      route_.push_back({at, level.deposits[d]});
       z = at.z;
     }
   };
-  for (Cluster& c : clusters) {
+  for (const Cluster& c : clusters) {
     depositsBefore(c.x0);
-    // The free stretch of z nearest the lane walked so far.
-    std::sort(c.blocked.begin(), c.blocked.end());
-    float bestLane = 0, bestCost = 1e30f, lo = zLo;
-    auto consider = [&](float a, float b) {
-      if (b - a < 0.05f) return;
-      float lane = std::clamp(z, a, b);
-      if (std::abs(lane - z) < bestCost) bestCost = std::abs(lane - z), bestLane = lane;
-    };
-    for (auto [b0, b1] : c.blocked) {
-      consider(lo, std::min(b0, zHi));
-      lo = std::max(lo, b1);
-    }
-    consider(lo, zHi);
-    if (bestCost >= 1e30f) {
-      Fail(world, "no way past the obstacles between x = " + std::to_string(c.x0) + " and " + std::to_string(c.x1));
+    float lane = 0;
+    if (!NearestFreeLane(c, z, zLo, zHi, lane)) {
+      Fail(world, "no way past the obstacles between x = " + std::to_string(c.x0) + " and " +
+                      std::to_string(c.x1));
       return false;
     }
-    route_.push_back({{c.x0, 0, bestLane}, nullptr});
-    route_.push_back({{c.x1, 0, bestLane}, nullptr});
-    z = bestLane;
+    route_.push_back({{c.x0, 0, lane}, nullptr});
+    route_.push_back({{c.x1, 0, lane}, nullptr});
+    z = lane;
   }
   depositsBefore(1e30f);
-  route_.push_back({far->transform().position(), nullptr});
+  route_.push_back({level.far->transform().position(), nullptr});
   return true;
 }
 
@@ -193,7 +224,8 @@ void KitBot::Excursion(engine::World& world, Vector3 at) {
         lastProgress_ = -1;
         return;
       }
-      if (!entrance->sceneObject().activeInHierarchy()) return Fail(world, "the entrance is hidden, yet no level stands");
+      if (!entrance->sceneObject().activeInHierarchy())
+        return Fail(world, "the entrance is hidden, yet no level stands");
       if (!WalkTo(world, at, entrance->transform().position())) return;
       // Standing in the entrance: the level is built as the character enters.
       if (tripAt_ < 0) tripAt_ = now;
@@ -219,7 +251,8 @@ void KitBot::Excursion(engine::World& world, Vector3 at) {
         const int held = Holding(*carrier, deposit->GetPool());
         // A carrier that still moves takes nothing: only a standing one that cannot take is full.
         const bool full = mover->IsInteractable() && !carrier->CanTakePickable(deposit->GetPool());
-        const bool done = full || !StillProgressing(world, held) || (deposit->SpawnedCount() == 0 && held > gemsBefore_);
+        const bool done = full || !StillProgressing(world, held) ||
+                          (deposit->SpawnedCount() == 0 && held > gemsBefore_);
         if (!done) return;
       } else {
         goal_ = "excursion: tiles";
@@ -237,8 +270,11 @@ void KitBot::Excursion(engine::World& world, Vector3 at) {
       goal_ = "excursion: home";
       Lift(world);
       if (Flat(at, {0, 0, 0}) > KitDemoWatch::HOME_RADIUS)
-        return Fail(world, "the level went away before the far portal: the character stands away from the origin");
-      if (generator->HasLevel()) return Fail(world, "back at the origin, the excursion level still stands");
+        return Fail(
+            world,
+            "the level went away before the far portal: the character stands away from the origin");
+      if (generator->HasLevel())
+        return Fail(world, "back at the origin, the excursion level still stands");
       if (!entrance->sceneObject().activeInHierarchy())
         return Fail(world, "back at the origin, the entrance is still hidden");
       ++excursions_;
