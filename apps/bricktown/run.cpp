@@ -15,16 +15,18 @@
 #include "engine/platform/headless_graphics.h"
 #include "engine/render/render_system.h"
 #include "game/bot/autoplay_bot.h"
-#include "game/flow/load_scene.h"
 #include "game/flow/content_check.h"
+#include "game/flow/load_scene.h"
 
 namespace bricktown {
 
-bool WriteScreenshot(engine::World& world, const Options& run, std::ostream& out, std::ostream& err) {
+bool WriteScreenshot(engine::World& world, const Options& run, std::ostream& out,
+                     std::ostream& err) {
   engine::Image shot = engine::RenderSystem::Of(world).Capture(run.width, run.height);
   std::string error;
   if (shot.empty() || !engine::WritePng(run.screenshot, shot, &error)) {
-    err << "bricktown: the screenshot was not written: " << (error.empty() ? "nothing was drawn" : error) << "\n";
+    err << "bricktown: the screenshot was not written: "
+        << (error.empty() ? "nothing was drawn" : error) << "\n";
     return false;
   }
   out << "screenshot=" << run.screenshot << " size=" << run.width << "x" << run.height
@@ -34,17 +36,87 @@ bool WriteScreenshot(engine::World& world, const Options& run, std::ostream& out
 
 namespace {
 
+// How long a headless run goes on: a bot with a goal has a frame budget (not reaching the goal
+// within it fails the run); a run with no end at all says now and then how to stop it.
+class RunLimit {
+ public:
+  RunLimit(const Options& run, bool goal)
+      : goal_(goal),
+        budget_(run.maxFrames.value_or(DEFAULT_BOT_FRAME_BUDGET)),
+        bounded_(run.frames || run.seconds || goal) {}
+  // After each frame: true when the budget is spent and the run stops.
+  bool Spent(engine::World& world) {
+    if (goal_ && world.clock().frameCount >= static_cast<uint64_t>(budget_)) {
+      overBudget_ = true;
+      return true;
+    }
+    if (!bounded_ && world.clock().frameCount % 600 == 0)
+      engine::Log::Info("running; stop with Ctrl+C");
+    return false;
+  }
+  // The end of the "not reached within N frames" line.
+  const char* why() const { return overBudget_ ? " (the frame budget, --max-frames)" : ""; }
+
+ private:
+  bool goal_;
+  int budget_;
+  bool bounded_;
+  bool overBudget_ = false;
+};
+
+// One tick of a bot; what it does when goes to the log, for logs and for scripts that draw a
+// moment of play.
+template <class Bot, class... Watch>
+void TickBot(Bot& bot, const char* who, engine::World& world, const Watch&... watch) {
+  std::string before = bot.goal();
+  bot.Tick(world, watch...);
+  if (bot.goal() != before)
+    engine::Log::Info(std::string(who) + ": \"" + bot.goal() + "\" from frame " +
+                      std::to_string(world.clock().frameCount));
+}
+
+// The end every headless run shares: the picture, the digest, the quit, the mode's summary line
+// and the recording. Returns the status with what failed here added.
+template <class PrintSummary>
+int EndRun(engine::World& world, const Options& run, RunRecorder& recorder,
+           const DigestLines& digest, int status, std::ostream& out, std::ostream& err,
+           PrintSummary summary) {
+  if (!run.screenshot.empty() && !WriteScreenshot(world, run, out, err)) status = 1;
+  digest.End(world, out);
+  world.SendApplicationQuit();
+  world.FlushDestroyed();
+  summary();
+  if (!recorder.Finish(out, err) && status == 0) status = 1;
+  return status;
+}
+
+// "N unlocks were not reached within …": a showcase goal missed, and how far the run got.
+void ReportMissedKitGoal(engine::World& world, const Options& run, const KitDemoWatch& watch,
+                         const KitBot& bot, const RunLimit& limit, std::ostream& err) {
+  err << "bricktown: ";
+  if (run.untilUnlocks && watch.unlocks() < *run.untilUnlocks)
+    err << *run.untilUnlocks << " unlock" << (*run.untilUnlocks == 1 ? " was" : "s were")
+        << " not reached";
+  else
+    err << *run.untilExcursions << " excursion" << (*run.untilExcursions == 1 ? " was" : "s were")
+        << " not completed";
+  err << " within " << world.clock().frameCount << " frames" << limit.why() << "; "
+      << watch.unlocks() << " unlock" << (watch.unlocks() == 1 ? "" : "s") << " and "
+      << watch.excursions() << " excursion" << (watch.excursions() == 1 ? "" : "s")
+      << " happened, money is " << watch.Money(world) << ", the bot was at \"" << bot.goal()
+      << "\"\n";
+}
+
 // The kit showcase: its own bot and its own summary line.
-int RunKitDemo(engine::World& world, const Options& run, RunRecorder& recorder, std::ostream& out, std::ostream& err) {
+int RunKitDemo(engine::World& world, const Options& run, RunRecorder& recorder, std::ostream& out,
+               std::ostream& err) {
   DigestLines digest(run);
   KitDemoWatch watch;
   std::optional<KitBot> bot;
-  if (run.bot == BotKind::Play) bot.emplace(run.untilUnlocks.value_or(0), run.untilExcursions.value_or(0));
+  if (run.bot == BotKind::Play)
+    bot.emplace(run.untilUnlocks.value_or(0), run.untilExcursions.value_or(0));
   const bool goal = bot && (run.untilUnlocks || run.untilExcursions);
-  const int budget = run.maxFrames.value_or(DEFAULT_BOT_FRAME_BUDGET);
-  const bool bounded = run.frames || run.seconds || goal;
-  bool overBudget = false;
-  int status = 0;
+  RunLimit limit(run, goal);
   while (!Done(run, world)) {
     recorder.BeforeStep(world, world.settings().fixedFrameTime);
     world.Step();
@@ -53,47 +125,78 @@ int RunKitDemo(engine::World& world, const Options& run, RunRecorder& recorder, 
     watch.Attach(world);  // after the first frame: the scene is built
     watch.Observe(world);
     if (bot) {
-      std::string before = bot->goal();
-      bot->Tick(world, watch);
-      // What the bot does when, for logs and for scripts that draw a moment of play.
-      if (bot->goal() != before)
-        engine::Log::Info("kit bot: \"" + bot->goal() + "\" from frame " + std::to_string(world.clock().frameCount));
+      TickBot(*bot, "kit bot", world, watch);
       if (bot->finished() || !bot->failure().empty()) break;
     }
-    if (goal && world.clock().frameCount >= static_cast<uint64_t>(budget)) {
-      overBudget = true;
-      break;
-    }
-    if (!bounded && world.clock().frameCount % 600 == 0) engine::Log::Info("running; stop with Ctrl+C");
+    if (limit.Spent(world)) break;
   }
+  int status = 0;
   if (!ContentFailure(world).empty()) {
     err << "bricktown: cannot go on: " << ContentFailure(world) << "\n";
     status = 1;
   } else if (bot && !bot->failure().empty()) {
-    err << "bricktown: the kit bot stopped at frame " << world.clock().frameCount << ": " << bot->failure() << "\n";
+    err << "bricktown: the kit bot stopped at frame " << world.clock().frameCount << ": "
+        << bot->failure() << "\n";
     status = 3;
   } else if (goal && !bot->finished()) {
-    err << "bricktown: ";
-    if (run.untilUnlocks && watch.unlocks() < *run.untilUnlocks)
-      err << *run.untilUnlocks << " unlock" << (*run.untilUnlocks == 1 ? " was" : "s were") << " not reached";
-    else
-      err << *run.untilExcursions << " excursion" << (*run.untilExcursions == 1 ? " was" : "s were")
-          << " not completed";
-    err << " within " << world.clock().frameCount << " frames"
-        << (overBudget ? " (the frame budget, --max-frames)" : "") << "; " << watch.unlocks() << " unlock"
-        << (watch.unlocks() == 1 ? "" : "s") << " and " << watch.excursions() << " excursion"
-        << (watch.excursions() == 1 ? "" : "s") << " happened, money is " << watch.Money(world)
-        << ", the bot was at \"" << bot->goal() << "\"\n";
+    ReportMissedKitGoal(world, run, watch, *bot, limit, err);
     status = 3;
   }
-  if (!run.screenshot.empty() && !WriteScreenshot(world, run, out, err)) status = 1;
-  digest.End(world, out);
-  world.SendApplicationQuit();
-  world.FlushDestroyed();
-  watch.Summary(world, out);
-  if (!recorder.Finish(out, err) && status == 0) status = 1;
+  status =
+      EndRun(world, run, recorder, digest, status, out, err, [&] { watch.Summary(world, out); });
   if (ReportFailedSaves(err) && status == 0) status = SAVE_FAILED;
   return status;
+}
+
+// The game, played by the bot or by nobody. Its saves are reported by the caller, once the
+// world is gone.
+int RunGame(engine::World& world, const Options& run, RunRecorder& recorder, std::ostream& out,
+            std::ostream& err) {
+  DigestLines digest(run);
+  std::optional<AutoplayBot> bot;
+  if (run.bot != BotKind::None)
+    bot.emplace(AutoplayBot::Settings{run.bot == BotKind::Fall ? BotMode::Fall : BotMode::Play,
+                                      run.untilLevel.value_or(0)});
+  const bool goal = bot && (run.untilLevel || run.bot == BotKind::Fall);
+  RunLimit limit(run, goal);
+  while (!Done(run, world)) {
+    recorder.BeforeStep(world, world.settings().fixedFrameTime);
+    world.Step();
+    digest.AfterStep(world, out);
+    if (!ContentFailure(world).empty()) {
+      // The loading screen puts the message up in the next frame (a picture shows it).
+      if (world.FindFirst<LoadScene>()) {
+        recorder.BeforeStep(world, world.settings().fixedFrameTime);
+        world.Step();
+      }
+      break;
+    }
+    if (bot) {
+      TickBot(*bot, "bot", world);
+      if (bot->finished() || bot->stuck()) break;
+    }
+    if (limit.Spent(world)) break;
+  }
+  int status = 0;
+  if (!ContentFailure(world).empty()) {
+    err << "bricktown: cannot go on: " << ContentFailure(world) << "\n";
+    status = 1;
+  } else if (goal && !bot->finished()) {
+    // Stopped early (by --frames, --seconds or a quit) or out of budget: the goal was missed.
+    SaveData100 now = SavedProgress(world);
+    err << "bricktown: "
+        << (run.bot == BotKind::Fall
+                ? std::string("the fall scenario (fall, retry, level again) did not finish")
+                : "level " + std::to_string(*run.untilLevel) + " was not reached")
+        << " within " << world.clock().frameCount << " frames" << limit.why() << "; level "
+        << now.level << " stands, the bot was at \"" << bot->goal() << "\"\n";
+    status = 3;
+  }
+  if (bot && bot->stuck() && !goal) {
+    err << "bricktown: the bot gave up, " << bot->goal() << "\n";
+    status = 3;
+  }
+  return EndRun(world, run, recorder, digest, status, out, err, [&] { Summary(world, out); });
 }
 
 }  // namespace
@@ -117,7 +220,6 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
     world.input().SetScreenSize({static_cast<float>(run.width), static_cast<float>(run.height)});
     RunRecorder recorder;
     recorder.Start(world, run);  // before the scene: its load may draw random numbers
-    DigestLines digest(run);
     engine::RenderSystem::Of(world).autoRender = false;  // drawn once, at the end, when asked
     if (!LoadFirstScene(world, run, err)) return 1;
     if (!ContentFailure(world).empty()) {
@@ -125,65 +227,7 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
       return 1;
     }
     if (run.scene == KIT_DEMO_SCENE) return RunKitDemo(world, run, recorder, out, err);
-    std::optional<AutoplayBot> bot;
-    if (run.bot != BotKind::None)
-      bot.emplace(AutoplayBot::Settings{run.bot == BotKind::Fall ? BotMode::Fall : BotMode::Play, run.untilLevel.value_or(0)});
-    // A bot with a goal has a frame budget: not reaching the goal within it fails the run.
-    const bool goal = bot && (run.untilLevel || run.bot == BotKind::Fall);
-    const int budget = run.maxFrames.value_or(DEFAULT_BOT_FRAME_BUDGET);
-    const bool bounded = run.frames || run.seconds || goal;
-    bool overBudget = false;
-    while (!Done(run, world)) {
-      recorder.BeforeStep(world, world.settings().fixedFrameTime);
-      world.Step();
-      digest.AfterStep(world, out);
-      if (!ContentFailure(world).empty()) {
-        // The loading screen puts the message up in the next frame (a picture shows it).
-        if (world.FindFirst<LoadScene>()) {
-          recorder.BeforeStep(world, world.settings().fixedFrameTime);
-          world.Step();
-        }
-        break;
-      }
-      if (bot) {
-        std::string before = bot->goal();
-        bot->Tick(world);
-        // What the bot does when, for logs and for scripts that draw a moment of play.
-        if (bot->goal() != before)
-          engine::Log::Info("bot: \"" + bot->goal() + "\" from frame " + std::to_string(world.clock().frameCount));
-        if (bot->finished() || bot->stuck()) break;
-      }
-      if (goal && world.clock().frameCount >= static_cast<uint64_t>(budget)) {
-        overBudget = true;
-        break;
-      }
-      if (!bounded && world.clock().frameCount % 600 == 0) engine::Log::Info("running; stop with Ctrl+C");
-    }
-    const bool contentFailed = !ContentFailure(world).empty();
-    if (contentFailed) {
-      err << "bricktown: cannot go on: " << ContentFailure(world) << "\n";
-      status = 1;
-    } else if (goal && !bot->finished()) {
-      // Stopped early (by --frames, --seconds or a quit) or out of budget: the goal was missed.
-      SaveData100 now = SavedProgress(world);
-      err << "bricktown: "
-          << (run.bot == BotKind::Fall ? std::string("the fall scenario (fall, retry, level again) did not finish")
-                                       : "level " + std::to_string(*run.untilLevel) + " was not reached")
-          << " within " << world.clock().frameCount << " frames"
-          << (overBudget ? " (the frame budget, --max-frames)" : "") << "; level " << now.level
-          << " stands, the bot was at \"" << bot->goal() << "\"\n";
-      status = 3;
-    }
-    if (bot && bot->stuck() && !goal) {
-      err << "bricktown: the bot gave up, " << bot->goal() << "\n";
-      status = 3;
-    }
-    if (!run.screenshot.empty() && !WriteScreenshot(world, run, out, err)) status = 1;
-    digest.End(world, out);
-    world.SendApplicationQuit();
-    world.FlushDestroyed();
-    Summary(world, out);
-    if (!recorder.Finish(out, err) && status == 0) status = 1;
+    status = RunGame(world, run, recorder, out, err);
   }
   if (ReportFailedSaves(err) && status == 0) status = SAVE_FAILED;
   return status;
