@@ -12,23 +12,14 @@
 
 #include "engine/core/content.h"
 
-#include "tests/apps/app_run.h"
+#include "tests/apps/kit_demo_run.h"
 
 namespace bricktown {
 namespace {
 
 using apptest::Outcome;
 
-class KitDemoExcursionRunTest : public apptest::FreshDataDirTest {
- protected:
-  KitDemoExcursionRunTest() : FreshDataDirTest("bricktown-kitdemo-excursion-") {}
-
-  Outcome Start(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--headless", "--scene", "KitDemo", "--seed", "5"});
-    args.insert(args.end(), {"--data-dir", dir.string()});
-    return apptest::Run(args);
-  }
-};
+using KitDemoExcursionRunTest = apptest::KitDemoRunTest;
 
 TEST_F(KitDemoExcursionRunTest, TheBotSeesTheWorkerGoRoundThenCompletesAnExcursion) {
   Outcome r = Start({"--bot", "--until-excursions", "1"});

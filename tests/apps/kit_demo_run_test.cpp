@@ -3,42 +3,16 @@
 // unlock count in its exact shape, the next run starts from them, and a missed goal fails.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 
-#include "tests/apps/app_run.h"
+#include "tests/apps/kit_demo_run.h"
 
 namespace bricktown {
 namespace {
 
-namespace fs = std::filesystem;
-
 using apptest::Outcome;
 
-class KitDemoRunTest : public apptest::FreshDataDirTest {
- protected:
-  KitDemoRunTest() : FreshDataDirTest("bricktown-kitdemo-") {}
-
-  Outcome Start(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--headless", "--scene", "KitDemo", "--seed", "5"});
-    args.insert(args.end(), {"--data-dir", dir.string()});
-    return apptest::Run(args);
-  }
-  std::string Saved() const {
-    std::ifstream in(dir / "gamedata.json");
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  // The number after "name=" in a summary line.
-  static long Field(const std::string& line, const std::string& name) {
-    std::smatch m;
-    if (!std::regex_search(line, m, std::regex(name + "=([0-9.]+)"))) return -1;
-    return std::stol(m[1].str());
-  }
-};
+using apptest::KitDemoRunTest;
 
 TEST_F(KitDemoRunTest, TheBotUnlocksFromAFreshStartAndTheNextRunKeepsTheMoney) {
   Outcome first = Start({"--bot", "--until-unlocks", "1"});

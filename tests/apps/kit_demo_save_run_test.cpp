@@ -6,33 +6,24 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
-#include "apps/bricktown/options.h"
-#include "apps/bricktown/run.h"
+#include "tests/apps/kit_demo_run.h"
 
 namespace bricktown {
 namespace {
 
 namespace fs = std::filesystem;
 
-class KitDemoSaveRun : public ::testing::Test {
+class KitDemoSaveRun : public apptest::KitDemoRunTest {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("bricktown-kitdemosave-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  std::string Run(std::vector<std::string> args, int expectStatus = 0) {
-    args.insert(args.end(), {"--headless", "--scene", "KitDemo", "--seed", "1", "--data-dir", dir.string()});
-    auto parsed = ParseOptions(args);
-    EXPECT_EQ(parsed.error, "");
-    std::ostringstream out, err;
-    EXPECT_EQ(RunHeadless(parsed.options, out, err), expectStatus) << err.str();
-    return out.str();
+  KitDemoSaveRun() : KitDemoRunTest(1) {}
+  // The summary line of a run that must succeed.
+  std::string Run(std::vector<std::string> args) {
+    apptest::Outcome r = Start(std::move(args));
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
   }
   static int Money(const std::string& summary) {
     std::smatch m;
@@ -40,7 +31,6 @@ class KitDemoSaveRun : public ::testing::Test {
         << summary;
     return m.empty() ? -1 : std::stoi(m[1]);
   }
-  fs::path dir;
 };
 
 TEST_F(KitDemoSaveRun, TheBotsMoneyIsSavedInTheFilesShapeAndTheNextRunStartsFromIt) {
@@ -48,8 +38,7 @@ TEST_F(KitDemoSaveRun, TheBotsMoneyIsSavedInTheFilesShapeAndTheNextRunStartsFrom
   EXPECT_NE(first.find(" unlocks=1 "), std::string::npos) << first;
   const int money = Money(first);
 
-  std::ifstream in(dir / "gamedata.json", std::ios::binary);
-  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  const std::string text = Saved();
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.find_first_of(" \n"), std::string::npos) << "written without spaces or line breaks: " << text;
   auto j = nlohmann::ordered_json::parse(text);
@@ -100,8 +89,7 @@ TEST_F(KitDemoSaveRun, HandWrittenAndUnreadableFilesStartTheShowcaseAsTheyShould
     std::ofstream(dir / "gamedata.json", std::ios::binary) << c.file;
     EXPECT_EQ(Money(Run({"--frames", "10"})), c.money);
     EXPECT_EQ(fs::exists(dir / "gamedata.json.unreadable"), c.keptAside);
-    std::ifstream in(dir / "gamedata.json", std::ios::binary);
-    const std::string saved{std::istreambuf_iterator<char>(in), {}};
+    const std::string saved = Saved();
     EXPECT_EQ(saved.find("somebody-else"), std::string::npos) << saved;
     EXPECT_NE(saved.find("\"" + money + "\""), std::string::npos) << saved;
   }
