@@ -51,6 +51,9 @@ class PickablePoolerSO;
 namespace Stackyard::Inventory {
 class InventoryManager;
 }
+namespace Stackyard::Input {
+class ArcadeIdleMover;
+}
 
 namespace bricktown {
 
@@ -142,6 +145,22 @@ class KitBot {
                 Phase then);
   void WatchWorkers(engine::World& world);
   void Excursion(engine::World& world, engine::Vector3 at);
+  // The excursion's trips: into the entrance until the level stands, along the route to the far
+  // portal, and the checks back at the origin.
+  void EnterLevel(engine::World& world, engine::Vector3 at,
+                  Stackyard::LevelGeneration::LevelGenerator& generator,
+                  Stackyard::LevelGeneration::LevelGenerationTrigger& entrance);
+  void WalkAlong(engine::World& world, engine::Vector3 at,
+                 Stackyard::LevelGeneration::LevelGenerator& generator,
+                 Stackyard::Input::ArcadeIdleMover& mover,
+                 Stackyard::Inventory::InventoryManager& carrier);
+  void ComeHome(engine::World& world, engine::Vector3 at,
+                Stackyard::LevelGeneration::LevelGenerator& generator,
+                Stackyard::LevelGeneration::LevelGenerationTrigger& entrance);
+  // Walks through `w`, or stands at its deposit until the pile gives no more; true once done.
+  bool AtWaypoint(engine::World& world, engine::Vector3 at, const Waypoint& w,
+                  Stackyard::Input::ArcadeIdleMover& mover,
+                  Stackyard::Inventory::InventoryManager& carrier);
   // The way along the level that stands now, from `from`; false (failure_ set) when there is none.
   bool PlanRoute(engine::World& world, engine::Vector3 from);
   void Fail(engine::World& world, std::string why);

@@ -204,7 +204,6 @@ bool KitBot::PlanRoute(engine::World& world, Vector3 from) {
 }
 
 void KitBot::Excursion(engine::World& world, Vector3 at) {
-  const float now = static_cast<float>(world.clock().gameTime);
   L::LevelGenerator* generator = ExcursionGenerator(world);
   if (!entrance_) entrance_ = world.FindFirst<L::LevelGenerationTrigger>();
   L::LevelGenerationTrigger* entrance = entrance_.Get();
@@ -215,75 +214,91 @@ void KitBot::Excursion(engine::World& world, Vector3 at) {
 
   switch (trip_) {
     case Trip::ToEntrance:
-      goal_ = "excursion: entrance";
-      if (generator->HasLevel()) {
-        Lift(world);
-        if (!PlanRoute(world, at)) return;
-        trip_ = Trip::Along;
-        next_ = 0;
-        lastProgress_ = -1;
-        return;
-      }
-      if (!entrance->sceneObject().activeInHierarchy())
-        return Fail(world, "the entrance is hidden, yet no level stands");
-      if (!WalkTo(world, at, entrance->transform().position())) return;
-      // Standing in the entrance: the level is built as the character enters.
-      if (tripAt_ < 0) tripAt_ = now;
-      if (now - tripAt_ > 1) Fail(world, "walking into the entrance built no level");
-      return;
-    case Trip::Along: {
-      if (!generator->HasLevel()) {
-        trip_ = Trip::Home;
-        return Lift(world);
-      }
-      if (at.y < -2) return Fail(world, "the character fell off the excursion level");
-      if (next_ >= route_.size()) {
-        // At the far portal's middle, the level still standing.
-        Lift(world);
-        if (tripAt_ < 0) tripAt_ = now;
-        if (now - tripAt_ > 1) Fail(world, "the far portal did not take the character home");
-        return;
-      }
-      Waypoint& w = route_[next_];
-      if (P::PickableSourceSpawner* deposit = w.deposit.Get()) {
-        goal_ = "excursion: gems";
-        if (!WalkTo(world, at, w.at)) return;
-        const int held = Holding(*carrier, deposit->GetPool());
-        // A carrier that still moves takes nothing: only a standing one that cannot take is full.
-        const bool full = mover->IsInteractable() && !carrier->CanTakePickable(deposit->GetPool());
-        const bool done = full || !StillProgressing(world, held) ||
-                          (deposit->SpawnedCount() == 0 && held > gemsBefore_);
-        if (!done) return;
-      } else {
-        goal_ = "excursion: tiles";
-        if (!Pass(world, at, w.at)) return;
-      }
-      ++next_;
-      lastProgress_ = -1;
-      tripAt_ = -1;
-      if (next_ < route_.size())
-        if (P::PickableSourceSpawner* nextDeposit = route_[next_].deposit.Get())
-          gemsBefore_ = Holding(*carrier, nextDeposit->GetPool());
-      return;
-    }
-    case Trip::Home: {
-      goal_ = "excursion: home";
-      Lift(world);
-      if (Flat(at, {0, 0, 0}) > KitDemoWatch::HOME_RADIUS)
-        return Fail(
-            world,
-            "the level went away before the far portal: the character stands away from the origin");
-      if (generator->HasLevel())
-        return Fail(world, "back at the origin, the excursion level still stands");
-      if (!entrance->sceneObject().activeInHierarchy())
-        return Fail(world, "back at the origin, the entrance is still hidden");
-      ++excursions_;
-      trip_ = Trip::ToEntrance;
-      tripAt_ = -1;
-      // Sell what the deposits gave.
-      return Next(Phase::GemShop);
-    }
+      return EnterLevel(world, at, *generator, *entrance);
+    case Trip::Along:
+      return WalkAlong(world, at, *generator, *mover, *carrier);
+    case Trip::Home:
+      return ComeHome(world, at, *generator, *entrance);
   }
+}
+
+void KitBot::EnterLevel(engine::World& world, Vector3 at, L::LevelGenerator& generator,
+                        L::LevelGenerationTrigger& entrance) {
+  goal_ = "excursion: entrance";
+  if (generator.HasLevel()) {
+    Lift(world);
+    if (!PlanRoute(world, at)) return;
+    trip_ = Trip::Along;
+    next_ = 0;
+    lastProgress_ = -1;
+    return;
+  }
+  if (!entrance.sceneObject().activeInHierarchy())
+    return Fail(world, "the entrance is hidden, yet no level stands");
+  if (!WalkTo(world, at, entrance.transform().position())) return;
+  // Standing in the entrance: the level is built as the character enters.
+  const float now = static_cast<float>(world.clock().gameTime);
+  if (tripAt_ < 0) tripAt_ = now;
+  if (now - tripAt_ > 1) Fail(world, "walking into the entrance built no level");
+}
+
+void KitBot::WalkAlong(engine::World& world, Vector3 at, L::LevelGenerator& generator,
+                       Stackyard::Input::ArcadeIdleMover& mover, InventoryManager& carrier) {
+  if (!generator.HasLevel()) {
+    trip_ = Trip::Home;
+    return Lift(world);
+  }
+  if (at.y < -2) return Fail(world, "the character fell off the excursion level");
+  if (next_ >= route_.size()) {
+    // At the far portal's middle, the level still standing.
+    Lift(world);
+    const float now = static_cast<float>(world.clock().gameTime);
+    if (tripAt_ < 0) tripAt_ = now;
+    if (now - tripAt_ > 1) Fail(world, "the far portal did not take the character home");
+    return;
+  }
+  if (!AtWaypoint(world, at, route_[next_], mover, carrier)) return;
+  ++next_;
+  lastProgress_ = -1;
+  tripAt_ = -1;
+  if (next_ < route_.size())
+    if (P::PickableSourceSpawner* nextDeposit = route_[next_].deposit.Get())
+      gemsBefore_ = Holding(carrier, nextDeposit->GetPool());
+}
+
+bool KitBot::AtWaypoint(engine::World& world, Vector3 at, const Waypoint& w,
+                        Stackyard::Input::ArcadeIdleMover& mover, InventoryManager& carrier) {
+  P::PickableSourceSpawner* deposit = w.deposit.Get();
+  if (!deposit) {
+    goal_ = "excursion: tiles";
+    return Pass(world, at, w.at);
+  }
+  goal_ = "excursion: gems";
+  if (!WalkTo(world, at, w.at)) return false;
+  const int held = Holding(carrier, deposit->GetPool());
+  // A carrier that still moves takes nothing: only a standing one that cannot take is full.
+  const bool full = mover.IsInteractable() && !carrier.CanTakePickable(deposit->GetPool());
+  return full || !StillProgressing(world, held) ||
+         (deposit->SpawnedCount() == 0 && held > gemsBefore_);
+}
+
+void KitBot::ComeHome(engine::World& world, Vector3 at, L::LevelGenerator& generator,
+                      L::LevelGenerationTrigger& entrance) {
+  goal_ = "excursion: home";
+  Lift(world);
+  if (Flat(at, {0, 0, 0}) > KitDemoWatch::HOME_RADIUS)
+    return Fail(
+        world,
+        "the level went away before the far portal: the character stands away from the origin");
+  if (generator.HasLevel())
+    return Fail(world, "back at the origin, the excursion level still stands");
+  if (!entrance.sceneObject().activeInHierarchy())
+    return Fail(world, "back at the origin, the entrance is still hidden");
+  ++excursions_;
+  trip_ = Trip::ToEntrance;
+  tripAt_ = -1;
+  // Sell what the deposits gave.
+  return Next(Phase::GemShop);
 }
 
 }  // namespace bricktown
