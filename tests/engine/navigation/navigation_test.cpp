@@ -154,12 +154,23 @@ TEST_F(NavigationTest, BuildReadsOnlyStaticSolidCollidersOnItsLayers) {
 }
 
 TEST_F(NavigationTest, BuildFailuresSayWhy) {
-  NavigationParameters nothing;
+  NavigationParameters nothing, tooFine, tooWide;
   nothing.layerMask = 1u << 7;
-  EXPECT_FALSE(mesh().Build(nothing));
-  EXPECT_FALSE(mesh().IsBuilt());
-  ASSERT_EQ(scene.log.Errors().size(), 1u);
-  EXPECT_NE(scene.log.Errors()[0].find("no static solid collider on the chosen layers"), std::string::npos);
+  tooFine.cellSize = 0.002f;  // 20 units: 10000 cells a side
+  tooWide.agentRadius = 12;   // wider than the 20-unit ground: nothing is left to stand on
+  const std::pair<NavigationParameters, const char*> cases[] = {
+      {nothing, "no static solid collider on the chosen layers"},
+      {tooFine, "the static geometry spans 10000 x 10000 cells; raise cellSize"},
+      {tooWide, "nothing is walkable: no surface flat enough with 2.000000 units of room above and 12.000000 units"},
+  };
+  for (const auto& [parameters, error] : cases) {
+    ASSERT_TRUE(mesh().Build(NavigationParameters{}));
+    EXPECT_FALSE(mesh().Build(parameters));
+    EXPECT_FALSE(mesh().IsBuilt()) << "the old mesh is gone too";
+    ASSERT_FALSE(scene.log.Errors().empty());
+    EXPECT_EQ(scene.log.Errors().back().find(std::string("Navigation mesh not built: ") + error), 0u)
+        << scene.log.Errors().back();
+  }
 
   PathAgent* agent = Agent({0, 0, 0});
   EXPECT_FALSE(agent->SetDestination({1, 0, 1}));
