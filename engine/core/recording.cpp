@@ -258,6 +258,39 @@ struct Recorder::Encoder {
   std::optional<Vector2> screenSize;
   LastPositions last;
   uint64_t idle = 0;  // frames with nothing new since the last record
+
+  // What a frame brings that the records before it did not say; 0 for an idle frame.
+  uint8_t NewIn(float elapsed, Vector2 screen, bool pauses, bool events) const {
+    uint8_t flags = 0;
+    uint32_t timeBits = 0, lastBits = 0;
+    std::memcpy(&timeBits, &elapsed, sizeof timeBits);
+    if (frameTime) std::memcpy(&lastBits, &*frameTime, sizeof lastBits);
+    if (!frameTime || timeBits != lastBits) flags |= HAS_FRAME_TIME;
+    if (!screenSize || !SameBits(*screenSize, screen)) flags |= HAS_SCREEN_SIZE;
+    if (pauses) flags |= HAS_PAUSES;
+    if (events) flags |= HAS_EVENTS;
+    return flags;
+  }
+
+  // An event; a pointer's or finger's position only when it moved since it was last written.
+  void PutEvent(std::string& out, const Input::RawEvent& e) {
+    uint8_t tag = static_cast<uint8_t>(e.kind) | (e.down ? EVENT_DOWN : 0);
+    std::optional<Vector2> scratch;
+    bool same = false;
+    if (e.kind != Input::RawEvent::KeyEvent) {
+      std::optional<Vector2>* before = last.Find(e, scratch);
+      same = *before && SameBits(**before, e.position);
+      if (same) tag |= EVENT_SAME_POSITION;
+    }
+    out += static_cast<char>(tag);
+    if (e.kind == Input::RawEvent::KeyEvent) out += static_cast<char>(static_cast<int>(e.key));
+    if (e.kind == Input::RawEvent::TouchEvent) PutVarint(out, ZigZag(e.id));
+    if (e.kind != Input::RawEvent::KeyEvent && !same) {
+      PutFloat(out, e.position.x);
+      PutFloat(out, e.position.y);
+      last.Set(e);
+    }
+  }
 };
 
 Recorder::Recorder() = default;
@@ -284,14 +317,7 @@ void Recorder::BeforeStep(World& world, float elapsed) {
   if (!encoder_) return;
   Encoder& enc = *encoder_;
   Vector2 screen = world.input().screenSize();
-  uint8_t flags = 0;
-  uint32_t timeBits = 0, lastBits = 0;
-  std::memcpy(&timeBits, &elapsed, sizeof timeBits);
-  if (enc.frameTime) std::memcpy(&lastBits, &*enc.frameTime, sizeof lastBits);
-  if (!enc.frameTime || timeBits != lastBits) flags |= HAS_FRAME_TIME;
-  if (!enc.screenSize || !SameBits(*enc.screenSize, screen)) flags |= HAS_SCREEN_SIZE;
-  if (!pendingPauses_.empty()) flags |= HAS_PAUSES;
-  if (!pendingEvents_.empty()) flags |= HAS_EVENTS;
+  uint8_t flags = enc.NewIn(elapsed, screen, !pendingPauses_.empty(), !pendingEvents_.empty());
   ++frames_;
   if (flags == 0) {
     ++enc.idle;
@@ -316,24 +342,7 @@ void Recorder::BeforeStep(World& world, float elapsed) {
   }
   if (flags & HAS_EVENTS) {
     PutVarint(body_, pendingEvents_.size());
-    for (const Input::RawEvent& e : pendingEvents_) {
-      uint8_t tag = static_cast<uint8_t>(e.kind) | (e.down ? EVENT_DOWN : 0);
-      std::optional<Vector2> scratch;
-      bool same = false;
-      if (e.kind != Input::RawEvent::KeyEvent) {
-        std::optional<Vector2>* last = enc.last.Find(e, scratch);
-        same = *last && SameBits(**last, e.position);
-        if (same) tag |= EVENT_SAME_POSITION;
-      }
-      body_ += static_cast<char>(tag);
-      if (e.kind == Input::RawEvent::KeyEvent) body_ += static_cast<char>(static_cast<int>(e.key));
-      if (e.kind == Input::RawEvent::TouchEvent) PutVarint(body_, ZigZag(e.id));
-      if (e.kind != Input::RawEvent::KeyEvent && !same) {
-        PutFloat(body_, e.position.x);
-        PutFloat(body_, e.position.y);
-        enc.last.Set(e);
-      }
-    }
+    for (const Input::RawEvent& e : pendingEvents_) enc.PutEvent(body_, e);
     pendingEvents_.clear();
   }
 }
