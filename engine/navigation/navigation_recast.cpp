@@ -276,6 +276,53 @@ int Corners(const NavigationState& s, const float* start, const float* end, cons
   return n;
 }
 
+// The point nearest to `target` on `ref` (the polygon a path search ended at, judged nearest by
+// its corners) or on the polygons around it, all reachable through it.
+void NearestAround(const NavigationState& s, const NavigationParameters& p, const float* target,
+                   dtPolyRef& ref, float out[3]) {
+  s.query->closestPointOnPoly(ref, target, out, nullptr);
+  float best = dtVdist2DSqr(out, target);
+  constexpr int MAX_AROUND = 256;
+  dtPolyRef around[MAX_AROUND];
+  int found = 0;
+  float radius = 2 * std::sqrt(best) + p.agentRadius;
+  s.query->findPolysAroundCircle(ref, out, radius, &s.filter, around, nullptr, nullptr, &found,
+                                 MAX_AROUND);
+  for (int i = 0; i < found; ++i) {
+    float point[3];
+    if (dtStatusFailed(s.query->closestPointOnPoly(around[i], target, point, nullptr))) continue;
+    float d = dtVdist2DSqr(point, target);
+    if (d < best - 1e-6f) {
+      best = d;
+      ref = around[i];
+      dtVcopy(out, point);
+    }
+  }
+}
+
+// Moves a point of `ref` closer to a wall than EDGE_CLEARANCE inwards, towards the middle of
+// its polygon (convex, so the way stays inside).
+void MoveOffEdge(const NavigationState& s, dtPolyRef ref, float out[3]) {
+  constexpr float EDGE_CLEARANCE = 0.3f;
+  float hitDistance = 0, hitPos[3], hitNormal[3];
+  const dtMeshTile* tile = nullptr;
+  const dtPoly* poly = nullptr;
+  if (!dtStatusSucceed(s.query->findDistanceToWall(ref, out, EDGE_CLEARANCE, &s.filter,
+                                                   &hitDistance, hitPos, hitNormal)) ||
+      !(hitDistance < EDGE_CLEARANCE) ||
+      !dtStatusSucceed(s.mesh->getTileAndPolyByRef(ref, &tile, &poly)))
+    return;
+  float middle[3] = {0, 0, 0};
+  for (int i = 0; i < poly->vertCount; ++i)
+    dtVadd(middle, middle, &tile->verts[poly->verts[i] * 3]);
+  dtVscale(middle, middle, 1.0f / static_cast<float>(poly->vertCount));
+  float toMiddle = std::sqrt(dtVdist2DSqr(out, middle));
+  if (toMiddle <= 1e-4f) return;
+  float inward[3];
+  dtVlerp(inward, out, middle, std::min(1.0f, (EDGE_CLEARANCE - hitDistance) / toMiddle));
+  s.query->closestPointOnPoly(ref, inward, out, nullptr);
+}
+
 // Where an agent at (startRef, start) really goes when sent to `goal`: the goal's nearest point
 // of the mesh when the agent can get there, else the point nearest to the goal among those it
 // can reach. A point at the mesh's edge is moved inwards a little, since crowd steering keeps
@@ -293,48 +340,10 @@ bool Reachable(const NavigationState& s, const NavigationParameters& p, dtPolyRe
   bool reached = path[count - 1] == ref;
   if (complete) *complete = reached;
   if (!reached) {
-    // The search ends at the polygon it judged nearest by its corners; the polygons around
-    // that one, all reachable through it, may hold a nearer point.
     ref = path[count - 1];
-    s.query->closestPointOnPoly(ref, target, out, nullptr);
-    float best = dtVdist2DSqr(out, target);
-    constexpr int MAX_AROUND = 256;
-    dtPolyRef around[MAX_AROUND];
-    int found = 0;
-    float radius = 2 * std::sqrt(best) + p.agentRadius;
-    s.query->findPolysAroundCircle(ref, out, radius, &s.filter, around, nullptr, nullptr, &found,
-                                   MAX_AROUND);
-    for (int i = 0; i < found; ++i) {
-      float point[3];
-      if (dtStatusFailed(s.query->closestPointOnPoly(around[i], target, point, nullptr))) continue;
-      float d = dtVdist2DSqr(point, target);
-      if (d < best - 1e-6f) {
-        best = d;
-        ref = around[i];
-        dtVcopy(out, point);
-      }
-    }
+    NearestAround(s, p, target, ref, out);
   }
-  // Inwards means towards the middle of the point's polygon (convex, so the way stays inside).
-  constexpr float EDGE_CLEARANCE = 0.3f;
-  float hitDistance = 0, hitPos[3], hitNormal[3];
-  const dtMeshTile* tile = nullptr;
-  const dtPoly* poly = nullptr;
-  if (dtStatusSucceed(s.query->findDistanceToWall(ref, out, EDGE_CLEARANCE, &s.filter, &hitDistance,
-                                                  hitPos, hitNormal)) &&
-      hitDistance < EDGE_CLEARANCE &&
-      dtStatusSucceed(s.mesh->getTileAndPolyByRef(ref, &tile, &poly))) {
-    float middle[3] = {0, 0, 0};
-    for (int i = 0; i < poly->vertCount; ++i)
-      dtVadd(middle, middle, &tile->verts[poly->verts[i] * 3]);
-    dtVscale(middle, middle, 1.0f / static_cast<float>(poly->vertCount));
-    float toMiddle = std::sqrt(dtVdist2DSqr(out, middle));
-    if (toMiddle > 1e-4f) {
-      float inward[3];
-      dtVlerp(inward, out, middle, std::min(1.0f, (EDGE_CLEARANCE - hitDistance) / toMiddle));
-      s.query->closestPointOnPoly(ref, inward, out, nullptr);
-    }
-  }
+  MoveOffEdge(s, ref, out);
   return true;
 }
 
