@@ -1,0 +1,36 @@
+#include "engine/platform/window_coordinates.h"
+
+#include <gtest/gtest.h>
+
+namespace engine {
+namespace {
+
+struct MappingCase {
+  const char* name;
+  double x, y;
+  Vector2 windowSize, pixelSize;
+  Vector2 expected;
+};
+
+// Window coordinates have y down from the top left; screen pixels have y up from the bottom
+// left and may be denser than the window's points.
+TEST(WindowToScreenTest, MapsWindowPointsToFramebufferPixels) {
+  const MappingCase cases[] = {
+      {"top left is the top row", 0, 0, {800, 600}, {800, 600}, {0, 600}},
+      {"bottom right is the first row", 800, 600, {800, 600}, {800, 600}, {800, 0}},
+      {"centre stays the centre", 400, 300, {800, 600}, {800, 600}, {400, 300}},
+      {"double density doubles both axes", 100, 50, {640, 360}, {1280, 720}, {200, 620}},
+      {"axes scale apart", 10, 10, {100, 100}, {300, 200}, {30, 180}},
+      {"an empty window maps one to one", 7, 3, {0, 0}, {0, 0}, {7, -3}},
+      {"points outside the window stay outside", -10, 700, {800, 600}, {800, 600}, {-10, -100}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Vector2 at = WindowToScreen(c.x, c.y, c.windowSize, c.pixelSize);
+    EXPECT_FLOAT_EQ(at.x, c.expected.x);
+    EXPECT_FLOAT_EQ(at.y, c.expected.y);
+  }
+}
+
+}  // namespace
+}  // namespace engine
