@@ -1,11 +1,18 @@
-#include "game/flow/game_variables.h"
+#include "game/economy/game_variables.h"
 
 #include "engine/core/world.h"
-#include "game/flow/main.h"
+
+namespace {
+MainVariablesSource mainVariablesSource = nullptr;
+}  // namespace
+
+void SetMainVariablesSource(MainVariablesSource source) {
+  mainVariablesSource = source;
+}
 
 Variables* GameVariables() {
-  engine::World& world = engine::World::Get();
-  if (world.FindFirst<Main>()) return Main::Instance()->Variables();
-  auto all = world.content().FindAssets<Variables>();
+  if (mainVariablesSource)
+    if (std::optional<Variables*> fromMain = mainVariablesSource()) return *fromMain;
+  auto all = engine::World::Get().content().FindAssets<Variables>();
   return all.empty() ? nullptr : all.front();
 }

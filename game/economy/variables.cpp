@@ -1,4 +1,4 @@
-#include "game/flow/variables.h"
+#include "game/economy/variables.h"
 
 #include "game/economy/coin.h"
 

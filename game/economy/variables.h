@@ -1,6 +1,8 @@
 #pragma once
-// The game-wide tuning asset: the player's record and the coin template record. Code reaches it
-// through the main object's Variables().
+// The game-wide tuning asset: the player's record and the coin template record. The main object
+// holds it; code reaches it through GameVariables() (game_variables.h). It sits with the coins
+// because its coin record names the coin type and the chest, below the player and the game
+// flow, reads it.
 
 #include "engine/core/asset.h"
 #include "engine/math/curve.h"

@@ -5,7 +5,7 @@
 // none, and callers park such objects at the scene root instead.
 
 #include "engine/core/scene_object.h"
-#include "game/flow/level.h"
+#include "game/shared/level.h"
 
 inline engine::SceneObject* FindLevelRoot(const engine::SceneObject& object) {
   Level* level = object.GetComponentInParent<Level>(true);

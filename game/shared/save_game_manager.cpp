@@ -1,9 +1,9 @@
-#include "game/flow/save_game_manager.h"
+#include "game/shared/save_game_manager.h"
 
 #include <cmath>
 #include <cstdint>
 
-#include "foundation/base/kavel_analytics_dummy.h"
+#include "foundation/base/ads/kavel_analytics_dummy.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/storage/json_file_store.h"
-#include "foundation/base/kavel_analytics.h"
-#include "foundation/base/singleton.h"
+#include "foundation/base/ads/kavel_analytics.h"
+#include "foundation/base/singletons/singleton.h"
 
 struct SaveData100 {
   int level = 1;  // the level to play, from 1

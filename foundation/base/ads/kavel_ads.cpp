@@ -1,4 +1,4 @@
-#include "foundation/base/kavel_ads.h"
+#include "foundation/base/ads/kavel_ads.h"
 
 namespace Kavel::Base {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "foundation/base/lock_free_event.h"
+#include "foundation/base/ads/lock_free_event.h"
 
 namespace Kavel::Base {
 

@@ -1,4 +1,4 @@
-#include "foundation/base/kavel_ads_dummy.h"
+#include "foundation/base/ads/kavel_ads_dummy.h"
 
 #include "engine/core/log.h"
 

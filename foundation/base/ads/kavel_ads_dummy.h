@@ -2,7 +2,7 @@
 // The ad facade without a service: no banners, every interstitial is skipped at once and every
 // rewarded video is granted at once, inside the call.
 
-#include "foundation/base/kavel_ads.h"
+#include "foundation/base/ads/kavel_ads.h"
 
 namespace Kavel::Base {
 

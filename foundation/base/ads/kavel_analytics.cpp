@@ -1,4 +1,4 @@
-#include "foundation/base/kavel_analytics.h"
+#include "foundation/base/ads/kavel_analytics.h"
 
 namespace Kavel::Base {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The analytics facade without a service: every report is dropped.
 
-#include "foundation/base/kavel_analytics.h"
+#include "foundation/base/ads/kavel_analytics.h"
 
 namespace Kavel::Base {
 

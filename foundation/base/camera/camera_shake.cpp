@@ -1,4 +1,4 @@
-#include "foundation/base/camera_shake.h"
+#include "foundation/base/camera/camera_shake.h"
 
 #include <stdexcept>
 

@@ -16,7 +16,7 @@
 #include "engine/camera/impulse.h"
 #include "engine/core/asset.h"
 #include "engine/math/vector3.h"
-#include "foundation/base/singleton.h"
+#include "foundation/base/singletons/singleton.h"
 
 namespace Kavel::Base {
 

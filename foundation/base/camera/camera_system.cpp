@@ -1,4 +1,4 @@
-#include "foundation/base/camera_system.h"
+#include "foundation/base/camera/camera_system.h"
 
 #include "engine/camera/camera_driver.h"
 #include "engine/core/log.h"

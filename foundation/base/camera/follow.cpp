@@ -1,4 +1,4 @@
-#include "foundation/base/follow.h"
+#include "foundation/base/camera/follow.h"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "foundation/base/activate_on_keypress.h"
+#include "foundation/base/debug/activate_on_keypress.h"
 
 namespace Kavel::Base {
 

@@ -1,4 +1,4 @@
-#include "foundation/base/debug_helper.h"
+#include "foundation/base/debug/debug_helper.h"
 
 #include "engine/core/debug_lines.h"
 

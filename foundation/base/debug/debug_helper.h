@@ -5,7 +5,7 @@
 #include "engine/math/color.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
-#include "foundation/base/box.h"
+#include "foundation/base/math/box.h"
 
 namespace Kavel::Base {
 

@@ -1,4 +1,4 @@
-#include "foundation/base/arc_solver.h"
+#include "foundation/base/math/arc_solver.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@ namespace Kavel::Base {
 using engine::Vector3;
 
 namespace {
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double QUIET_NAN = std::numeric_limits<double>::quiet_NaN();
 constexpr double PI = 3.14159265358979323846;
 
 // Horizontal unit direction, zero for lengths of 1e-5 or less.
@@ -24,7 +24,7 @@ Vector3 Flat(Vector3 v) {
 bool ArcSolver::IsZero(double d) { return d > -1e-9 && d < 1e-9; }
 
 int ArcSolver::SolveQuadric(double c0, double c1, double c2, double& s0, double& s1) {
-  s0 = s1 = NaN;
+  s0 = s1 = QUIET_NAN;
   double p = c1 / (2 * c0);
   double q = c2 / c0;
   double D = p * p - q;
@@ -40,7 +40,7 @@ int ArcSolver::SolveQuadric(double c0, double c1, double c2, double& s0, double&
 }
 
 int ArcSolver::SolveCubic(double c0, double c1, double c2, double c3, double& s0, double& s1, double& s2) {
-  s0 = s1 = s2 = NaN;
+  s0 = s1 = s2 = QUIET_NAN;
   int num;
   // Normal form x³ + Ax² + Bx + C, then x = y - A/3 gives y³ + 3py + 2q = 0.
   double A = c1 / c0, B = c2 / c0, C = c3 / c0;
@@ -82,8 +82,8 @@ int ArcSolver::SolveCubic(double c0, double c1, double c2, double c3, double& s0
 
 int ArcSolver::SolveQuartic(double c0, double c1, double c2, double c3, double c4, double& s0, double& s1,
                             double& s2, double& s3) {
-  s0 = s1 = s2 = s3 = NaN;
-  double s[4] = {NaN, NaN, NaN, NaN};
+  s0 = s1 = s2 = s3 = QUIET_NAN;
+  double s[4] = {QUIET_NAN, QUIET_NAN, QUIET_NAN, QUIET_NAN};
   int num;
   // Normal form, then x = y - A/4 removes the cubic term: y⁴ + py² + qy + r = 0.
   double A = c1 / c0, B = c2 / c0, C = c3 / c0, D = c4 / c0;

@@ -1,4 +1,4 @@
-#include "foundation/base/math_helpers.h"
+#include "foundation/base/math/math_helpers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "foundation/base/physics_helper.h"
+#include "foundation/base/math/physics_helper.h"
 
 #include "engine/physics/physics_world.h"
-#include "foundation/base/scene_extensions.h"
+#include "foundation/base/math/scene_extensions.h"
 
 namespace Kavel::Base {
 

@@ -7,7 +7,7 @@
 
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_types.h"
-#include "foundation/base/box.h"
+#include "foundation/base/math/box.h"
 
 namespace Kavel::Base {
 

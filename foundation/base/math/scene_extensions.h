@@ -10,7 +10,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/renderer.h"
-#include "foundation/base/box.h"
+#include "foundation/base/math/box.h"
 
 namespace Kavel::Base {
 

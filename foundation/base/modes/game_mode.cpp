@@ -1,13 +1,13 @@
-#include "foundation/base/game_mode.h"
+#include "foundation/base/modes/game_mode.h"
 
 #include <algorithm>
 
-#include "foundation/base/game_mode_controller.h"
+#include "foundation/base/modes/game_mode_controller.h"
 
 namespace Kavel::Base {
 
 void GameMode::Init(GameModeController& owner) {
-  controller = &owner;
+  controller_ = &owner;
   autoEventHandlers_.clear();
 }
 

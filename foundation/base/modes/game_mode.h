@@ -105,7 +105,7 @@ class GameMode : public engine::Behaviour, public IGameMode {
   void RemoveAllAutoEventListeners();
 
   // The controller that registered this mode (none before Init).
-  engine::Ref<GameModeController> controller;
+  engine::Ref<GameModeController> controller_;
 
  private:
   std::vector<AutoEventHandler> autoEventHandlers_;

@@ -1,4 +1,4 @@
-#include "foundation/base/game_mode_controller.h"
+#include "foundation/base/modes/game_mode_controller.h"
 
 #include <string>
 

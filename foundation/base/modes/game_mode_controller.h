@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/core/behaviour.h"
-#include "foundation/base/game_mode.h"
+#include "foundation/base/modes/game_mode.h"
 
 namespace Kavel::Base {
 

@@ -2,7 +2,7 @@
 // Keeps an object on the player's published position, upright: the published rotation is
 // ignored and the object keeps the identity rotation.
 
-#include "foundation/base/position_and_rotation.h"
+#include "foundation/base/pose/position_and_rotation.h"
 
 namespace Kavel::Base {
 

@@ -1,4 +1,4 @@
-#include "foundation/base/position_and_rotation.h"
+#include "foundation/base/pose/position_and_rotation.h"
 
 #include "engine/core/log.h"
 

@@ -20,8 +20,8 @@ class RagdollController : public engine::Behaviour {
     engine::Ref<engine::Collider> collider;
   };
 
-  bool IsRagdoll() const { return isRagdoll; }
-  const std::vector<RagdollPart>& Parts() const { return parts; }
+  bool IsRagdoll() const { return isRagdoll_; }
+  const std::vector<RagdollPart>& Parts() const { return parts_; }
   void SetAsAnimated();
   void SetAsRagdoll();
   // The same force, in the same mode, on every limb (kinematic limbs ignore it).
@@ -31,8 +31,8 @@ class RagdollController : public engine::Behaviour {
   void OnCreate() override;
 
  private:
-  bool isRagdoll = false;
-  std::vector<RagdollPart> parts;
+  bool isRagdoll_ = false;
+  std::vector<RagdollPart> parts_;
 };
 
 }  // namespace Kavel::Base

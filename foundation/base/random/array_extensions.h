@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <span>
 
-#include "foundation/base/collection_random.h"
+#include "foundation/base/random/collection_random.h"
 
 namespace Kavel::Base {
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "engine/core/random.h"
-#include "foundation/base/system_random.h"
+#include "foundation/base/random/system_random.h"
 
 namespace Kavel::Base::detail {
 

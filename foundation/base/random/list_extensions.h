@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/base/collection_random.h"
+#include "foundation/base/random/collection_random.h"
 
 namespace Kavel::Base {
 

@@ -1,4 +1,4 @@
-#include "foundation/base/shared_random_helper.h"
+#include "foundation/base/random/shared_random_helper.h"
 
 #include "engine/core/random.h"
 

@@ -1,4 +1,4 @@
-#include "foundation/base/system_random.h"
+#include "foundation/base/random/system_random.h"
 
 #include <random>
 #include <stdexcept>

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "foundation/base/system_random.h"
+#include "foundation/base/random/system_random.h"
 
 namespace Kavel::Base {
 

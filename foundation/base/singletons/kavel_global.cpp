@@ -1,7 +1,7 @@
-#include "foundation/base/kavel_global.h"
+#include "foundation/base/singletons/kavel_global.h"
 
 #include "engine/core/world.h"
-#include "foundation/base/singleton.h"
+#include "foundation/base/singletons/singleton.h"
 
 namespace Kavel::Base {
 

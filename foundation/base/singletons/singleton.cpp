@@ -1,4 +1,4 @@
-#include "foundation/base/singleton.h"
+#include "foundation/base/singletons/singleton.h"
 
 #include "engine/core/log.h"
 

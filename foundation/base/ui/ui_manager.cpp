@@ -1,4 +1,4 @@
-#include "foundation/base/ui_manager.h"
+#include "foundation/base/ui/ui_manager.h"
 
 #include <cstdlib>
 #include <stdexcept>

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "engine/ui/canvas.h"
-#include "foundation/base/base_panel.h"
-#include "foundation/base/singleton.h"
+#include "foundation/base/ui/base_panel.h"
+#include "foundation/base/singletons/singleton.h"
 
 namespace Kavel::Base {
 

@@ -13,7 +13,7 @@
 #include "engine/math/color.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
-#include "foundation/base/base_value.h"
+#include "foundation/base/values/base_value.h"
 
 namespace Kavel::Base {
 

@@ -7,10 +7,10 @@
 #include <iterator>
 #include <sstream>
 
-#include "tests/apps/app_run.h"
+#include "tests/apps/bricktown/app_run.h"
 #include "engine/core/content.h"
 #include "engine/storage/json_file_store.h"
-#include "game/flow/save_game_manager.h"
+#include "game/shared/save_game_manager.h"
 
 namespace bricktown {
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "tests/apps/app_run.h"
+#include "tests/apps/bricktown/app_run.h"
 
 namespace bricktown {
 namespace {
@@ -28,7 +28,7 @@ TEST(ContentCheckRunTest, TheShippedContentPasses) {
 }
 
 TEST(ContentCheckRunTest, ABrokenFolderFailsAndSaysWhatIsWrongPerLevel) {
-  const fs::path fixture = fs::path(__FILE__).parent_path().parent_path() / "game" / "content_check";
+  const fs::path fixture = fs::path(__FILE__).parent_path().parent_path().parent_path() / "game" / "content_check";
   Outcome r = Check({"--content", fixture.string()});
   EXPECT_EQ(r.status, 1);
   const char* expected =

@@ -2,7 +2,7 @@
 // level and the stress level take a handful of draw calls however many huts and labels they show.
 #include <regex>
 
-#include "tests/apps/app_run.h"
+#include "tests/apps/bricktown/app_run.h"
 
 namespace bricktown::apptest {
 namespace {

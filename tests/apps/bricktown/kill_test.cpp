@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "engine/storage/json_file_store.h"
-#include "game/flow/save_game_manager.h"
+#include "game/shared/save_game_manager.h"
 
 extern char** environ;
 

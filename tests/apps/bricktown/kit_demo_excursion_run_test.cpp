@@ -12,7 +12,7 @@
 
 #include "engine/core/content.h"
 
-#include "tests/apps/app_run.h"
+#include "tests/apps/bricktown/app_run.h"
 
 namespace bricktown {
 namespace {

@@ -8,7 +8,7 @@
 #include <regex>
 #include <sstream>
 
-#include "tests/apps/app_run.h"
+#include "tests/apps/bricktown/app_run.h"
 
 namespace bricktown {
 namespace {

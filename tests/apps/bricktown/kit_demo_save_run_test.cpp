@@ -74,7 +74,7 @@ TEST_F(KitDemoSaveRun, TheBotsMoneyIsSavedInTheFilesShapeAndTheNextRunStartsFrom
 
 // The showcase's money identifier, as its asset file gives it.
 std::string MoneyGuid() {
-  fs::path file = fs::path(__FILE__).parent_path().parent_path().parent_path() / "content" / "kit_demo" /
+  fs::path file = fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "content" / "kit_demo" /
                   "variables" / "money.asset.json";
   return nlohmann::json::parse(std::ifstream(file))["_guid"].get<std::string>();
 }

@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path KIT_TEST_CONTENT = fs::path(__FILE__).parent_path().parent_path() / "kit" / "content";
+const fs::path KIT_TEST_CONTENT = fs::path(__FILE__).parent_path().parent_path().parent_path() / "kit" / "content";
 
 std::string ReadText(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

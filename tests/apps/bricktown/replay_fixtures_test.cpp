@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/apps/app_run.h"
+#include "tests/apps/bricktown/app_run.h"
 
 namespace bricktown {
 namespace {

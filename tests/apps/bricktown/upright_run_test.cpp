@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/storage/json_file_store.h"
-#include "game/flow/save_game_manager.h"
-#include "tests/apps/app_run.h"
+#include "game/shared/save_game_manager.h"
+#include "tests/apps/bricktown/app_run.h"
 
 namespace bricktown {
 namespace {

@@ -8,8 +8,8 @@
 #include "game/economy/chest.h"
 #include "game/economy/coin.h"
 #include "game/flow/main.h"
-#include "game/flow/variables.h"
-#include "foundation/base/game_mode_controller.h"
+#include "game/economy/variables.h"
+#include "foundation/base/modes/game_mode_controller.h"
 #include "tests/testing/test_world.h"
 
 namespace {

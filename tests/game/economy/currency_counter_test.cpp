@@ -8,10 +8,10 @@
 #include "engine/core/application.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_layout.h"
-#include "foundation/base/ui_manager.h"
+#include "foundation/base/ui/ui_manager.h"
 #include "foundation/events/central_bus.h"
 #include "game/economy/currency_counter.h"
-#include "game/flow/save_game_manager.h"
+#include "game/shared/save_game_manager.h"
 #include "tests/testing/test_world.h"
 
 namespace {

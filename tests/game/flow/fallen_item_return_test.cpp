@@ -4,10 +4,10 @@
 
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
-#include "foundation/base/layers.h"
+#include "foundation/base/math/layers.h"
 #include "game/economy/coin.h"
 #include "game/flow/fallen_item_return.h"
-#include "game/flow/level.h"
+#include "game/shared/level.h"
 #include "game/game.h"
 #include "game/structures/brick.h"
 #include "tests/testing/test_world.h"

@@ -6,7 +6,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/label.h"
-#include "foundation/base/ui_manager.h"
+#include "foundation/base/ui/ui_manager.h"
 #include "game/economy/currency_counter.h"
 #include "game/flow/panels.h"
 #include "tests/testing/test_world.h"

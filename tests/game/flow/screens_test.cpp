@@ -5,7 +5,7 @@
 #include "engine/animation/animation_controller.h"
 #include "engine/camera/camera.h"
 #include "engine/ui/rect_layout.h"
-#include "foundation/base/ui_manager.h"
+#include "foundation/base/ui/ui_manager.h"
 #include "foundation/events/central_bus.h"
 #include "game/flow/load_scene.h"
 #include "game/flow/panels.h"

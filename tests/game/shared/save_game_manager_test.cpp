@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "engine/core/application.h"
-#include "game/flow/save_game_manager.h"
+#include "game/shared/save_game_manager.h"
 #include "game/game.h"
 #include "tests/testing/test_world.h"
 

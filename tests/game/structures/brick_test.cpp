@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/particle_system.h"
-#include "foundation/base/layers.h"
+#include "foundation/base/math/layers.h"
 #include "tests/game/structures_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "engine/render/sprite.h"
 #include "engine/render/text_renderer.h"
 #include "engine/tween/tween_animation.h"
-#include "foundation/base/layers.h"
+#include "foundation/base/math/layers.h"
 #include "game/economy/price.h"
 #include "game/structures/instructions.h"
 #include "game/structures/structure.h"

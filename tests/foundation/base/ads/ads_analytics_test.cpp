@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/core/log.h"
-#include "foundation/base/kavel_ads_dummy.h"
-#include "foundation/base/kavel_analytics_dummy.h"
-#include "foundation/base/lock_free_event.h"
+#include "foundation/base/ads/kavel_ads_dummy.h"
+#include "foundation/base/ads/kavel_analytics_dummy.h"
+#include "foundation/base/ads/lock_free_event.h"
 
 namespace Kavel::Base {
 namespace {

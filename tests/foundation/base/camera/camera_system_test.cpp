@@ -1,5 +1,5 @@
 // The camera registry (cuts, blends, names, unknown names) and the camera shakes.
-#include "foundation/base/camera_system.h"
+#include "foundation/base/camera/camera_system.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "engine/camera/camera.h"
 #include "engine/camera/camera_driver.h"
 #include "engine/camera/impulse.h"
-#include "foundation/base/camera_shake.h"
+#include "foundation/base/camera/camera_shake.h"
 #include "foundation/foundation.h"
 #include "tests/testing/test_world.h"
 

@@ -1,5 +1,5 @@
 // The position trail: lengths, points back along the path, the wrap of the ring and resets.
-#include "foundation/base/follow.h"
+#include "foundation/base/camera/follow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Key toggles: children hidden from creation until the key is held, never hidden again.
 #include <gtest/gtest.h>
 
-#include "foundation/base/activate_on_keypress.h"
+#include "foundation/base/debug/activate_on_keypress.h"
 #include "tests/testing/test_world.h"
 
 namespace Kavel::Base {

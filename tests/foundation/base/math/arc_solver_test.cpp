@@ -1,4 +1,4 @@
-#include "foundation/base/arc_solver.h"
+#include "foundation/base/math/arc_solver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "foundation/base/math_helpers.h"
+#include "foundation/base/math/math_helpers.h"
 
 #include <gtest/gtest.h>
 
-#include "foundation/base/layers.h"
+#include "foundation/base/math/layers.h"
 
 namespace Kavel::Base {
 namespace {

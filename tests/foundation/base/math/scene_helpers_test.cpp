@@ -5,9 +5,9 @@
 #include "engine/physics/physics.h"
 #include "engine/render/render_system.h"
 #include "engine/render/sprite.h"
-#include "foundation/base/layers.h"
-#include "foundation/base/physics_helper.h"
-#include "foundation/base/scene_extensions.h"
+#include "foundation/base/math/layers.h"
+#include "foundation/base/math/physics_helper.h"
+#include "foundation/base/math/scene_extensions.h"
 #include "tests/testing/test_world.h"
 
 namespace Kavel::Base {

@@ -1,5 +1,5 @@
 // Game modes: registration by exact type, the enter-before-exit switch, and auto bindings.
-#include "foundation/base/game_mode_controller.h"
+#include "foundation/base/modes/game_mode_controller.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ class TracedMode : public GameMode {
 
   using GameMode::AddAutoEventListener;
   using GameMode::AddUniqueAutoEventListener;
-  GameModeController* owner() const { return controller.Get(); }
+  GameModeController* owner() const { return controller_.Get(); }
 };
 
 class MenuTestMode : public TracedMode {

@@ -1,8 +1,8 @@
-#include "foundation/base/position_and_rotation.h"
+#include "foundation/base/pose/position_and_rotation.h"
 
 #include <gtest/gtest.h>
 
-#include "foundation/base/player_position_updater.h"
+#include "foundation/base/pose/player_position_updater.h"
 #include "tests/testing/test_world.h"
 
 namespace Kavel::Base {

@@ -1,4 +1,4 @@
-#include "foundation/base/ragdoll_controller.h"
+#include "foundation/base/ragdoll/ragdoll_controller.h"
 
 #include <gtest/gtest.h>
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "engine/core/random.h"
-#include "foundation/base/array_extensions.h"
-#include "foundation/base/list_extensions.h"
-#include "foundation/base/shared_random_helper.h"
-#include "foundation/base/system_random.h"
-#include "foundation/base/system_random_extensions.h"
+#include "foundation/base/random/array_extensions.h"
+#include "foundation/base/random/list_extensions.h"
+#include "foundation/base/random/shared_random_helper.h"
+#include "foundation/base/random/system_random.h"
+#include "foundation/base/random/system_random_extensions.h"
 
 namespace Kavel::Base {
 namespace {

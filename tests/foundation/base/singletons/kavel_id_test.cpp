@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <unordered_set>
 
-#include "foundation/base/kavel_id.h"
+#include "foundation/base/singletons/kavel_id.h"
 
 namespace Kavel::Base {
 namespace {

@@ -1,9 +1,9 @@
 // Singletons: who keeps the slot, when OnAwake runs, what Instance() finds and logs.
-#include "foundation/base/singleton.h"
+#include "foundation/base/singletons/singleton.h"
 
 #include <gtest/gtest.h>
 
-#include "foundation/base/kavel_global.h"
+#include "foundation/base/singletons/kavel_global.h"
 #include "foundation/foundation.h"
 #include "tests/testing/test_world.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/world.h"
-#include "foundation/base/ui_manager.h"
+#include "foundation/base/ui/ui_manager.h"
 #include "tests/testing/test_world.h"
 
 namespace UiTests {

@@ -1,10 +1,10 @@
 // Shared values: notification on every write, silent writes, defaults, listener wiring, content.
-#include "foundation/base/values.h"
+#include "foundation/base/values/values.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/core/content.h"
-#include "foundation/base/test_variable.h"
+#include "foundation/base/values/test_variable.h"
 #include "foundation/foundation.h"
 #include "tests/testing/test_world.h"
 
