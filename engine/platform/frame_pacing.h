@@ -1,7 +1,8 @@
 #pragma once
-// Frame pacing for a backend that waits for a target frame rate itself (the desktop window
-// without vsync): each shown frame moves the deadline of the next one on by one frame length.
-// Times are seconds on the backend's clock.
+// Frame timing of the backends. The desktop window without vsync waits for its target frame rate
+// itself: each shown frame moves the deadline of the next one on by one frame length (seconds on
+// the backend's clock). The web page is called by the browser once per displayed frame and
+// measures the time between two calls.
 
 namespace engine {
 
@@ -16,6 +17,12 @@ inline double NextFrameDeadline(double deadline, double now, int targetFrameRate
   if (targetFrameRate <= 0) return deadline;
   double next = deadline + 1.0 / targetFrameRate;
   return next < now - FRAME_PACING_MAX_LAG ? now : next;
+}
+
+// Seconds between two of the browser's animation-frame times (milliseconds). The first frame,
+// with no earlier time (`lastMs` below 0), counts as a 60th of a second.
+inline float AnimationFrameElapsed(double lastMs, double nowMs) {
+  return lastMs < 0 ? 1.0f / 60.0f : static_cast<float>((nowMs - lastMs) / 1000.0);
 }
 
 }  // namespace engine

@@ -36,5 +36,13 @@ TEST(FramePacingTest, NextDeadline) {
   }
 }
 
+// The web page's frame time: the gap between two animation-frame calls, and a 60th of a second
+// for the first, which has nothing before it.
+TEST(FramePacingTest, AnimationFrameElapsed) {
+  EXPECT_FLOAT_EQ(AnimationFrameElapsed(-1, 12345.0), 1.0f / 60.0f);
+  EXPECT_FLOAT_EQ(AnimationFrameElapsed(1000.0, 1016.5), 0.0165f);
+  EXPECT_FLOAT_EQ(AnimationFrameElapsed(0.0, 250.0), 0.25f);  // a page clock may start at 0
+}
+
 }  // namespace
 }  // namespace engine

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace engine {
 namespace {
 
@@ -29,6 +31,31 @@ TEST(WindowToScreenTest, MapsWindowPointsToFramebufferPixels) {
     Vector2 at = WindowToScreen(c.x, c.y, c.windowSize, c.pixelSize);
     EXPECT_FLOAT_EQ(at.x, c.expected.x);
     EXPECT_FLOAT_EQ(at.y, c.expected.y);
+  }
+}
+
+struct CanvasCase {
+  const char* name;
+  double cssWidth, cssHeight, ratio, maxRatio;
+  int width, height;
+};
+
+TEST(CanvasPixelSizeTest, ScalesByTheCappedRatioAndRounds) {
+  const CanvasCase cases[] = {
+      {"plain screen", 800, 600, 1, 2, 800, 600},
+      {"retina screen", 400, 300, 2, 2, 800, 600},
+      {"a phone's 3 is capped at the maximum", 360, 640, 3, 2, 720, 1280},
+      {"fractional ratio rounds to whole pixels", 333, 101, 1.5, 2, 500, 152},
+      {"no ratio counts as 1", 640, 480, 0, 2, 640, 480},
+      {"a negative ratio counts as 1", 640, 480, -2, 2, 640, 480},
+      {"an unknown ratio (NaN) counts as 1", 640, 480, std::nan(""), 2, 640, 480},
+      {"a hidden canvas keeps one pixel", 0, 0, 2, 2, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PixelSize size = CanvasPixelSize(c.cssWidth, c.cssHeight, c.ratio, c.maxRatio);
+    EXPECT_EQ(size.width, c.width);
+    EXPECT_EQ(size.height, c.height);
   }
 }
 
