@@ -20,9 +20,9 @@
 #include "engine/physics/bare_bullet.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render_system.h"
-#include "foundation/base/layers.h"
-#include "foundation/base/scene_extensions.h"
-#include "game/flow/level.h"
+#include "foundation/base/math/layers.h"
+#include "foundation/base/math/scene_extensions.h"
+#include "game/shared/level.h"
 #include "game/structures/brick.h"
 
 namespace bricktown {

@@ -8,7 +8,7 @@
 
 #include "apps/bricktown/options.h"
 #include "engine/core/world.h"
-#include "game/flow/save_game_manager.h"
+#include "game/shared/save_game_manager.h"
 
 namespace bricktown {
 

@@ -8,6 +8,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/world.h"
+#include "engine/platform/frame_pacing.h"
 #include "engine/platform/window_coordinates.h"
 #include "engine/render/graphics.h"
 
@@ -162,9 +163,8 @@ void DesktopWindow::Present(int targetFrameRate) {
   glfwSwapInterval(wantVsync ? 1 : 0);
   glfwSwapBuffers(w);
   if (targetFrameRate > 0) {
-    nextFrameTime_ += 1.0 / targetFrameRate;
     double now = glfwGetTime();
-    if (nextFrameTime_ < now - 0.25) nextFrameTime_ = now;  // fell far behind: do not race to catch up
+    nextFrameTime_ = NextFrameDeadline(nextFrameTime_, now, targetFrameRate);
     if (nextFrameTime_ > now) std::this_thread::sleep_for(std::chrono::duration<double>(nextFrameTime_ - now));
   }
 }

@@ -11,6 +11,7 @@
 
 #include "engine/core/input.h"
 #include "engine/core/world.h"
+#include "engine/platform/frame_pacing.h"
 #include "engine/platform/window_coordinates.h"
 #include "engine/render/graphics.h"
 
@@ -202,11 +203,8 @@ Input* WebPlatform::AttachedInput() {
 void WebPlatform::ResizeCanvas() {
   double cssW = 0, cssH = 0;
   emscripten_get_element_css_size(settings_.canvas.c_str(), &cssW, &cssH);
-  double ratio = emscripten_get_device_pixel_ratio();
-  if (!(ratio > 0)) ratio = 1;
-  if (ratio > settings_.maxPixelRatio) ratio = settings_.maxPixelRatio;
-  int w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
-  int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
+  PixelSize pixels = CanvasPixelSize(cssW, cssH, emscripten_get_device_pixel_ratio(), settings_.maxPixelRatio);
+  int w = pixels.width, h = pixels.height;
   int cw = 0, ch = 0;
   emscripten_get_canvas_element_size(settings_.canvas.c_str(), &cw, &ch);
   if (cw != w || ch != h) emscripten_set_canvas_element_size(settings_.canvas.c_str(), w, h);
@@ -245,7 +243,7 @@ void WebPlatform::RunFrames(std::function<void(float)> frame) {
   g_lastFrameMs = -1;
   emscripten_request_animation_frame_loop(
       [](double nowMs, void*) -> EM_BOOL {
-        float elapsed = g_lastFrameMs < 0 ? 1.0f / 60.0f : static_cast<float>((nowMs - g_lastFrameMs) / 1000.0);
+        float elapsed = AnimationFrameElapsed(g_lastFrameMs, nowMs);
         g_lastFrameMs = nowMs;
         if (g_frame) g_frame(elapsed);
         return EM_TRUE;

@@ -6,8 +6,8 @@
 #include "engine/core/world.h"
 #include "engine/physics/rigid_body.h"
 #include "game/economy/coin.h"
-#include "game/flow/game_variables.h"
-#include "game/flow/variables.h"
+#include "game/economy/game_variables.h"
+#include "game/economy/variables.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/ui/canvas.h"
-#include "foundation/base/ui_manager.h"
+#include "foundation/base/ui/ui_manager.h"
 #include "foundation/events/central_bus.h"
-#include "game/flow/save_game_manager.h"
+#include "game/shared/save_game_manager.h"
 
 using Kavel::Events::CentralBus;
 using Kavel::Events::CoinCollected;

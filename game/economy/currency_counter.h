@@ -16,7 +16,7 @@
 #include "engine/core/event.h"
 #include "engine/render/particle_system.h"
 #include "engine/ui/label.h"
-#include "foundation/base/base_panel.h"
+#include "foundation/base/ui/base_panel.h"
 #include "game/events.h"
 
 // A coin burst: the template sits next to a particle system whose authored settings (duration,

@@ -7,23 +7,24 @@
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/tween/tween.h"
-#include "game/structures/structure.h"
 
 void Price::Init(int cost) {
-  remainingCost = cost;
+  remainingCost_ = cost;
   Show();
 }
 
 void Price::Show() {
-  if (priceTxt) priceTxt->SetText(std::to_string(remainingCost));
+  if (priceTxt) priceTxt->SetText(std::to_string(remainingCost_));
 }
 
 void Price::Pay(engine::Component& coin) {
-  --remainingCost;
+  --remainingCost_;
   Show();
-  if (remainingCost <= 0) {
-    if (auto* structure = GetComponentInParent<Structure>(true))
-      structure->BlueprintBought();
+  if (remainingCost_ <= 0) {
+    PriceOwner* owner = nullptr;
+    for (const engine::SceneObject* o = &sceneObject(); o && !owner; o = o->parent()) owner = o->GetInterface<PriceOwner>();
+    if (owner)
+      owner->BlueprintBought();
     else
       engine::Log::Error("Price tag " + sceneObject().name() + " is not below a Structure; the paid price reveals nothing");
   }

@@ -6,6 +6,16 @@
 #include "engine/core/behaviour.h"
 #include "engine/render/text_renderer.h"
 
+// What a price tag tells when its last coin is paid. The tag looks on its own object and then up
+// its ancestors for the first component implementing this; a Structure does, and reveals its
+// blueprint.
+class PriceOwner {
+  ENGINE_INTERFACE(PriceOwner, "PriceOwner")
+ public:
+  virtual ~PriceOwner() = default;
+  virtual void BlueprintBought() = 0;
+};
+
 class Price : public engine::Behaviour {
   ENGINE_TYPE(Price, engine::Behaviour)
  public:
@@ -16,7 +26,7 @@ class Price : public engine::Behaviour {
 
   engine::Ref<engine::TextRenderer> priceTxt;  // authored
 
-  int RemainingCost() const { return remainingCost; }
+  int RemainingCost() const { return remainingCost_; }
 
   void Init(int cost);  // remaining cost = cost, shown in plain decimal digits
   // Accounts for one coin and flies the coin object (a component on it, e.g. the coin itself,
@@ -26,5 +36,5 @@ class Price : public engine::Behaviour {
 
  private:
   void Show();
-  int remainingCost = 0;
+  int remainingCost_ = 0;
 };

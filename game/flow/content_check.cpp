@@ -12,7 +12,7 @@
 #include "game/economy/chest.h"
 #include "game/economy/coin.h"
 #include "game/economy/price.h"
-#include "game/flow/level.h"
+#include "game/shared/level.h"
 #include "game/flow/level_generator.h"
 #include "game/player/player.h"
 #include "game/structures/brick.h"

@@ -7,7 +7,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/tween/tween.h"
-#include "foundation/base/layers.h"
+#include "foundation/base/math/layers.h"
 #include "game/economy/coin.h"
 #include "game/player/player.h"
 #include "game/structures/brick.h"

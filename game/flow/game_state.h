@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/asset.h"
-#include "foundation/base/base_value.h"
+#include "foundation/base/values/base_value.h"
 
 enum class GameState : int32_t { Start = 0, Ingame = 1, GameDone = 10, GameOver = 20 };
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/core/asset.h"
-#include "foundation/base/test_variable.h"
-#include "game/flow/level.h"
+#include "foundation/base/values/test_variable.h"
+#include "game/shared/level.h"
 
 class LevelGenerator : public engine::Asset {
   ENGINE_TYPE(LevelGenerator, engine::Asset)

@@ -14,10 +14,10 @@
 
 #include <vector>
 
-#include "foundation/base/camera_system.h"
-#include "foundation/base/game_mode.h"
+#include "foundation/base/camera/camera_system.h"
+#include "foundation/base/modes/game_mode.h"
 #include "game/events.h"
-#include "game/flow/level.h"
+#include "game/shared/level.h"
 #include "game/flow/level_generator.h"
 #include "game/structures/structure.h"
 

@@ -3,9 +3,16 @@
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "game/economy/game_variables.h"
 #include "game/flow/level_mode.h"
 
 void Main::Describe(engine::TypeBuilder<Main>& t) {
+  // The folders below reach the main object's variables through GameVariables.
+  SetMainVariablesSource([]() -> std::optional<::Variables*> {
+    if (!engine::World::Get().FindFirst<Main>()) return std::nullopt;
+    return Main::Instance()->Variables();
+  });
   t.Field("variables", &Main::variables).Field("testVariables", &Main::testVariables).Action("NoFunction", &Main::NoFunction);
 }
 

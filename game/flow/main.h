@@ -4,10 +4,10 @@
 // level mode. It also holds the game's tuning assets, which other components read through
 // Main::Instance()->Variables().
 
-#include "foundation/base/game_mode_controller.h"
-#include "foundation/base/singleton.h"
+#include "foundation/base/modes/game_mode_controller.h"
+#include "foundation/base/singletons/singleton.h"
 #include "game/flow/game_state.h"
-#include "game/flow/variables.h"
+#include "game/economy/variables.h"
 
 class Main : public Kavel::Base::Singleton<Main> {
   ENGINE_TYPE(Main, Kavel::Base::Singleton<Main>)

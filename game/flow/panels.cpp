@@ -2,7 +2,7 @@
 
 #include "engine/core/input.h"
 #include "engine/ui/rect_layout.h"
-#include "foundation/base/ui_manager.h"
+#include "foundation/base/ui/ui_manager.h"
 #include "foundation/events/central_bus.h"
 
 using Kavel::Events::CentralBus;

@@ -15,7 +15,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/label.h"
-#include "foundation/base/base_panel.h"
+#include "foundation/base/ui/base_panel.h"
 #include "game/events.h"
 
 class MainPanel : public Kavel::Base::BasePanel {

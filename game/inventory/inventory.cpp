@@ -13,14 +13,14 @@ bool Inventory::IsFull() const { return maxCount > 0 && Count() >= maxCount; }
 
 std::vector<InventoryItem*> Inventory::Items() const {
   std::vector<InventoryItem*> items;
-  for (auto& item : stack)
+  for (auto& item : stack_)
     if (item) items.push_back(item.Get());
   return items;
 }
 
 void Inventory::AddItem(InventoryItem& item) {
   item.sceneObject().SetParent(&sceneObject(), true);
-  stack.push_back(&item);
+  stack_.push_back(&item);
   stackChanged.Invoke();
   StackSlot slot = GetLocalPositionInStack(StackCount() - 1, item);
   item.transform().SetLocalPositionAndRotation(slot.position, slot.rotation);
@@ -30,13 +30,13 @@ void Inventory::AddItem(InventoryItem& item) {
 
 void Inventory::AddItem(std::unique_ptr<InventoryTransition> transition) {
   if (!transition || Count() >= MaxCount()) return;
-  incoming.push_back(std::move(transition));
+  incoming_.push_back(std::move(transition));
 }
 
 void Inventory::RemoveItem(InventoryItem& item) {
-  for (auto it = stack.begin(); it != stack.end(); ++it)
+  for (auto it = stack_.begin(); it != stack_.end(); ++it)
     if (it->Get() == &item) {
-      stack.erase(it);
+      stack_.erase(it);
       break;
     }
   stackChanged.Invoke();
@@ -63,14 +63,14 @@ StackSlot Inventory::SlotAbove(float height, const InventoryItem& item) {
 StackSlot Inventory::GetLocalPositionInStack(int index, const InventoryItem& item) const {
   float height = 0;
   for (int i = 0; i < index && i < StackCount(); ++i)
-    if (stack[i]) height += 2 * stack[i]->GetInventoryBounds().extents.y;
+    if (stack_[i]) height += 2 * stack_[i]->GetInventoryBounds().extents.y;
   return SlotAbove(height, item);
 }
 
 StackSlot Inventory::GetWantedLocalPosition(const InventoryItem& item) const {
   float height = 0;
   bool found = false;
-  for (auto& entry : stack) {
+  for (auto& entry : stack_) {
     if (entry.Get() == &item) {
       found = true;
       break;
@@ -78,7 +78,7 @@ StackSlot Inventory::GetWantedLocalPosition(const InventoryItem& item) const {
     if (entry) height += 2 * entry->GetInventoryBounds().extents.y;
   }
   if (!found)
-    for (auto& transition : incoming) {
+    for (auto& transition : incoming_) {
       InventoryItem* flying = transition->Item();
       if (flying == &item) break;
       if (flying) height += 2 * flying->GetInventoryBounds().extents.y;
@@ -88,8 +88,8 @@ StackSlot Inventory::GetWantedLocalPosition(const InventoryItem& item) const {
 
 void Inventory::Update() {
   bool anyDone = false;
-  for (size_t i = 0; i < incoming.size(); ++i) {
-    InventoryTransition& transition = *incoming[i];
+  for (size_t i = 0; i < incoming_.size(); ++i) {
+    InventoryTransition& transition = *incoming_[i];
     if (!transition.Item()) {  // destroyed on its way: nothing will arrive
       anyDone = true;
       continue;
@@ -101,11 +101,11 @@ void Inventory::Update() {
     }
   }
   if (anyDone)
-    std::erase_if(incoming, [](const std::unique_ptr<InventoryTransition>& t) { return t->IsComplete() || !t->Item(); });
+    std::erase_if(incoming_, [](const std::unique_ptr<InventoryTransition>& t) { return t->IsComplete() || !t->Item(); });
 
   const float step = SETTLE_SPEED * engine::Time::FrameTime();
   for (int i = 0; i < StackCount(); ++i) {
-    InventoryItem* item = stack[i].Get();
+    InventoryItem* item = stack_[i].Get();
     if (!item) continue;
     StackSlot slot = GetLocalPositionInStack(i, *item);
     engine::Transform& t = item->transform();

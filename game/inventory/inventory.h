@@ -40,12 +40,12 @@ class Inventory : public engine::Behaviour {
   engine::Event<> stackChanged;  // raised after every change of the stack (once per item)
 
   int MaxCount() const;  // maxCount, or 2147483647 without a limit
-  int StackCount() const { return static_cast<int>(stack.size()); }
-  int Count() const { return StackCount() + static_cast<int>(incoming.size()); }
+  int StackCount() const { return static_cast<int>(stack_.size()); }
+  int Count() const { return StackCount() + static_cast<int>(incoming_.size()); }
   // The capacity is reached (or passed, by direct adds); never without a limit.
   bool IsFull() const;
   std::vector<InventoryItem*> Items() const;  // a snapshot of the stack, bottom first
-  bool HasItems() const { return !stack.empty(); }  // incoming items do not count
+  bool HasItems() const { return !stack_.empty(); }  // incoming items do not count
 
   // Stacks the item on top at once: re-parented here, placed in its slot, AddedToInventory.
   void AddItem(InventoryItem& item);
@@ -65,15 +65,15 @@ class Inventory : public engine::Behaviour {
   virtual void OnItemRemoved(InventoryItem& item) {}
   void Update() override;
 
-  std::vector<engine::Ref<InventoryItem>> stack;  // bottom first
+  std::vector<engine::Ref<InventoryItem>> stack_;  // bottom first
 
  private:
   void HashState(engine::StateHasher& h) const {  // for the state digest
-    h.Add(stack.size());
-    h.Add(incoming.size());
+    h.Add(stack_.size());
+    h.Add(incoming_.size());
   }
   StackSlot GetLocalPositionInStack(int index, const InventoryItem& item) const;
   static StackSlot SlotAbove(float height, const InventoryItem& item);
 
-  std::vector<std::unique_ptr<InventoryTransition>> incoming;
+  std::vector<std::unique_ptr<InventoryTransition>> incoming_;
 };

@@ -5,8 +5,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
-#include "foundation/base/arc_solver.h"
-#include "game/structures/level_root.h"
+#include "foundation/base/math/arc_solver.h"
+#include "game/shared/level_root.h"
 
 using engine::Quaternion;
 using engine::Vector3;
@@ -29,51 +29,52 @@ Quaternion TurnTowards(Quaternion from, Quaternion to, float maxDegrees) {
 
 InventoryTransitionSeek::InventoryTransitionSeek(InventoryItem& item, engine::Transform& endTransform,
                                                  Vector3 endLocalPosition, Quaternion endLocalRotation, float delay)
-    : delay(delay), startTime(engine::Time::GameTime()) {
-  this->item = &item;
+    : endTransform_(&endTransform),
+      endLocalPosition_(endLocalPosition),
+      endLocalRotation_(endLocalRotation),
+      delay_(delay),
+      startTime_(engine::Time::GameTime()) {
+  item_ = &item;
   ParkUnderLevel(item);
-  this->endTransform = &endTransform;
-  this->endLocalPosition = endLocalPosition;
-  this->endLocalRotation = endLocalRotation;
 }
 
 void InventoryTransitionSeek::Update() {
-  InventoryItem* it = item.Get();
-  engine::Transform* end = endTransform.Get();
+  InventoryItem* it = item_.Get();
+  engine::Transform* end = endTransform_.Get();
   if (!it || !end) return;
-  if (!isRunning) {
-    if (engine::Time::GameTime() >= startTime + delay) {
-      isRunning = true;
+  if (!isRunning_) {
+    if (engine::Time::GameTime() >= startTime_ + delay_) {
+      isRunning_ = true;
       ParkUnderLevel(*it);
     }
     return;
   }
   engine::Transform& t = it->transform();
   const float dt = engine::Time::FrameTime();
-  Vector3 target = end->TransformPoint(endLocalPosition);
+  Vector3 target = end->TransformPoint(endLocalPosition_);
   t.SetPosition(Vector3::MoveTowards(t.position(), target, SPEED * dt));
-  t.SetRotation(TurnTowards(t.rotation(), end->rotation() * endLocalRotation, TURN_SPEED * dt));
-  target = end->TransformPoint(endLocalPosition);
-  if (Vector3::Distance(t.position(), target) < ARRIVED) isComplete = true;
+  t.SetRotation(TurnTowards(t.rotation(), end->rotation() * endLocalRotation_, TURN_SPEED * dt));
+  target = end->TransformPoint(endLocalPosition_);
+  if (Vector3::Distance(t.position(), target) < ARRIVED) isComplete_ = true;
 }
 
 InventoryTransitionArc::InventoryTransitionArc(InventoryItem& item, Vector3 endPosition, float delay)
-    : endPosition(endPosition), delay(delay), startTime(engine::Time::GameTime()) {
-  this->item = &item;
+    : endPosition_(endPosition), delay_(delay), startTime_(engine::Time::GameTime()) {
+  item_ = &item;
 }
 
 void InventoryTransitionArc::Update() {
-  InventoryItem* it = item.Get();
+  InventoryItem* it = item_.Get();
   if (!it) return;
   engine::Transform& t = it->transform();
-  if (!isRunning) {
-    if (engine::Time::GameTime() >= startTime + delay) {
-      isRunning = true;
+  if (!isRunning_) {
+    if (engine::Time::GameTime() >= startTime_ + delay_) {
+      isRunning_ = true;
       Vector3 from = t.position();
-      float peak = std::max(from.y, endPosition.y) + PEAK_HEIGHT;
+      float peak = std::max(from.y, endPosition_.y) + PEAK_HEIGHT;
       float g = 0;
-      if (Kavel::Base::ArcSolver::solve_ballistic_arc_lateral(from, LATERAL_SPEED, endPosition, peak, velocity, g))
-        gravity = Vector3{0, -g, 0};
+      if (Kavel::Base::ArcSolver::solve_ballistic_arc_lateral(from, LATERAL_SPEED, endPosition_, peak, velocity_, g))
+        gravity_ = Vector3{0, -g, 0};
       else
         engine::Log::Warning("Buuuuuh");
       ParkUnderLevel(*it);
@@ -81,11 +82,11 @@ void InventoryTransitionArc::Update() {
     return;
   }
   const float dt = engine::Time::FrameTime();
-  velocity += gravity * dt;
-  t.SetPosition(t.position() + velocity * dt);
+  velocity_ += gravity_ * dt;
+  t.SetPosition(t.position() + velocity_ * dt);
   Vector3 p = t.position();
-  if (Vector3::Distance(p, endPosition) < ARRIVED)
-    isComplete = true;
-  else if (velocity.y < 0 && p.y < endPosition.y)
-    isComplete = true;
+  if (Vector3::Distance(p, endPosition_) < ARRIVED)
+    isComplete_ = true;
+  else if (velocity_.y < 0 && p.y < endPosition_.y)
+    isComplete_ = true;
 }

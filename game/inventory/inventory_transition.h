@@ -14,14 +14,14 @@
 class InventoryTransition {
  public:
   virtual ~InventoryTransition() = default;
-  InventoryItem* Item() const { return item.Get(); }  // none once the item was destroyed
-  bool IsComplete() const { return isComplete; }
+  InventoryItem* Item() const { return item_.Get(); }  // none once the item was destroyed
+  bool IsComplete() const { return isComplete_; }
   // Advances the transition by one frame.
   virtual void Update() = 0;
 
  protected:
-  engine::Ref<InventoryItem> item;
-  bool isComplete = false;
+  engine::Ref<InventoryItem> item_;
+  bool isComplete_ = false;
 };
 
 // Homes in on a slot in the inventory object's local space, so the target follows the player:
@@ -35,16 +35,16 @@ class InventoryTransitionSeek : public InventoryTransition {
 
   // Re-parents the item to its level root at once (keeping its world pose).
   InventoryTransitionSeek(InventoryItem& item, engine::Transform& endTransform, engine::Vector3 endLocalPosition,
-                          engine::Quaternion endLocalRotation, float delay);
+                          engine::Quaternion endLocalRotation_, float delay_);
   void Update() override;
 
  private:
-  engine::Ref<engine::Transform> endTransform;
-  engine::Vector3 endLocalPosition;
-  engine::Quaternion endLocalRotation;
-  float delay = 0;
-  float startTime = 0;
-  bool isRunning = false;
+  engine::Ref<engine::Transform> endTransform_;
+  engine::Vector3 endLocalPosition_;
+  engine::Quaternion endLocalRotation_;
+  float delay_ = 0;
+  float startTime_ = 0;
+  bool isRunning_ = false;
 };
 
 // Throws the item along a ballistic arc to a fixed world point: 6.2 units/s sideways, peaking
@@ -60,14 +60,14 @@ class InventoryTransitionArc : public InventoryTransition {
   InventoryTransitionArc(InventoryItem& item, engine::Vector3 endPosition, float delay);
   void Update() override;
 
-  engine::Vector3 Velocity() const { return velocity; }
-  engine::Vector3 Gravity() const { return gravity; }
+  engine::Vector3 Velocity() const { return velocity_; }
+  engine::Vector3 Gravity() const { return gravity_; }
 
  private:
-  engine::Vector3 endPosition;
-  engine::Vector3 velocity;
-  engine::Vector3 gravity;
-  float delay = 0;
-  float startTime = 0;
-  bool isRunning = false;
+  engine::Vector3 endPosition_;
+  engine::Vector3 velocity_;
+  engine::Vector3 gravity_;
+  float delay_ = 0;
+  float startTime_ = 0;
+  bool isRunning_ = false;
 };

@@ -9,10 +9,10 @@
 #include "game/economy/chest.h"
 #include "game/economy/coin.h"
 #include "game/economy/price.h"
-#include "game/flow/game_variables.h"
+#include "game/economy/game_variables.h"
 #include "game/events.h"
-#include "game/flow/save_game_manager.h"
-#include "game/flow/variables.h"
+#include "game/shared/save_game_manager.h"
+#include "game/economy/variables.h"
 #include "game/inventory/inventory.h"
 #include "game/player/player_character.h"
 #include "game/player/player_input.h"
@@ -55,70 +55,70 @@ void Player::Describe(engine::TypeBuilder<Player>& t) {
 }
 
 void Player::Start() {
-  vars = GameVariables();
-  if (!vars) engine::Log::Error("Player: no Variables asset is loaded; build steps take no time and payments are off");
-  inventory = GetComponentInChildren<Inventory>(false);
-  if (!inventory) engine::Log::Error("Player " + sceneObject().name() + " has no active Inventory on or below it; it cannot build");
-  character = GetComponent<PlayerCharacter>();
-  if (!character) engine::Log::Error("Player " + sceneObject().name() + " has no PlayerCharacter; it cannot move");
-  playerInput = GetComponentInChildren<PlayerInput>(false);
-  if (playerInput) playerInput->input.AddListener(this, &Player::InputHandler);
+  vars_ = GameVariables();
+  if (!vars_) engine::Log::Error("Player: no Variables asset is loaded; build steps take no time and payments are off");
+  inventory_ = GetComponentInChildren<Inventory>(false);
+  if (!inventory_) engine::Log::Error("Player " + sceneObject().name() + " has no active Inventory on or below it; it cannot build");
+  character_ = GetComponent<PlayerCharacter>();
+  if (!character_) engine::Log::Error("Player " + sceneObject().name() + " has no PlayerCharacter; it cannot move");
+  playerInput_ = GetComponentInChildren<PlayerInput>(false);
+  if (playerInput_) playerInput_->input.AddListener(this, &Player::InputHandler);
   if (!chopSensor || !chopStartSensor)
     engine::Log::Error("Player " + sceneObject().name() + " lacks its chopSensor or chopStartSensor; it neither chops nor builds");
-  detectedBricks.clear();
+  detectedBricks_.clear();
   engine::Ref<engine::AnimationController> anim = animator;
-  animatorLayerTween = engine::tween::Float(0, 1, LAYER_FADE, [anim](float weight) {
+  animatorLayerTween_ = engine::tween::Float(0, 1, LAYER_FADE, [anim](float weight) {
                          if (anim) anim->SetLayerWeight(1, weight);
                        })
                            .KeepWhenComplete()
                            .Paused()
                            .BindTo(this);
-  lastPayTime = -100;
-  buildStrike = 0;
-  lastBuildEndTime = -100;
-  _currentActionState = ActionState::Nothing;
-  _currentMoveState = MoveState::Walk;
-  alive = true;
+  lastPayTime_ = -100;
+  buildStrike_ = 0;
+  lastBuildEndTime_ = -100;
+  currentActionState_ = ActionState::Nothing;
+  currentMoveState_ = MoveState::Walk;
+  alive_ = true;
 }
 
 void Player::OnDisable() {
   StopAllTasks();
-  if (_currentActionState == ActionState::Chopping || _currentActionState == ActionState::Building)
-    _currentActionState = ActionState::Nothing;
+  if (currentActionState_ == ActionState::Chopping || currentActionState_ == ActionState::Building)
+    currentActionState_ = ActionState::Nothing;
 }
 
 void Player::OnDestroy() {
-  if (playerInput) playerInput->input.RemoveListener(this, &Player::InputHandler);
-  animatorLayerTween.Kill();
+  if (playerInput_) playerInput_->input.RemoveListener(this, &Player::InputHandler);
+  animatorLayerTween_.Kill();
 }
 
 void Player::InputHandler(Vector3 direction) {
-  if (character) character->SetMoveDirection(direction);
+  if (character_) character_->SetMoveDirection(direction);
 }
 
 void Player::SetInventory(const std::vector<Brick*>& bricks) {
-  if (!inventory) return;
-  inventory->Clear();
+  if (!inventory_) return;
+  inventory_->Clear();
   for (Brick* brick : bricks)
-    if (brick) inventory->AddItem(*brick);
+    if (brick) inventory_->AddItem(*brick);
 }
 
 void Player::Update() {
-  if (_currentActionState == ActionState::Nothing || _currentActionState == ActionState::PostChopping) DecideAction();
+  if (currentActionState_ == ActionState::Nothing || currentActionState_ == ActionState::PostChopping) DecideAction();
   UpdateMoveState();
   CheckFall();
 }
 
 void Player::DecideAction() {
   if (chopSensor && chopStartSensor && chopSensor->HasDetections()) {
-    chopStartSensor->GetDetectedComponents(detectedBricks);
-    std::vector<Structure*> structures = StructuresOf(detectedBricks);
+    chopStartSensor->GetDetectedComponents(detectedBricks_);
+    std::vector<Structure*> structures = StructuresOf(detectedBricks_);
     // Only a structure whose blueprint is up takes bricks: one still waiting for its price
     // must not be built into just because another one nearby is ready.
     auto ready = std::find_if(structures.begin(), structures.end(),
                               [](Structure* s) { return s->Buildable() && s->CanBeBuild(); });
     if (ready != structures.end()) {
-      if (engine::Time::GameTime() > lastBuildEndTime + BUILD_RUN_BREAK) buildStrike = 0;
+      if (engine::Time::GameTime() > lastBuildEndTime_ + BUILD_RUN_BREAK) buildStrike_ = 0;
       Build(**ready);
     } else if (std::any_of(structures.begin(), structures.end(), [](Structure* s) { return s->Mineable(); })) {
       StartTask(Chop());
@@ -126,48 +126,48 @@ void Player::DecideAction() {
       StartTask(Chop());
     }
   }
-  if (_currentActionState == ActionState::PostChopping) {
-    _currentActionState = ActionState::Nothing;
+  if (currentActionState_ == ActionState::PostChopping) {
+    currentActionState_ = ActionState::Nothing;
     FadeLayer(0);
   }
 }
 
 void Player::UpdateMoveState() {
-  float speed = character ? character->currentSpeed() : 0.0f;
+  float speed = character_ ? character_->currentSpeed() : 0.0f;
   MoveState state = speed > WALK_SPEED ? MoveState::Walk : MoveState::Idle;
-  if (state != _currentMoveState) {
-    _currentMoveState = state;
-    moveStateChangedTime = engine::Time::GameTime();
+  if (state != currentMoveState_) {
+    currentMoveState_ = state;
+    moveStateChangedTime_ = engine::Time::GameTime();
   }
 }
 
 void Player::CheckFall() {
-  if (!alive || transform().position().y >= FALL_HEIGHT) return;
-  alive = false;
+  if (!alive_ || transform().position().y >= FALL_HEIGHT) return;
+  alive_ = false;
   Kavel::Events::CentralBus::Raise(Kavel::Events::PlayerKilled{});
-  if (character) character->SetEnabled(false);
+  if (character_) character_->SetEnabled(false);
 }
 
 void Player::FadeLayer(float weight) {
   float from = animator ? animator->GetLayerWeight(1) : 0.0f;
-  animatorLayerTween.ChangeValues(from, weight);
-  animatorLayerTween.Restart();
+  animatorLayerTween_.ChangeValues(from, weight);
+  animatorLayerTween_.Restart();
 }
 
 engine::Task Player::Chop() {
-  _currentActionState = ActionState::Chopping;
+  currentActionState_ = ActionState::Chopping;
   if (animator) animator->SetTrigger(ChopAT);
   FadeLayer(1);
   co_await engine::Wait::Seconds(HIT_DELAY);
   Hit();
   co_await engine::Wait::Seconds(SWING_END);
-  _currentActionState = ActionState::PostChopping;
+  currentActionState_ = ActionState::PostChopping;
 }
 
 void Player::Hit() {
   if (!chopSensor) return;
-  chopSensor->GetDetectedComponents(detectedBricks);
-  std::vector<Structure*> structures = StructuresOf(detectedBricks);
+  chopSensor->GetDetectedComponents(detectedBricks_);
+  std::vector<Structure*> structures = StructuresOf(detectedBricks_);
   std::erase_if(structures, [](Structure* s) { return !s->Mineable(); });
   // Collected before hitting anything: hits make loose bricks and coins.
   std::vector<Chest*> chests;
@@ -179,8 +179,8 @@ void Player::Hit() {
 }
 
 void Player::Build(Structure& structure) {
-  if (!inventory) return;
-  std::vector<InventoryItem*> items = inventory->Items();
+  if (!inventory_) return;
+  std::vector<InventoryItem*> items = inventory_->Items();
   for (Brick* wanted : structure.GetWantedBricks()) {
     if (!wanted) continue;
     for (InventoryItem* item : items) {
@@ -194,24 +194,24 @@ void Player::Build(Structure& structure) {
 }
 
 engine::Task Player::BuildStep(engine::Ref<Structure> structure, engine::Ref<Brick> brick) {
-  _currentActionState = ActionState::Building;
-  inventory->RemoveItem(*brick);
+  currentActionState_ = ActionState::Building;
+  inventory_->RemoveItem(*brick);
   Vector3 p = brick->transform().position();
   if (p.y > MAX_BUILD_HEIGHT) brick->transform().SetPosition({p.x, MAX_BUILD_HEIGHT, p.z});
   structure->Build(*brick);
   co_await engine::Wait::Seconds(BuildStepDuration());
-  buildStrike += 1;
-  lastBuildEndTime = engine::Time::GameTime();
-  _currentActionState = ActionState::Nothing;
+  buildStrike_ += 1;
+  lastBuildEndTime_ = engine::Time::GameTime();
+  currentActionState_ = ActionState::Nothing;
 }
 
 float Player::BuildStepDuration() const {
-  return vars ? vars->player.buildStrikeToDuration.Evaluate(static_cast<float>(buildStrike)) : 0.0f;
+  return vars_ ? vars_->player.buildStrikeToDuration.Evaluate(static_cast<float>(buildStrike_)) : 0.0f;
 }
 
 void Player::LateUpdate() {
   if (!animator) return;
-  animator->SetFloat(WalkSpeedAF, character ? character->currentSpeed() : 0.0f);
+  animator->SetFloat(WalkSpeedAF, character_ ? character_->currentSpeed() : 0.0f);
   animator->SetFloat(WalkAnimSpeedModAF, 1.0f);
 }
 
@@ -226,20 +226,20 @@ void Player::OnTriggerStay(engine::Collider& other) {
   Price* tag = structure->PriceTag();
   if (!tag) return;
   float now = engine::Time::GameTime();
-  if (_currentMoveState != MoveState::Idle || !(now > moveStateChangedTime + STAND_STILL) ||
-      !(now > lastPayTime + PAY_INTERVAL) || tag->RemainingCost() < 1)
+  if (currentMoveState_ != MoveState::Idle || !(now > moveStateChangedTime_ + STAND_STILL) ||
+      !(now > lastPayTime_ + PAY_INTERVAL) || tag->RemainingCost() < 1)
     return;
   SaveGameManager* save = SaveGameManager::Instance();
   if (!save || save->Coins() < 1) return;
   // Without a coin to fly into the tag nothing is taken from the count.
-  Coin* fab = vars ? vars->coin.fab.Get() : nullptr;
+  Coin* fab = vars_ ? vars_->coin.fab.Get() : nullptr;
   if (!fab) {
-    if (!reportedNoCoinTemplate)
+    if (!reportedNoCoinTemplate_)
       engine::Log::Error("Player: the game's variables have no coin template (coin.fab); prices cannot be paid");
-    reportedNoCoinTemplate = true;
+    reportedNoCoinTemplate_ = true;
     return;
   }
-  lastPayTime = now;
+  lastPayTime_ = now;
   save->UseCoins(1);
   Kavel::Events::CentralBus::Raise(Kavel::Events::CoinUsed{});
   Coin* coin = engine::Instantiate(*fab, transform().position() + Vector3{0, PAY_COIN_HEIGHT, 0},

@@ -28,8 +28,8 @@
 #include "engine/core/behaviour.h"
 #include "engine/physics/range_sensor.h"
 #include "engine/tween/tween.h"
-#include "foundation/base/position_and_rotation.h"
-#include "game/flow/variables.h"
+#include "foundation/base/pose/position_and_rotation.h"
+#include "game/economy/variables.h"
 #include "game/inventory/inventory.h"
 #include "game/player/player_character.h"
 #include "game/player/player_input.h"
@@ -73,12 +73,12 @@ class Player : public engine::Behaviour {
   // Replaces the stack: clears it (destroying what was stacked), then stacks the bricks in order.
   void SetInventory(const std::vector<Brick*>& bricks);
 
-  ActionState currentActionState() const { return _currentActionState; }
-  MoveState currentMoveState() const { return _currentMoveState; }
-  bool isAlive() const { return alive; }
-  int BuildStrike() const { return buildStrike; }
-  PlayerCharacter* Character() const { return character.Get(); }
-  Inventory* GetInventory() const { return inventory.Get(); }
+  ActionState currentActionState() const { return currentActionState_; }
+  MoveState currentMoveState() const { return currentMoveState_; }
+  bool isAlive() const { return alive_; }
+  int BuildStrike() const { return buildStrike_; }
+  PlayerCharacter* Character() const { return character_.Get(); }
+  Inventory* GetInventory() const { return inventory_.Get(); }
 
  protected:
   void Start() override;
@@ -102,20 +102,20 @@ class Player : public engine::Behaviour {
   engine::Task BuildStep(engine::Ref<Structure> structure, engine::Ref<Brick> brick);
   float BuildStepDuration() const;
 
-  engine::Ref<PlayerCharacter> character;
-  std::vector<Brick*> detectedBricks;  // reused within one call only
-  engine::Tween animatorLayerTween;
-  engine::Ref<Inventory> inventory;
-  engine::Ref<PlayerInput> playerInput;
-  float lastPayTime = -100;
-  float moveStateChangedTime = 0;
-  engine::Ref<Variables> vars;  // its `player` record
-  int buildStrike = 0;
-  float lastBuildEndTime = -100;
-  bool alive = true;
-  bool reportedNoCoinTemplate = false;
-  ActionState _currentActionState = ActionState::Nothing;
-  MoveState _currentMoveState = MoveState::Walk;
+  engine::Ref<PlayerCharacter> character_;
+  std::vector<Brick*> detectedBricks_;  // reused within one call only
+  engine::Tween animatorLayerTween_;
+  engine::Ref<Inventory> inventory_;
+  engine::Ref<PlayerInput> playerInput_;
+  float lastPayTime_ = -100;
+  float moveStateChangedTime_ = 0;
+  engine::Ref<Variables> vars_;  // its `player` record
+  int buildStrike_ = 0;
+  float lastBuildEndTime_ = -100;
+  bool alive_ = true;
+  bool reportedNoCoinTemplate_ = false;
+  ActionState currentActionState_ = ActionState::Nothing;
+  MoveState currentMoveState_ = MoveState::Walk;
 };
 
 template <>

@@ -5,12 +5,12 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
-#include "foundation/base/ui_manager.h"
+#include "foundation/base/ui/ui_manager.h"
 #include "foundation/events/central_bus.h"
 #include "game/economy/coin.h"
 #include "game/economy/currency_counter.h"
 #include "game/events.h"
-#include "game/flow/save_game_manager.h"
+#include "game/shared/save_game_manager.h"
 #include "game/inventory/inventory.h"
 #include "game/inventory/inventory_transition.h"
 #include "game/structures/brick.h"
@@ -23,28 +23,28 @@ void PlayerPickupBehaviour::Describe(engine::TypeBuilder<PlayerPickupBehaviour>&
 }
 
 void PlayerPickupBehaviour::Start() {
-  pickupSensor = GetComponent<engine::RangeSensor>();
-  if (!pickupSensor)
+  pickupSensor_ = GetComponent<engine::RangeSensor>();
+  if (!pickupSensor_)
     engine::Log::Error("PlayerPickupBehaviour on " + sceneObject().name() + " has no RangeSensor beside it; it collects nothing");
-  detectedBricks.clear();
-  detectedCoins.clear();
+  detectedBricks_.clear();
+  detectedCoins_.clear();
   if (blinkWhite) blinkWhite->SetEnabled(false);
-  lastBlinkTime = -100;
+  lastBlinkTime_ = -100;
 }
 
 void PlayerPickupBehaviour::Update() {
-  if (pickupSensor) {
+  if (pickupSensor_) {
     CollectBricks();
     CollectCoins();
   }
-  if (blinkWhite && blinkWhite->enabled() && engine::Time::GameTime() > lastBlinkTime + blinkDuration)
+  if (blinkWhite && blinkWhite->enabled() && engine::Time::GameTime() > lastBlinkTime_ + blinkDuration)
     blinkWhite->SetEnabled(false);
 }
 
 void PlayerPickupBehaviour::CollectBricks() {
   if (!inventory) return;
-  pickupSensor->GetDetectedComponents(detectedBricks);
-  for (Brick* brick : detectedBricks) {
+  pickupSensor_->GetDetectedComponents(detectedBricks_);
+  for (Brick* brick : detectedBricks_) {
     if (!brick->CanBePickedUp() || inventory->IsFull()) continue;
     brick->PickedUp();
     StackSlot slot = inventory->GetWantedLocalPosition(*brick);
@@ -54,18 +54,18 @@ void PlayerPickupBehaviour::CollectBricks() {
 }
 
 void PlayerPickupBehaviour::CollectCoins() {
-  pickupSensor->GetDetectedComponents(detectedCoins);
-  if (detectedCoins.empty()) return;
+  pickupSensor_->GetDetectedComponents(detectedCoins_);
+  if (detectedCoins_.empty()) return;
   engine::Vector3 target = transform().position() + engine::Vector3{0, ATTRACT_HEIGHT, 0};
   int banked = 0;
-  for (Coin* coin : detectedCoins) {
+  for (Coin* coin : detectedCoins_) {
     if (engine::Vector3::Distance(target, coin->transform().position()) < COLLECT_DISTANCE) {
       engine::Destroy(&coin->sceneObject());
       ++banked;
       if (SaveGameManager* save = SaveGameManager::Instance()) save->AddCoins(1);
       Kavel::Events::CentralBus::Raise(Kavel::Events::CoinCollected{});
       if (blinkWhite) blinkWhite->SetEnabled(true);
-      lastBlinkTime = engine::Time::GameTime();
+      lastBlinkTime_ = engine::Time::GameTime();
     } else {
       coin->Attract(target);
     }

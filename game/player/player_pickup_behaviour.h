@@ -39,8 +39,8 @@ class PlayerPickupBehaviour : public engine::Behaviour {
   void CollectBricks();
   void CollectCoins();
 
-  engine::Ref<engine::RangeSensor> pickupSensor;
-  std::vector<Brick*> detectedBricks;  // reused within one frame only
-  std::vector<Coin*> detectedCoins;    // reused within one frame only
-  float lastBlinkTime = -100;
+  engine::Ref<engine::RangeSensor> pickupSensor_;
+  std::vector<Brick*> detectedBricks_;  // reused within one frame only
+  std::vector<Coin*> detectedCoins_;    // reused within one frame only
+  float lastBlinkTime_ = -100;
 };

@@ -7,9 +7,9 @@
 #include "engine/core/world.h"
 #include "engine/math/vector4.h"
 #include "engine/render/particle_system.h"
-#include "foundation/base/layers.h"
-#include "foundation/base/scene_extensions.h"
-#include "game/structures/level_root.h"
+#include "foundation/base/math/layers.h"
+#include "foundation/base/math/scene_extensions.h"
+#include "game/shared/level_root.h"
 #include "game/structures/structure.h"
 
 using engine::Vector3;
@@ -17,28 +17,28 @@ using Kavel::Base::Layers;
 using Kavel::Base::TransformExtensions;
 
 void Brick::OnCreate() {
-  body = GetComponent<engine::RigidBody>();
-  collider = GetComponentInChildren<engine::Collider>(true);
-  meshFilter = GetComponentInChildren<engine::MeshFilter>(true);
-  meshRenderer = meshFilter ? meshFilter->GetComponent<engine::MeshRenderer>() : nullptr;
-  if (meshRenderer && meshRenderer->sharedMaterial) color = meshRenderer->sharedMaterial->color;
-  belongsTo = nullptr;
-  freedTime = -100.0f;
+  body_ = GetComponent<engine::RigidBody>();
+  collider_ = GetComponentInChildren<engine::Collider>(true);
+  meshFilter_ = GetComponentInChildren<engine::MeshFilter>(true);
+  meshRenderer_ = meshFilter_ ? meshFilter_->GetComponent<engine::MeshRenderer>() : nullptr;
+  if (meshRenderer_ && meshRenderer_->sharedMaterial) color = meshRenderer_->sharedMaterial->color;
+  belongsTo_ = nullptr;
+  freedTime_ = -100.0f;
 }
 
-Structure* Brick::BelongsTo() const { return belongsTo.Get(); }
+Structure* Brick::BelongsTo() const { return belongsTo_.Get(); }
 
-engine::Mesh* Brick::SharedMesh() const { return meshFilter ? meshFilter->sharedMesh() : nullptr; }
+engine::Mesh* Brick::SharedMesh() const { return meshFilter_ ? meshFilter_->sharedMesh() : nullptr; }
 
 void Brick::SetInStructure(Structure* structure) {
-  belongsTo = structure;
-  if (body) body->SetKinematic(true);
-  if (collider) collider->SetEnabled(true);
+  belongsTo_ = structure;
+  if (body_) body_->SetKinematic(true);
+  if (collider_) collider_->SetEnabled(true);
   TransformExtensions::SetLayerRecursive(transform(), Layers::Structure);
 }
 
 void Brick::SetChoppedFree(Vector3 structurePosition) {
-  belongsTo = nullptr;
+  belongsTo_ = nullptr;
   if (destroyOnChop) {
     if (auto* particle = GetComponentInChildren<BrickDestroyParticle>(true)) {
       // The effect outlives the brick: it moves to the level before the brick goes.
@@ -49,10 +49,10 @@ void Brick::SetChoppedFree(Vector3 structurePosition) {
     return;
   }
   TransformExtensions::SetLayerRecursive(transform(), Layers::Brick);
-  freedTime = engine::Time::GameTime();
-  if (!body) return;
-  body->SetKinematic(false);
-  Vector3 centre = body->worldCenterOfMass() - structurePosition;
+  freedTime_ = engine::Time::GameTime();
+  if (!body_) return;
+  body_->SetKinematic(false);
+  Vector3 centre = body_->worldCenterOfMass() - structurePosition;
   Vector3 d = Vector3{centre.x, 0, centre.z}.Normalized();
   if (d.SqrMagnitude() < 0.2f) {
     Vector3 r = engine::Random::InsideUnitSphere();
@@ -62,23 +62,23 @@ void Brick::SetChoppedFree(Vector3 structurePosition) {
   // straight upwards, wherever it sat.
   const float angle = engine::Random::Range(90.0f, 90.0f) * 0.017453292f;
   d = Vector3::RotateTowards(d, Vector3::Up(), angle, 0.0f);
-  body->AddForce(d * CHOP_LAUNCH_SPEED, engine::ForceMode::VelocityChange);
+  body_->AddForce(d * CHOP_LAUNCH_SPEED, engine::ForceMode::VelocityChange);
   Vector3 spinAxis = engine::Random::OnUnitSphere();
-  body->AddTorque(spinAxis * engine::Random::Range(10.0f, 50.0f), engine::ForceMode::VelocityChange);
+  body_->AddTorque(spinAxis * engine::Random::Range(10.0f, 50.0f), engine::ForceMode::VelocityChange);
 }
 
 bool Brick::CanBePickedUp() const {
-  return !belongsTo && collider && collider->enabled() && engine::Time::GameTime() > freedTime + PICKUP_DELAY;
+  return !belongsTo_ && collider_ && collider_->enabled() && engine::Time::GameTime() > freedTime_ + PICKUP_DELAY;
 }
 
 void Brick::PickedUp() {
-  if (collider) collider->SetEnabled(false);
-  if (body) body->SetKinematic(true);
+  if (collider_) collider_->SetEnabled(false);
+  if (body_) body_->SetKinematic(true);
 }
 
 void Brick::AddedToInventory() {
-  if (body) body->SetKinematic(true);
-  if (collider) collider->SetEnabled(false);
+  if (body_) body_->SetKinematic(true);
+  if (collider_) collider_->SetEnabled(false);
 }
 
 bool Brick::CompareBrick(const Brick& other) const {
@@ -89,7 +89,7 @@ bool Brick::CompareBrick(const Brick& other) const {
 }
 
 void Brick::SetMaterial(engine::Material* material) {
-  if (meshRenderer) meshRenderer->SetMaterial(material);
+  if (meshRenderer_) meshRenderer_->SetMaterial(material);
 }
 
 engine::Bounds Brick::GetInventoryBounds() const {

@@ -36,15 +36,15 @@ class Brick : public InventoryItem {
   engine::Ref<engine::Sprite> icon;  // this type's picture on an instruction board
 
   engine::Sprite* Icon() const { return icon.Get(); }
-  engine::RigidBody* Body() const { return body.Get(); }
-  engine::Collider* Collider() const { return collider.Get(); }
+  engine::RigidBody* Body() const { return body_.Get(); }
+  engine::Collider* Collider() const { return collider_.Get(); }
   Structure* BelongsTo() const;
-  engine::MeshRenderer* MeshRenderer() const { return meshRenderer.Get(); }
+  engine::MeshRenderer* MeshRenderer() const { return meshRenderer_.Get(); }
   // The colour of the renderer's shared material when this brick (or copy) was created; a
   // blueprint copy keeps it after its material is replaced, so it still compares as its type.
   engine::Color Color() const { return color; }
   engine::Mesh* SharedMesh() const;  // read anew at every call
-  float FreedTime() const { return freedTime; }
+  float FreedTime() const { return freedTime_; }
 
   // Part of `structure`: kinematic, collider on, the object and its descendants on the
   // Structure layer.
@@ -68,12 +68,12 @@ class Brick : public InventoryItem {
   void OnCreate() override;
 
  private:
-  engine::Ref<engine::RigidBody> body;
-  engine::Ref<engine::Collider> collider;
-  engine::Ref<Structure> belongsTo;
-  float freedTime = -100.0f;
-  engine::Ref<engine::MeshFilter> meshFilter;
-  engine::Ref<engine::MeshRenderer> meshRenderer;
+  engine::Ref<engine::RigidBody> body_;
+  engine::Ref<engine::Collider> collider_;
+  engine::Ref<Structure> belongsTo_;
+  float freedTime_ = -100.0f;
+  engine::Ref<engine::MeshFilter> meshFilter_;
+  engine::Ref<engine::MeshRenderer> meshRenderer_;
   engine::Color color = engine::Color::White();
 };
 

@@ -20,10 +20,10 @@ void InstructionsPart::Set(const Brick& brick, int count) {
   if (checkmark) checkmark->SetEnabled(count == 0);
 }
 
-void Instructions::OnCreate() { animator = GetComponent<engine::AnimationController>(); }
+void Instructions::OnCreate() { animator_ = GetComponent<engine::AnimationController>(); }
 
 void Instructions::FoldOut() {
-  if (animator) animator->SetTrigger("Open");
+  if (animator_) animator_->SetTrigger("Open");
 }
 
 void Instructions::AddRows(size_t wanted) {

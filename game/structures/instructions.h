@@ -55,5 +55,5 @@ class Instructions : public engine::Behaviour {
 
  private:
   void AddRows(size_t wanted);
-  engine::Ref<engine::AnimationController> animator;
+  engine::Ref<engine::AnimationController> animator_;
 };

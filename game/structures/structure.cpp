@@ -4,9 +4,8 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/tween/tween.h"
-#include "game/economy/price.h"
 #include "game/structures/instructions.h"
-#include "game/structures/level_root.h"
+#include "game/shared/level_root.h"
 #include "game/structures/structure_blueprint.h"
 #include "game/structures/structure_select.h"
 
@@ -19,49 +18,49 @@ std::vector<Ref<Brick>> Structure::FindBricks() const {
   return found;
 }
 
-Price* Structure::PriceTag() const { return priceTag.Get(); }
+Price* Structure::PriceTag() const { return priceTag_.Get(); }
 
 void Structure::OnCreate() {
-  bricks = FindBricks();
-  hitAnimation = GetComponent<engine::TweenAnimation>();
-  blueprint = GetComponentInChildren<StructureBlueprint>(true);
-  select = GetComponentInChildren<StructureSelect>(true);
-  priceTag = GetComponentInChildren<Price>(true);
-  buildBlink = GetComponent<engine::Outline>();
-  if (buildBlink) buildBlink->SetEnabled(false);
-  blueprintAcquiredTime = 3.4028235e38f;
+  bricks_ = FindBricks();
+  hitAnimation_ = GetComponent<engine::TweenAnimation>();
+  blueprint_ = GetComponentInChildren<StructureBlueprint>(true);
+  select_ = GetComponentInChildren<StructureSelect>(true);
+  priceTag_ = GetComponentInChildren<Price>(true);
+  buildBlink_ = GetComponent<engine::Outline>();
+  if (buildBlink_) buildBlink_->SetEnabled(false);
+  blueprintAcquiredTime_ = 3.4028235e38f;
 }
 
 void Structure::Start() {
-  for (auto& brick : bricks)
+  for (auto& brick : bricks_)
     if (brick) brick->SetInStructure(this);
-  if (blueprint) {
-    blueprint->Init(*this);
-    blueprint->sceneObject().SetActive(false);
+  if (blueprint_) {
+    blueprint_->Init(*this);
+    blueprint_->sceneObject().SetActive(false);
   } else if (Buildable()) {
     engine::Log::Error("Buildable structure " + sceneObject().name() + " has no StructureBlueprint below it; it cannot be built");
   }
   if (Buildable()) {
-    for (auto& brick : bricks)
+    for (auto& brick : bricks_)
       if (brick) engine::Destroy(&brick->sceneObject());
-    bricks.clear();
+    bricks_.clear();
   }
-  instructions = GetComponentInChildren<Instructions>(true);
-  if (instructions) {
-    instructions->sceneObject().SetActive(Buildable());
-    if (blueprint) instructions->UpdateInstructions(*blueprint);
+  instructions_ = GetComponentInChildren<Instructions>(true);
+  if (instructions_) {
+    instructions_->sceneObject().SetActive(Buildable());
+    if (blueprint_) instructions_->UpdateInstructions(*blueprint_);
   }
-  if (priceTag) {
-    priceTag->Init(price);
-    priceTag->sceneObject().SetActive(Buildable());
+  if (priceTag_) {
+    priceTag_->Init(price);
+    priceTag_->sceneObject().SetActive(Buildable());
   }
-  if (select) select->sceneObject().SetActive(Buildable());
+  if (select_) select_->sceneObject().SetActive(Buildable());
 }
 
 void Structure::Hit() {
-  if (hitAnimation) hitAnimation->Restart();
+  if (hitAnimation_) hitAnimation_->Restart();
   Brick* chosen = nullptr;
-  for (auto it = bricks.rbegin(); it != bricks.rend() && !chosen; ++it)
+  for (auto it = bricks_.rbegin(); it != bricks_.rend() && !chosen; ++it)
     if (*it && (*it)->sceneObject().activeSelf()) chosen = it->Get();
   if (!chosen) return;
   engine::Transform& t = chosen->transform();
@@ -72,9 +71,9 @@ void Structure::Hit() {
 
 void Structure::Build(Brick& brick) {
   Brick* slot = nullptr;
-  if (!blueprint || !blueprint->TryGetNext(brick, slot)) return;
+  if (!blueprint_ || !blueprint_->TryGetNext(brick, slot)) return;
   brick.sceneObject().SetParent(&sceneObject(), true);
-  blueprint->SetOccupied(slot, true);
+  blueprint_->SetOccupied(slot, true);
   engine::Transform& from = brick.transform();
   engine::Transform& to = slot->transform();
   float duration = Vector3::Distance(to.position(), from.position()) / brickBuildSpeed;
@@ -94,57 +93,57 @@ void Structure::AddBrick(Brick& brick, Brick& blueprintBrick) {
   brick.transform().SetPositionAndRotation(blueprintBrick.transform().position(), blueprintBrick.transform().rotation());
   brick.sceneObject().SetActive(true);
   brick.SetInStructure(this);
-  bricks.push_back(&brick);
-  if (instructions && blueprint) instructions->UpdateInstructions(*blueprint);
-  if (blueprint && static_cast<int>(bricks.size()) == blueprint->Count()) StartTask(Complete());
+  bricks_.push_back(&brick);
+  if (instructions_ && blueprint_) instructions_->UpdateInstructions(*blueprint_);
+  if (blueprint_ && static_cast<int>(bricks_.size()) == blueprint_->Count()) StartTask(Complete());
 }
 
 engine::Task Structure::Complete() {
-  if (buildBlink)
-    for (auto& brick : bricks)
-      if (brick && brick->MeshRenderer()) buildBlink->Add(brick->MeshRenderer());
-  if (instructions) instructions->sceneObject().SetActive(false);
-  if (buildBlink) buildBlink->SetEnabled(true);
+  if (buildBlink_)
+    for (auto& brick : bricks_)
+      if (brick && brick->MeshRenderer()) buildBlink_->Add(brick->MeshRenderer());
+  if (instructions_) instructions_->sceneObject().SetActive(false);
+  if (buildBlink_) buildBlink_->SetEnabled(true);
   if (engine::ParticleSystem* burst = completeBurst.Get()) {
     burst->sceneObject().SetActive(true);
     burst->Play();
   }
-  if (hitAnimation) hitAnimation->Restart();
+  if (hitAnimation_) hitAnimation_->Restart();
   co_await engine::Wait::Seconds(0.2f);
-  if (buildBlink) buildBlink->SetEnabled(false);
+  if (buildBlink_) buildBlink_->SetEnabled(false);
 }
 
 void Structure::BlueprintBought() { StartTask(Reveal()); }
 
 engine::Task Structure::Reveal() {
-  if (select) select->DeactivateCollider();
+  if (select_) select_->DeactivateCollider();
   co_await engine::Wait::Seconds(0.3f);
-  if (priceTag) priceTag->sceneObject().SetActive(false);
-  if (instructions) instructions->FoldOut();
+  if (priceTag_) priceTag_->sceneObject().SetActive(false);
+  if (instructions_) instructions_->FoldOut();
   co_await engine::Wait::Seconds(0.4f);
-  if (blueprint) {
-    blueprint->sceneObject().SetActive(true);
-    engine::tween::PunchScale(blueprint->transform(), Vector3::One() * 1.01f, 0.1f, 10, 0.7f);
+  if (blueprint_) {
+    blueprint_->sceneObject().SetActive(true);
+    engine::tween::PunchScale(blueprint_->transform(), Vector3::One() * 1.01f, 0.1f, 10, 0.7f);
   }
-  if (select) select->sceneObject().SetActive(false);
-  blueprintAcquiredTime = engine::Time::GameTime();
+  if (select_) select_->sceneObject().SetActive(false);
+  blueprintAcquiredTime_ = engine::Time::GameTime();
 }
 
 void Structure::PayForBlueprint(engine::Component& coin) {
-  if (priceTag) priceTag->Pay(coin);
+  if (priceTag_) priceTag_->Pay(coin);
 }
 
-bool Structure::CanBeBuild() const { return engine::Time::GameTime() > blueprintAcquiredTime + BUILD_DELAY; }
+bool Structure::CanBeBuild() const { return engine::Time::GameTime() > blueprintAcquiredTime_ + BUILD_DELAY; }
 
 bool Structure::IsComplete() const {
-  return Buildable() && blueprint && blueprint->Count() > 0 && static_cast<int>(bricks.size()) >= blueprint->Count();
+  return Buildable() && blueprint_ && blueprint_->Count() > 0 && static_cast<int>(bricks_.size()) >= blueprint_->Count();
 }
 
 std::vector<Brick*> Structure::GetWantedBricks() const {
-  return blueprint ? blueprint->GetWantedBricks() : std::vector<Brick*>{};
+  return blueprint_ ? blueprint_->GetWantedBricks() : std::vector<Brick*>{};
 }
 
 bool Structure::TryGetNextBuildabeBrick(const Brick& incomingBrick, Brick*& brick) const {
   brick = nullptr;
-  return blueprint && blueprint->TryGetNext(incomingBrick, brick);
+  return blueprint_ && blueprint_->TryGetNext(incomingBrick, brick);
 }

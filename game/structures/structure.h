@@ -18,12 +18,12 @@
 #include "engine/render/outline.h"
 #include "engine/render/particle_system.h"
 #include "engine/tween/tween_animation.h"
+#include "game/economy/price.h"
 #include "game/structures/brick.h"
 
 class StructureBlueprint;
 class StructureSelect;
 class Instructions;
-class Price;
 
 enum class StructureType : int32_t { Mineable = 0, Buildable = 1 };
 
@@ -33,7 +33,7 @@ struct engine::EnumNames<StructureType> {
       {"Mineable", StructureType::Mineable}, {"Buildable", StructureType::Buildable}};
 };
 
-class Structure : public engine::Behaviour {
+class Structure : public engine::Behaviour, public PriceOwner {
   ENGINE_TYPE(Structure, engine::Behaviour)
  public:
   static void Describe(engine::TypeBuilder<Structure>& t) {
@@ -41,7 +41,8 @@ class Structure : public engine::Behaviour {
         .Field("price", &Structure::price)
         .Range(0, 1e9)
         .Field("completeBurst", &Structure::completeBurst)
-        .Action("BlueprintBought", &Structure::BlueprintBought);
+        .Action("BlueprintBought", &Structure::BlueprintBought)
+        .Implements<PriceOwner>();
   }
 
   static constexpr float BUILD_DELAY = 1.2f;     // seconds from the blueprint's reveal to the first build
@@ -59,8 +60,8 @@ class Structure : public engine::Behaviour {
   bool Buildable() const { return type == StructureType::Buildable; }
   // Mineable: the authored bricks, chopped ones kept (inactive). Buildable: the placed bricks in
   // landing order.
-  const std::vector<engine::Ref<Brick>>& Bricks() const { return bricks; }
-  float BlueprintAcquiredTime() const { return blueprintAcquiredTime; }
+  const std::vector<engine::Ref<Brick>>& Bricks() const { return bricks_; }
+  float BlueprintAcquiredTime() const { return blueprintAcquiredTime_; }
 
   // Replays the hit animation and frees the last active brick; once none is left only the
   // animation plays.
@@ -70,7 +71,7 @@ class Structure : public engine::Behaviour {
   void Build(Brick& brick);
   // Starts the reveal: the pay area's collider off at once, the tag hidden and the board folded
   // out 0.3 s later, the blueprint shown with a scale punch 0.7 s after the purchase.
-  void BlueprintBought();
+  void BlueprintBought() override;
   // Hands a coin (already taken from the count) to the price tag.
   void PayForBlueprint(engine::Component& coin);
   // Strictly more than 1.2 s since the blueprint was shown; false before it ever was.
@@ -93,12 +94,12 @@ class Structure : public engine::Behaviour {
   engine::Task Reveal();
   engine::Task Complete();
 
-  engine::Ref<engine::TweenAnimation> hitAnimation;
-  std::vector<engine::Ref<Brick>> bricks;
-  engine::Ref<StructureBlueprint> blueprint;
-  engine::Ref<StructureSelect> select;
-  engine::Ref<Instructions> instructions;
-  engine::Ref<engine::Outline> buildBlink;
-  engine::Ref<Price> priceTag;
-  float blueprintAcquiredTime = 3.4028235e38f;
+  engine::Ref<engine::TweenAnimation> hitAnimation_;
+  std::vector<engine::Ref<Brick>> bricks_;
+  engine::Ref<StructureBlueprint> blueprint_;
+  engine::Ref<StructureSelect> select_;
+  engine::Ref<Instructions> instructions_;
+  engine::Ref<engine::Outline> buildBlink_;
+  engine::Ref<Price> priceTag_;
+  float blueprintAcquiredTime_ = 3.4028235e38f;
 };

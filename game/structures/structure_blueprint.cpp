@@ -3,11 +3,11 @@
 #include "engine/core/world.h"
 #include "game/structures/structure.h"
 
-void StructureBlueprint::OnCreate() { outline = GetComponent<engine::Outline>(); }
+void StructureBlueprint::OnCreate() { outline_ = GetComponent<engine::Outline>(); }
 
 void StructureBlueprint::Init(Structure& structure) {
   // The blueprint may have been authored inactive, in which case it was never created.
-  if (!outline) outline = GetComponent<engine::Outline>();
+  if (!outline_) outline_ = GetComponent<engine::Outline>();
   // Copies made under an inactive blueprint would wait for their creation step until the
   // reveal, so the settings below would reach nothing and the reveal would then reset them.
   // They are made under the (running) structure instead and moved in once set up.
@@ -21,14 +21,14 @@ void StructureBlueprint::Init(Structure& structure) {
     copy->SetMaterial(blueprintMaterial.Get());
     if (auto* collider = copy->Collider()) collider->SetTrigger(true);
     if (madeAside) copy->sceneObject().SetParent(&sceneObject(), true);
-    blueprintBricks.push_back({copy, false});
+    blueprintBricks_.push_back({copy, false});
   }
-  if (outline)
-    for (auto* renderer : GetComponentsInChildren<engine::Renderer>(true)) outline->Add(renderer);
+  if (outline_)
+    for (auto* renderer : GetComponentsInChildren<engine::Renderer>(true)) outline_->Add(renderer);
 }
 
 bool StructureBlueprint::TryGetNext(const Brick& brickType, Brick*& brick) const {
-  for (const auto& slot : blueprintBricks)
+  for (const auto& slot : blueprintBricks_)
     if (!slot.occupied && slot.brick && slot.brick->CompareBrick(brickType)) {
       brick = slot.brick.Get();
       return true;
@@ -38,7 +38,7 @@ bool StructureBlueprint::TryGetNext(const Brick& brickType, Brick*& brick) const
 }
 
 bool StructureBlueprint::TryGetNext(Brick*& brick) const {
-  for (const auto& slot : blueprintBricks)
+  for (const auto& slot : blueprintBricks_)
     if (slot.brick && slot.brick->sceneObject().activeSelf()) {
       brick = slot.brick.Get();
       return true;
@@ -50,7 +50,7 @@ bool StructureBlueprint::TryGetNext(Brick*& brick) const {
 std::vector<Brick*> StructureBlueprint::GetWantedBricks() const {
   BrickComparer comparer;
   std::vector<Brick*> wanted;
-  for (const auto& slot : blueprintBricks) {
+  for (const auto& slot : blueprintBricks_) {
     if (slot.occupied || !slot.brick) continue;
     bool known = false;
     for (Brick* w : wanted) known = known || comparer.Equals(w, slot.brick.Get());
@@ -61,7 +61,7 @@ std::vector<Brick*> StructureBlueprint::GetWantedBricks() const {
 
 void StructureBlueprint::SetOccupied(const Brick* brick, bool occupied) {
   if (!brick) return;
-  for (auto& slot : blueprintBricks)
+  for (auto& slot : blueprintBricks_)
     if (slot.brick == brick) {
       slot.occupied = occupied;
       return;
@@ -71,7 +71,7 @@ void StructureBlueprint::SetOccupied(const Brick* brick, bool occupied) {
 std::vector<BrickCount> StructureBlueprint::GetStatus() const {
   BrickComparer comparer;
   std::vector<BrickCount> status;
-  for (const auto& slot : blueprintBricks) {
+  for (const auto& slot : blueprintBricks_) {
     if (!slot.brick) continue;
     BrickCount* entry = nullptr;
     for (auto& s : status)

@@ -31,8 +31,8 @@ class StructureBlueprint : public engine::Behaviour {
   // slot per structure brick, in its order, marked by a trigger-only copy in the blueprint
   // material; every renderer below the blueprint is outlined.
   void Init(Structure& structure);
-  int Count() const { return static_cast<int>(blueprintBricks.size()); }
-  const std::vector<BlueprintBrick>& Slots() const { return blueprintBricks; }
+  int Count() const { return static_cast<int>(blueprintBricks_.size()); }
+  const std::vector<BlueprintBrick>& Slots() const { return blueprintBricks_; }
 
   // The copy of the first open slot whose type is brickType's; false and none without one.
   bool TryGetNext(const Brick& brickType, Brick*& brick) const;
@@ -49,6 +49,6 @@ class StructureBlueprint : public engine::Behaviour {
   void OnCreate() override;
 
  private:
-  engine::Ref<engine::Outline> outline;
-  std::vector<BlueprintBrick> blueprintBricks;
+  engine::Ref<engine::Outline> outline_;
+  std::vector<BlueprintBrick> blueprintBricks_;
 };

@@ -21,7 +21,7 @@ class EmployeeAnimationManager : public engine::Behaviour {
   void OnCreate() override {
     if (!_animator) _animator = GetComponentInChildren<engine::AnimationController>(true);
     _employeeMover = GetComponent<EmployeeMover>();
-    moveId = engine::AnimationController::StringToHash("Move");
+    moveId_ = engine::AnimationController::StringToHash("Move");
   }
   void OnEnable() override {
     subscribed_ = _employeeMover;
@@ -40,15 +40,15 @@ class EmployeeAnimationManager : public engine::Behaviour {
 
  private:
   void OnStartedMoving() {
-    if (auto* a = _animator.Get()) a->SetFloat(moveId, 1);
+    if (auto* a = _animator.Get()) a->SetFloat(moveId_, 1);
   }
   void OnStoppedMoving() {
-    if (auto* a = _animator.Get()) a->SetFloat(moveId, 0);
+    if (auto* a = _animator.Get()) a->SetFloat(moveId_, 0);
   }
 
   engine::Ref<EmployeeMover> _employeeMover;
   engine::Ref<EmployeeMover> subscribed_;
-  int moveId = 0;
+  int moveId_ = 0;
 };
 
 }  // namespace Stackyard::Employees

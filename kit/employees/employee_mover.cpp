@@ -35,7 +35,7 @@ void EmployeeMover::Initialize(engine::Vector3 loadPoint, engine::Vector3 unload
 }
 
 void EmployeeMover::Resume() {
-  _walking = true;
+  walking_ = true;
   if (auto* agent = _pathAgent.Get()) agent->SetDestination(_isCurrentDestinationLoad ? _loadPoint : _unloadPoint);
   StartedMoving.Invoke();
 }
@@ -43,11 +43,11 @@ void EmployeeMover::Resume() {
 void EmployeeMover::Pause() {
   if (auto* agent = _pathAgent.Get()) agent->ClearPath();
   StoppedMoving.Invoke();
-  _walking = false;
+  walking_ = false;
 }
 
 void EmployeeMover::Update() {
-  if (!_walking) return;
+  if (!walking_) return;
   auto* agent = _pathAgent.Get();
   // A fresh path reads at least 0.1 until it is planned, so this never fires early.
   if (!agent || !(agent->remainingDistance() < 0.1f)) return;
@@ -61,7 +61,7 @@ void EmployeeMover::Arrive() {
   // The scheduled departure leaves for the other stop.
   _isCurrentDestinationLoad = !_isCurrentDestinationLoad;
   StoppedMoving.Invoke();
-  _walking = false;
+  walking_ = false;
 }
 
 }  // namespace Stackyard::Employees

@@ -24,7 +24,7 @@ class EmployeeMover : public engine::Behaviour, public IInteractor {
   static void Describe(engine::TypeBuilder<EmployeeMover>& t);
 
   // True while its per-frame arrival check is off: waiting, paused, or the mover disabled.
-  bool IsInteractable() const override { return !_walking || !enabled(); }
+  bool IsInteractable() const override { return !walking_ || !enabled(); }
   // Sets the route and the waits (seconds), makes the load point the destination and resumes.
   void Initialize(engine::Vector3 loadPoint, engine::Vector3 unloadPoint, float loadTime, float unloadTime);
   // Clears the path (it stops where it is), raises StoppedMoving and stops checking for arrival.
@@ -48,7 +48,7 @@ class EmployeeMover : public engine::Behaviour, public IInteractor {
 
  private:
   void Arrive();
-  bool _walking = false;  // checking for arrival every frame
+  bool walking_ = false;  // checking for arrival every frame
 };
 
 }  // namespace Stackyard::Employees

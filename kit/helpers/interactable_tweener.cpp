@@ -8,12 +8,12 @@ namespace Stackyard::Helpers {
 namespace tween = engine::tween;
 
 void InteractableTweener::OnEnable() {
-  if (_made && _rotateTween.IsAlive() && _moveTween.IsAlive()) {
+  if (made_ && _rotateTween.IsAlive() && _moveTween.IsAlive()) {
     _rotateTween.Play();
     _moveTween.Play();
     return;
   }
-  _made = true;
+  made_ = true;
   // Blended through the Euler angles, so a relative (0, 360, 0) is a whole turn, not none.
   _rotateTween = tween::Rotate(transform(), engine::Vector3{0, 360, 0}, 2, engine::RotationMode::Beyond360)
                      .Relative()

@@ -28,7 +28,7 @@ class InteractableTweener : public engine::Behaviour {
   engine::Ease _tweenMoveEase = engine::Ease::InOutSine;
   engine::Tween _moveTween;
   engine::Tween _rotateTween;
-  bool _made = false;
+  bool made_ = false;
 };
 
 // Asks the platform for a frame rate when its object is created (60 unless set).

@@ -23,14 +23,14 @@ void InventoryManager::OnCreate() {
   for (auto& c : sceneObject().components())
     if (void* found = c->Type().CastToInterface(*c, IInteractor::StaticType())) {
       _interactor = static_cast<IInteractor*>(found);
-      _interactorComponent = c.get();
+      interactorComponent_ = c.get();
       break;
     }
 }
 
 bool InventoryManager::IsInteractable() const {
-  if (_interactor && _interactorComponent) return _interactor->IsInteractable();
-  return _allower.IsInteractable();
+  if (_interactor && interactorComponent_) return _interactor->IsInteractable();
+  return allower_.IsInteractable();
 }
 
 void InventoryManager::OnEnable() {

@@ -51,9 +51,9 @@ class InventoryManager : public engine::Behaviour {
 
   InventoryInvisible _inventoryInvisible;
   InventoryVisible _inventoryVisible;
-  engine::Ref<engine::Component> _interactorComponent;  // the component behind _interactor
+  engine::Ref<engine::Component> interactorComponent_;  // the component behind _interactor
   IInteractor* _interactor = nullptr;
-  InteractionAllower _allower;
+  InteractionAllower allower_;
 };
 
 }  // namespace Stackyard::Inventory

@@ -34,7 +34,7 @@ bool LevelGenerator::Generate(int level, int difficulty, int tileLength, engine:
   }
   _levelEntrance = levelEntrance;
   if (levelEntrance) {
-    _hiddenEntrances.push_back(levelEntrance);
+    hiddenEntrances_.push_back(levelEntrance);
     levelEntrance->SetActive(false);
   }
   Portal* back = engine::Instantiate(*_townPortal, tileStartingPoint + backPortalPoint, engine::Quaternion::Identity());
@@ -83,9 +83,9 @@ bool LevelGenerator::HasLevel() const {
 }
 
 void LevelGenerator::DestroyLevel() {
-  for (auto& entrance : _hiddenEntrances)
+  for (auto& entrance : hiddenEntrances_)
     if (engine::SceneObject* e = entrance.Get()) e->SetActive(true);
-  _hiddenEntrances.clear();
+  hiddenEntrances_.clear();
   for (auto& o : _instantiatedLevel)
     if (engine::SceneObject* object = o.Get()) engine::Destroy(object);
   _instantiatedLevel.clear();

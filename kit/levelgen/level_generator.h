@@ -53,7 +53,7 @@ class LevelGenerator : public engine::Asset {
   std::string Name() const { return path().empty() ? name() : path(); }
 
   engine::Ref<engine::SceneObject> _levelEntrance;
-  std::vector<engine::Ref<engine::SceneObject>> _hiddenEntrances;  // every one hidden since the last removal
+  std::vector<engine::Ref<engine::SceneObject>> hiddenEntrances_;  // every one hidden since the last removal
   std::vector<engine::Ref<engine::SceneObject>> _instantiatedLevel;
 };
 

@@ -7,13 +7,13 @@
 
 namespace Stackyard::Pickables {
 
-PickablePoolerSO* Pickable::Pool() const { return _pool.Get(); }
-void Pickable::SetPool(PickablePoolerSO* pool) { _pool = pool; }
+PickablePoolerSO* Pickable::Pool() const { return pool_.Get(); }
+void Pickable::SetPool(PickablePoolerSO* pool) { pool_ = pool; }
 
 int Pickable::GetSellValue() const { return _pickableData ? _pickableData->SellValue : 0; }
 
 void Pickable::ReleasePool() {
-  PickablePoolerSO* pool = _pool.Get();
+  PickablePoolerSO* pool = pool_.Get();
   if (!pool) {
     engine::Log::Error("Pickable " + sceneObject().name() +
                        " has no pool to return to (it was not made by a PickablePoolerSO)");

@@ -34,7 +34,7 @@ class Pickable : public engine::Component {
  private:
   engine::Ref<PickableData> _pickableData;
   engine::Vector3 _defaultLocalScale{1, 1, 1};
-  engine::Ref<PickablePoolerSO> _pool;
+  engine::Ref<PickablePoolerSO> pool_;
 };
 
 // Marks the template of a resource token, the small object that flies when a resource is spent.

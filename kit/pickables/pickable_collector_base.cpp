@@ -34,22 +34,22 @@ Pickable* PickableCollectorBase::GetPickable() {
 void PickableCollectorBase::OnTriggerEnter(engine::Collider& other) {
   auto* manager = other.sceneObject().GetComponent<InventoryManager>();
   if (!manager) return;
-  for (auto& [carrier, task] : _carrierTasks)
+  for (auto& [carrier, task] : carrierTasks_)
     if (carrier == manager) return;  // already served: one task per carrier
   // Recorded before the task's first part runs, so an exit caused inside it finds the record.
-  _carrierTasks.emplace_back(manager, engine::TaskHandle{});
-  size_t slot = _carrierTasks.size() - 1;
+  carrierTasks_.emplace_back(manager, engine::TaskHandle{});
+  size_t slot = carrierTasks_.size() - 1;
   engine::TaskHandle handle = StartTask(CollectFromPlayer(manager));
-  if (slot < _carrierTasks.size() && _carrierTasks[slot].first == manager) _carrierTasks[slot].second = handle;
+  if (slot < carrierTasks_.size() && carrierTasks_[slot].first == manager) carrierTasks_[slot].second = handle;
 }
 
 void PickableCollectorBase::OnTriggerExit(engine::Collider& other) {
   auto* manager = other.sceneObject().GetComponent<InventoryManager>();
   if (!manager) return;
-  for (size_t i = 0; i < _carrierTasks.size(); ++i)
-    if (_carrierTasks[i].first == manager) {
-      engine::TaskHandle handle = _carrierTasks[i].second;
-      _carrierTasks.erase(_carrierTasks.begin() + static_cast<std::ptrdiff_t>(i));
+  for (size_t i = 0; i < carrierTasks_.size(); ++i)
+    if (carrierTasks_[i].first == manager) {
+      engine::TaskHandle handle = carrierTasks_[i].second;
+      carrierTasks_.erase(carrierTasks_.begin() + static_cast<std::ptrdiff_t>(i));
       StopTask(handle);
       return;
     }
@@ -57,7 +57,7 @@ void PickableCollectorBase::OnTriggerExit(engine::Collider& other) {
 
 void PickableCollectorBase::OnDisable() {
   // Deactivation stops the tasks; the carriers inside are entered again when it comes back.
-  _carrierTasks.clear();
+  carrierTasks_.clear();
 }
 
 void PickableCollectorBase::OnDestroy() {

@@ -35,7 +35,7 @@ class PickableCollectorBase : public engine::Behaviour {
   // or none when there is none.
   Pickable* GetPickable();
   size_t SpawnedCount() const { return SpawnedPickables.size(); }
-  size_t CarriersInside() const { return _carrierTasks.size(); }
+  size_t CarriersInside() const { return carrierTasks_.size(); }
 
   Inventory::RowColumnHeight RowColumnHeight;
   float JumpDuration = 0.5f;  // seconds, 0.01 to 2: a jump into a grid slot
@@ -61,7 +61,7 @@ class PickableCollectorBase : public engine::Behaviour {
   std::vector<engine::Ref<Pickable>> SpawnedPickables;
 
  private:
-  std::vector<std::pair<engine::Ref<Inventory::InventoryManager>, engine::TaskHandle>> _carrierTasks;
+  std::vector<std::pair<engine::Ref<Inventory::InventoryManager>, engine::TaskHandle>> carrierTasks_;
 };
 
 }  // namespace Stackyard::Pickables

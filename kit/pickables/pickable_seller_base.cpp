@@ -25,7 +25,7 @@ void PickableSellerBase::ClampRanges() {
   _sellRate = std::clamp(_sellRate, 0.0f, 20.0f);
 }
 
-void PickableSellerBase::OnCreate() { _sellWait = _sellRate > 0 ? 1.0f / _sellRate : 0.0f; }
+void PickableSellerBase::OnCreate() { sellWait_ = _sellRate > 0 ? 1.0f / _sellRate : 0.0f; }
 
 void PickableSellerBase::OnTriggerEnter(engine::Collider& other) {
   auto* manager = other.sceneObject().GetComponent<InventoryManager>();
@@ -69,7 +69,7 @@ engine::Task PickableSellerBase::Sell(engine::Ref<InventoryManager> carrier) {
           if (self) self->OnJump(*held);
           else held->ReleasePool();  // the seller went away mid-jump: the pickable still goes home
         });
-    co_await engine::Wait::Seconds(_sellWait);
+    co_await engine::Wait::Seconds(sellWait_);
   }
 }
 

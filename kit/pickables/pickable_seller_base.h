@@ -39,7 +39,7 @@ class PickableSellerBase : public engine::Behaviour {
   engine::Task Sell(engine::Ref<Inventory::InventoryManager> carrier);
   void ClampRanges();
 
-  float _sellWait = 0.2f;  // 1 / _sellRate, worked out once at creation
+  float sellWait_ = 0.2f;  // 1 / _sellRate, worked out once at creation
   std::vector<std::pair<engine::Ref<Inventory::InventoryManager>, engine::TaskHandle>> _cor;
 };
 

@@ -20,34 +20,34 @@ void PickableSourceCollector::ClampTime() { _pickTime = std::clamp(_pickTime, 0.
 void PickableSourceCollector::OnTriggerEnter(engine::Collider& other) {
   auto* manager = other.sceneObject().GetComponent<InventoryManager>();
   if (!manager) return;
-  for (auto& m : _inside)
+  for (auto& m : inside_)
     if (m == manager) return;
-  _inside.push_back(manager);
-  if (!_served) ServeNext();
+  inside_.push_back(manager);
+  if (!served_) ServeNext();
 }
 
 void PickableSourceCollector::OnTriggerExit(engine::Collider& other) {
   auto* manager = other.sceneObject().GetComponent<InventoryManager>();
   if (!manager) return;
-  std::erase_if(_inside, [&](const engine::Ref<InventoryManager>& m) { return m == manager || !m; });
-  if (_served == manager) {
-    StopTask(_task);
-    _task = {};
-    _served = nullptr;
+  std::erase_if(inside_, [&](const engine::Ref<InventoryManager>& m) { return m == manager || !m; });
+  if (served_ == manager) {
+    StopTask(task_);
+    task_ = {};
+    served_ = nullptr;
     ServeNext();
   }
 }
 
 void PickableSourceCollector::ServeNext() {
-  if (_inside.empty() || !_pickableCollectorBase) return;
-  _served = _inside.front();
-  _task = StartTask(HandOver(_served, _pickableCollectorBase, _pickTime));
+  if (inside_.empty() || !_pickableCollectorBase) return;
+  served_ = inside_.front();
+  task_ = StartTask(HandOver(served_, _pickableCollectorBase, _pickTime));
 }
 
 void PickableSourceCollector::OnDisable() {
-  _inside.clear();
-  _served = nullptr;
-  _task = {};
+  inside_.clear();
+  served_ = nullptr;
+  task_ = {};
 }
 
 }  // namespace Stackyard::Pickables

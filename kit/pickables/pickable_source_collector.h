@@ -16,7 +16,7 @@ class PickableSourceCollector : public engine::Behaviour {
  public:
   static void Describe(engine::TypeBuilder<PickableSourceCollector>& t);
 
-  Inventory::InventoryManager* served() const { return _served.Get(); }
+  Inventory::InventoryManager* served() const { return served_.Get(); }
 
   engine::Ref<PickableCollectorBase> _pickableCollectorBase;
   float _pickTime = 0.15f;  // 0 to 2
@@ -30,9 +30,9 @@ class PickableSourceCollector : public engine::Behaviour {
   void ServeNext();
   void ClampTime();
 
-  std::vector<engine::Ref<Inventory::InventoryManager>> _inside;  // in the order they came
-  engine::Ref<Inventory::InventoryManager> _served;
-  engine::TaskHandle _task;
+  std::vector<engine::Ref<Inventory::InventoryManager>> inside_;  // in the order they came
+  engine::Ref<Inventory::InventoryManager> served_;
+  engine::TaskHandle task_;
 };
 
 }  // namespace Stackyard::Pickables

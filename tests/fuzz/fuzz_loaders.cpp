@@ -35,7 +35,7 @@
 #include "engine/core/recording.h"
 #include "engine/core/world.h"
 #include "engine/storage/json_file_store.h"
-#include "game/flow/save_game_manager.h"
+#include "game/shared/save_game_manager.h"
 #include "tests/fuzz/mutator.h"
 
 namespace fs = std::filesystem;

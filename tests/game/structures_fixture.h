@@ -14,7 +14,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
-#include "game/flow/level.h"
+#include "game/shared/level.h"
 #include "game/game.h"
 #include "game/structures/brick.h"
 #include "game/structures/structure.h"

@@ -1,0 +1,48 @@
+#pragma once
+// Box queries for a Box or a box collider (through its world box), over the engine's box
+// sweeps and overlaps; results as the engine gives them (physics_world.h).
+
+#include <span>
+#include <vector>
+
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_types.h"
+#include "foundation/base/math/box.h"
+
+namespace Kavel::Base {
+
+struct PhysicsHelper {
+  using Hit = engine::PhysicsHit;
+  using Triggers = engine::QueryTriggers;
+  static constexpr uint32_t ALL = engine::ALL_LAYERS;
+
+  static bool BoxCast(const Box& box, engine::Vector3 direction, Hit& hit, float maxDistance = 1e5f,
+                      uint32_t layerMask = ALL, Triggers triggers = Triggers::UseSettings);
+  static std::vector<Hit> BoxCastAll(const Box& box, engine::Vector3 direction, float maxDistance = 1e5f,
+                                     uint32_t layerMask = ALL, Triggers triggers = Triggers::UseSettings);
+  static size_t BoxCastNonAlloc(const Box& box, engine::Vector3 direction, std::span<Hit> results,
+                                float maxDistance = 1e5f, uint32_t layerMask = ALL,
+                                Triggers triggers = Triggers::UseSettings);
+  static bool CheckBox(const Box& box, uint32_t layerMask = ALL, Triggers triggers = Triggers::UseSettings);
+  static std::vector<engine::Collider*> OverlapBox(const Box& box, uint32_t layerMask = ALL,
+                                                   Triggers triggers = Triggers::UseSettings);
+  static size_t OverlapBoxNonAlloc(const Box& box, std::span<engine::Collider*> results, uint32_t layerMask = ALL,
+                                   Triggers triggers = Triggers::UseSettings);
+
+  static bool BoxCast(const engine::BoxCollider& c, engine::Vector3 direction, Hit& hit, float maxDistance = 1e5f,
+                      uint32_t layerMask = ALL, Triggers triggers = Triggers::UseSettings);
+  static std::vector<Hit> BoxCastAll(const engine::BoxCollider& c, engine::Vector3 direction,
+                                     float maxDistance = 1e5f, uint32_t layerMask = ALL,
+                                     Triggers triggers = Triggers::UseSettings);
+  static size_t BoxCastNonAlloc(const engine::BoxCollider& c, engine::Vector3 direction, std::span<Hit> results,
+                                float maxDistance = 1e5f, uint32_t layerMask = ALL,
+                                Triggers triggers = Triggers::UseSettings);
+  static bool CheckBox(const engine::BoxCollider& c, uint32_t layerMask = ALL,
+                       Triggers triggers = Triggers::UseSettings);
+  static std::vector<engine::Collider*> OverlapBox(const engine::BoxCollider& c, uint32_t layerMask = ALL,
+                                                   Triggers triggers = Triggers::UseSettings);
+  static size_t OverlapBoxNonAlloc(const engine::BoxCollider& c, std::span<engine::Collider*> results,
+                                   uint32_t layerMask = ALL, Triggers triggers = Triggers::UseSettings);
+};
+
+}  // namespace Kavel::Base

@@ -1,0 +1,164 @@
+// Real headless runs of the game killed at random instants while they play and save (SIGKILL,
+// or SIGTERM followed shortly by SIGKILL), each followed by a start that must read a valid
+// save: no unreadable save, no progress lost, no temporary file left after that start. The
+// save carries a large extra entry so that every write takes long enough to be hit.
+//   BRICKTOWN_KILL_ROUNDS=500 build/tests/apps/apps_tests --gtest_filter='KillTest.*'
+// runs the long loop.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/storage/json_file_store.h"
+#include "game/shared/save_game_manager.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Starts the game with `args`, its output going to `log`.
+pid_t Spawn(const std::vector<std::string>& args, const fs::path& log) {
+  std::vector<char*> argv;
+  std::string exe = BRICKTOWN_EXE;
+  argv.push_back(exe.data());
+  std::vector<std::string> copy = args;
+  for (auto& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+int Wait(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string ReadText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+TEST(KillTest, SavesSurviveKillsAtAnyInstant) {
+  const fs::path dir = fs::temp_directory_path() / ("bricktown-kill-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path save = dir / SaveGameManager::FILE_NAME;
+  {
+    nlohmann::json seed = {{"SaveData100", {{"level", 1}, {"coins", 0}}}, {"padding", std::string(4 << 20, 'x')}};
+    std::ofstream(save) << seed.dump();
+  }
+  const char* env = std::getenv("BRICKTOWN_KILL_ROUNDS");
+  const int rounds = env ? std::atoi(env) : 10;
+  std::mt19937 rng(12345);
+  int lastLevel = 1, unreadable = 0, lost = 0, leftovers = 0, graceful = 0, inWrite = 0;
+  long firstSave = 0;  // ms from start to the first finished level on disk
+  for (int round = 0; round < rounds; ++round) {
+    const fs::path log = dir / "run.log";
+    fs::remove(log);
+    pid_t pid = Spawn({"--headless", "--bot", "--seed", std::to_string(round + 1), "--data-dir", dir.string()}, log);
+    ASSERT_GT(pid, 0);
+    if (round == 0) {
+      // The first run is timed until it saves a finished level: the kills of the later ones
+      // fall around that, however fast this machine (or this build) runs the game.
+      auto start = std::chrono::steady_clock::now();
+      auto levelOnDisk = [&] {
+        auto entries = engine::JsonFileStore::ReadEntries(save);
+        std::vector<std::string> ignored;
+        return entries ? ReadSaveData100(entries->at("SaveData100"), ignored).level : 0;
+      };
+      while (levelOnDisk() < 2 && std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      firstSave = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    } else {
+      std::this_thread::sleep_for(
+          std::chrono::milliseconds(std::uniform_int_distribution<long>(firstSave / 2, firstSave * 3)(rng)));
+    }
+    if (round % 2 == 0) {
+      kill(pid, SIGKILL);
+    } else {
+      kill(pid, SIGTERM);  // the quit writes the save: the kill lands in or around that write
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 40)(rng)));
+      kill(pid, SIGKILL);
+    }
+    if (Wait(pid) == 0) ++graceful;
+    if (fs::exists(dir / (std::string(SaveGameManager::FILE_NAME) + ".writing"))) ++inWrite;  // killed mid-write
+
+    // Whatever the instant, the file is the last complete write.
+    std::string problem;
+    auto entries = engine::JsonFileStore::ReadEntries(save, &problem);
+    if (!entries) {
+      ++unreadable;
+      ADD_FAILURE() << "round " << round << ": the save cannot be read: " << problem;
+      break;
+    }
+    std::vector<std::string> problems;
+    SaveData100 record = ReadSaveData100(entries->at("SaveData100"), problems);
+    EXPECT_TRUE(problems.empty()) << "round " << round;
+    if (record.level < lastLevel) {
+      ++lost;
+      ADD_FAILURE() << "round " << round << ": level " << record.level << " after " << lastLevel;
+    }
+
+    // The next start reads it, removes what a killed write left and plays on from there.
+    fs::remove(log);
+    pid_t next = Spawn({"--headless", "--frames", "1", "--data-dir", dir.string()}, log);
+    ASSERT_GT(next, 0);
+    EXPECT_EQ(Wait(next), 0) << ReadText(log);
+    EXPECT_EQ(ReadText(log).find("unreadable"), std::string::npos) << ReadText(log);
+    for (auto& e : fs::directory_iterator(dir)) {
+      std::string name = e.path().filename().string();
+      if (name.ends_with(".writing") || name.find(".unreadable") != std::string::npos) {
+        ++leftovers;
+        ADD_FAILURE() << "round " << round << ": " << name << " is left after the next start";
+      }
+    }
+    auto after = engine::JsonFileStore::ReadEntries(save, &problem);
+    ASSERT_TRUE(after) << problem;
+    EXPECT_EQ(after->at("padding").get_ref<const std::string&>().size(), size_t{4 << 20}) << "other entries kept";
+    lastLevel = std::max(lastLevel, ReadSaveData100(after->at("SaveData100"), problems).level);
+  }
+  std::printf("kill test: %d rounds (first level saved after %ld ms; %d killed in the middle of a write, %d ended "
+              "by their SIGTERM before the SIGKILL): %d unreadable, %d lost, %d leftovers; level %d reached\n",
+              rounds, firstSave, inWrite, graceful, unreadable, lost, leftovers, lastLevel);
+  EXPECT_GT(lastLevel, 1) << "the first run saved no finished level within 30 s";
+  fs::remove_all(dir);
+}
+
+// SIGTERM alone is a quit: the frame ends, the save is written and the run ends normally.
+TEST(KillTest, SigtermQuitsAndSaves) {
+  const fs::path dir = fs::temp_directory_path() / ("bricktown-term-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path log = dir / "run.log";
+  pid_t pid = Spawn({"--headless", "--bot", "--seed", "1", "--data-dir", dir.string()}, log);
+  ASSERT_GT(pid, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Wait(pid), 0) << ReadText(log);
+  EXPECT_NE(ReadText(log).find("level="), std::string::npos) << ReadText(log);
+  EXPECT_TRUE(engine::JsonFileStore::ReadEntries(dir / SaveGameManager::FILE_NAME));
+  fs::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// The kit showcase run as the command line starts it, for its save: the bot reaches an unlock
+// from a fresh data folder, "gamedata.json" then holds exactly one object of "keys" and "values"
+// with the money it ended with, and the next run starts from that money.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/apps/kit_demo_run.h"
+
+namespace bricktown {
+namespace {
+
+namespace fs = std::filesystem;
+
+class KitDemoSaveRun : public apptest::KitDemoRunTest {
+ protected:
+  KitDemoSaveRun() : KitDemoRunTest(1) {}
+  // The summary line of a run that must succeed.
+  std::string Run(std::vector<std::string> args) {
+    apptest::Outcome r = Start(std::move(args));
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
+  }
+  static int Money(const std::string& summary) {
+    std::smatch m;
+    EXPECT_TRUE(std::regex_search(summary, m, std::regex("money=(-?[0-9]+) unlocks=([0-9]+) excursions=[0-9]+ frames=")))
+        << summary;
+    return m.empty() ? -1 : std::stoi(m[1]);
+  }
+};
+
+TEST_F(KitDemoSaveRun, TheBotsMoneyIsSavedInTheFilesShapeAndTheNextRunStartsFromIt) {
+  std::string first = Run({"--bot", "--until-unlocks", "1"});
+  EXPECT_NE(first.find(" unlocks=1 "), std::string::npos) << first;
+  const int money = Money(first);
+
+  const std::string text = Saved();
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.find_first_of(" \n"), std::string::npos) << "written without spaces or line breaks: " << text;
+  auto j = nlohmann::ordered_json::parse(text);
+  ASSERT_TRUE(j.is_object());
+  ASSERT_EQ(j.size(), 2u) << text;
+  EXPECT_EQ(j.begin().key(), "keys");
+  EXPECT_EQ(std::next(j.begin()).key(), "values");
+  ASSERT_EQ(j["keys"].size(), j["values"].size());
+  ASSERT_GE(j["keys"].size(), 1u);
+  for (auto& k : j["keys"]) EXPECT_TRUE(k.is_string());
+  bool moneyFound = false;
+  for (auto& v : j["values"]) {
+    ASSERT_TRUE(v.is_number_integer());
+    moneyFound = moneyFound || v.get<int>() == money;
+  }
+  EXPECT_TRUE(moneyFound) << "the money " << money << " is among the saved values: " << text;
+
+  // The next run, untouched, ends with the money it restored (nothing earns without the bot).
+  std::string second = Run({"--frames", "30"});
+  EXPECT_EQ(Money(second), money) << second;
+}
+
+// The showcase's money identifier, as its asset file gives it.
+std::string MoneyGuid() {
+  fs::path file = fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "content" / "kit_demo" /
+                  "variables" / "money.asset.json";
+  return nlohmann::json::parse(std::ifstream(file))["_guid"].get<std::string>();
+}
+
+TEST_F(KitDemoSaveRun, HandWrittenAndUnreadableFilesStartTheShowcaseAsTheyShould) {
+  const std::string money = MoneyGuid();
+  struct Case {
+    std::string file;
+    int money;
+    bool keptAside;
+  } cases[] = {
+      // three keys, two values: the pairs that exist are restored
+      {R"({"keys":[")" + money + R"(","kitdemo-unlocks-8a40f3","extra"],"values":[42,3]})", 42, false},
+      // an identifier the showcase does not know is ignored
+      {R"({"keys":["somebody-else",")" + money + R"("],"values":[5,77]})", 77, false},
+      // not the file's shape: kept aside, the run starts from the initial money
+      {R"({"keys":[")" + money + R"("],"values":[77)", 0, true},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "gamedata.json", std::ios::binary) << c.file;
+    EXPECT_EQ(Money(Run({"--frames", "10"})), c.money);
+    EXPECT_EQ(fs::exists(dir / "gamedata.json.unreadable"), c.keptAside);
+    const std::string saved = Saved();
+    EXPECT_EQ(saved.find("somebody-else"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\"" + money + "\""), std::string::npos) << saved;
+  }
+}
+
+}  // namespace
+}  // namespace bricktown

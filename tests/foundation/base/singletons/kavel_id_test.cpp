@@ -1,0 +1,145 @@
+// Typed text ids: equality, ordering, hashing, emptiness, and "no id" through optional/pointers.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <unordered_set>
+
+#include "foundation/base/singletons/kavel_id.h"
+
+namespace Kavel::Base {
+namespace {
+
+struct ItemTag;
+struct LevelTag;
+struct ItemId : KavelId<ItemTag> {
+  using KavelId::KavelId;
+};
+using LevelId = KavelId<LevelTag>;
+
+// A family that refines equality: ids differing only in letter case are the same.
+struct LooseTag;
+struct LooseId : KavelId<LooseTag> {
+  using KavelId::KavelId;
+  bool Equals(const KavelId& other) const override {
+    std::string a = ToString(), b = other.ToString();
+    for (auto& c : a) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (auto& c : b) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return a == b;
+  }
+};
+
+static_assert(!std::is_convertible_v<LevelId, KavelId<ItemTag>>, "families do not mix");
+static_assert(!std::equality_comparable_with<ItemId, LevelId>);
+
+TEST(KavelIdTest, EqualityIsOrdinalAndHashesFollowTheText) {
+  const ItemId a("sword"), b(std::string("sword")), upper("Sword");
+  EXPECT_TRUE(a == b);
+  EXPECT_EQ(std::hash<ItemId>{}(a), std::hash<ItemId>{}(b));
+  EXPECT_TRUE(a != upper);
+  EXPECT_FALSE(a.Equals(upper));
+  EXPECT_TRUE(ItemId(std::nullopt) == ItemId(std::nullopt));
+  EXPECT_FALSE(ItemId(std::nullopt) == ItemId(""));
+
+  std::unordered_set<ItemId> set{a, upper, ItemId("shield")};
+  EXPECT_EQ(set.size(), 3u);
+  EXPECT_EQ(set.count(ItemId("sword")), 1u);
+  std::unordered_set<LevelId> levels{LevelId("1"), LevelId("1")};
+  EXPECT_EQ(levels.size(), 1u);
+
+  // Equality through the virtual Equals, so a derived family's rule is used by ==.
+  EXPECT_TRUE(LooseId("Forest") == LooseId("forest"));
+}
+
+TEST(KavelIdTest, NoneIsAnEmptyOptionalOrANullPointer) {
+  std::optional<ItemId> none, id = ItemId("key"), same = ItemId("key");
+  EXPECT_TRUE(none == std::nullopt);
+  EXPECT_FALSE(id == none);
+  EXPECT_FALSE(none == id);
+  EXPECT_TRUE(id == same);
+  EXPECT_TRUE(std::optional<ItemId>() == none);
+
+  const ItemId key("key");
+  EXPECT_TRUE(KavelId<ItemTag>::Equals(nullptr, nullptr));
+  EXPECT_FALSE(KavelId<ItemTag>::Equals(&key, nullptr));
+  EXPECT_FALSE(KavelId<ItemTag>::Equals(nullptr, &key));
+  EXPECT_TRUE(KavelId<ItemTag>::Equals(&key, &*id));
+}
+
+TEST(KavelIdTest, EmptinessCoversNullNoneAndTheEmptyText) {
+  const ItemId text("a"), empty, null(std::nullopt), nullChars(static_cast<const char*>(nullptr));
+  EXPECT_EQ(empty.Id(), std::optional<std::string>(""));
+  EXPECT_FALSE(null.Id().has_value());
+  EXPECT_FALSE(nullChars.Id().has_value());
+  EXPECT_FALSE(text.IsEmpty());
+  EXPECT_TRUE(empty.IsEmpty());
+  EXPECT_TRUE(null.IsEmpty());
+
+  EXPECT_TRUE(KavelId<ItemTag>::IsNullOrEmpty(static_cast<const KavelId<ItemTag>*>(nullptr)));
+  EXPECT_TRUE(KavelId<ItemTag>::IsNullOrEmpty(&empty));
+  EXPECT_TRUE(KavelId<ItemTag>::IsNullOrEmpty(&null));
+  EXPECT_FALSE(KavelId<ItemTag>::IsNullOrEmpty(&text));
+  EXPECT_TRUE(KavelId<ItemTag>::IsNullOrEmpty(std::optional<ItemId>()));
+  EXPECT_FALSE(KavelId<ItemTag>::IsNullOrEmpty(std::optional<ItemId>(text)));
+
+  EXPECT_EQ(null.ToString(), "");
+  EXPECT_EQ(static_cast<std::string>(text), "a");
+  EXPECT_EQ(text.ToString(), "a");
+}
+
+TEST(KavelIdTest, EmptyAndCreateMakeTheDerivedType) {
+  const ItemId e = KavelId<ItemTag>::Empty<ItemId>();
+  EXPECT_EQ(e.Id(), std::optional<std::string>(""));
+  const ItemId c = KavelId<ItemTag>::Create<ItemId>("lamp");
+  EXPECT_EQ(c.ToString(), "lamp");
+  EXPECT_FALSE(KavelId<ItemTag>::Create<ItemId>(std::nullopt).Id().has_value());
+  const ItemId copy(c);
+  EXPECT_TRUE(copy == c);
+}
+
+TEST(KavelIdTest, CompareToOrdersByTextWithNullFirst) {
+  const std::tuple<std::optional<std::string>, std::optional<std::string>, int> cases[] = {
+      {"apple", "banana", -1},
+      {"banana", "apple", 1},
+      {"same", "same", 0},
+      {"", "a", -1},
+      {std::nullopt, "", -1},
+      {"", std::nullopt, 1},
+      {std::nullopt, std::nullopt, 0},
+      {"B", "a", -1},  // byte order in the "C" locale
+  };
+  for (const auto& [a, b, sign] : cases) {
+    const int result = ItemId(a).CompareTo(ItemId(b));
+    EXPECT_EQ((result > 0) - (result < 0), sign)
+        << a.value_or("<null>") << " vs " << b.value_or("<null>");
+  }
+  std::map<ItemId, int> ordered{{ItemId("c"), 3}, {ItemId("a"), 1}, {ItemId("b"), 2}};
+  EXPECT_EQ(ordered.begin()->second, 1);
+}
+
+// Reads single values; the content loader supplies the real context.
+struct ValueContext : engine::LoadContext {
+  [[noreturn]] void Fail(const std::string& reason) override { throw engine::ContentError(reason); }
+  void PushPath(std::string) override {}
+  void PopPath() override {}
+  engine::Object* LoadByPath(const std::string&, const engine::TypeInfo&) override {
+    return nullptr;
+  }
+  void ResolveLater(std::string, std::string, const engine::TypeInfo&,
+                    std::function<void(engine::Object*)>) override {}
+};
+
+TEST(KavelIdTest, ContentWritesAnIdAsItsTextOrNull) {
+  ValueContext ctx;
+  ItemId id;
+  engine::LoadValue(engine::Json("torch"), id, ctx);
+  EXPECT_EQ(id.ToString(), "torch");
+  engine::LoadValue(engine::Json(nullptr), id, ctx);
+  EXPECT_FALSE(id.Id().has_value());
+  EXPECT_THROW(engine::LoadValue(engine::Json(3), id, ctx), engine::ContentError);
+}
+
+}  // namespace
+}  // namespace Kavel::Base
