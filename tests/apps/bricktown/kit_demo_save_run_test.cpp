@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/apps/kit_demo_run.h"
+#include "tests/apps/bricktown/kit_demo_run.h"
 
 namespace bricktown {
 namespace {
