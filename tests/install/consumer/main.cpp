@@ -5,7 +5,7 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
-#include "foundation/base/follow.h"
+#include "foundation/base/camera/follow.h"
 #include "foundation/foundation.h"
 #include "kit/helpers/interactable_tweener.h"
 #include "kit/kit.h"
