@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/tween/detail/tween_record.h"
 #include "engine/tween/tween_engine.h"
 
 namespace engine {
@@ -213,8 +214,8 @@ namespace {
 Tween Transformed(TweenKind kind, Transform& t, Vector4 input, float duration, int count = 0,
                   float param = 0, uint16_t flags = 0) {
   TweenEngine& e = Engine();
-  Tween tw = e.Create(kind, duration, t.handle(), true);
-  TweenRecord& r = *e.RecordOf(tw);
+  Tween tw = TweenAccess::Create(e, kind, duration, t.handle(), true);
+  TweenRecord& r = *TweenAccess::RecordOf(e, tw);
   r.input = input;
   r.count = count;
   r.param = param;
@@ -224,9 +225,9 @@ Tween Transformed(TweenKind kind, Transform& t, Vector4 input, float duration, i
 
 Tween Valued(TweenKind kind, Vector4 input, float duration, TweenRecord*& record, TweenExtras*& extras) {
   TweenEngine& e = Engine();
-  Tween tw = e.Create(kind, duration, {}, false);
-  record = e.RecordOf(tw);
-  extras = e.ExtrasOf(tw);
+  Tween tw = TweenAccess::Create(e, kind, duration, {}, false);
+  record = TweenAccess::RecordOf(e, tw);
+  extras = TweenAccess::ExtrasOf(e, tw);
   record->input = input;
   return tw;
 }
@@ -288,7 +289,7 @@ Tween Float(std::function<float()> get, FloatSetter set, float to, float duratio
   TweenExtras* x;
   Tween tw = Valued(TweenKind::Float, {to, 0, 0, 0}, duration, r, x);
   x->getFloat = std::move(get);
-  *Engine().FloatSetterOf(tw) = std::move(set);
+  *TweenAccess::FloatSetterOf(Engine(), tw) = std::move(set);
   return tw;
 }
 Tween Float(float from, float to, float duration, FloatSetter set) {
@@ -297,7 +298,7 @@ Tween Float(float from, float to, float duration, FloatSetter set) {
   Tween tw = Valued(TweenKind::Float, {to, 0, 0, 0}, duration, r, x);
   r->start.x = from;
   r->flags |= f::HasFrom;
-  *Engine().FloatSetterOf(tw) = std::move(set);
+  *TweenAccess::FloatSetterOf(Engine(), tw) = std::move(set);
   return tw;
 }
 Tween Float(float* value, float to, float duration) {
@@ -313,7 +314,7 @@ Tween Float(float* value, float to, float duration) {
 }
 Tween Float(float from, float to, float duration, float* value) {
   Tween tw = Float(value, to, duration);
-  if (TweenRecord* r = Engine().RecordOf(tw)) {
+  if (TweenRecord* r = TweenAccess::RecordOf(Engine(), tw)) {
     r->start.x = from;
     r->flags |= f::HasFrom;
   }
@@ -373,9 +374,9 @@ Sequence NewSequence() { return Engine().CreateSequence(); }
 
 Tween After(float seconds, std::function<void()> call) {
   TweenEngine& e = Engine();
-  Tween tw = e.Create(TweenKind::Call, 0, {}, false);
-  e.RecordOf(tw)->delay = seconds > 0 ? seconds : 0;
-  e.ExtrasOf(tw)->call = std::move(call);
+  Tween tw = TweenAccess::Create(e, TweenKind::Call, 0, {}, false);
+  TweenAccess::RecordOf(e, tw)->delay = seconds > 0 ? seconds : 0;
+  TweenAccess::ExtrasOf(e, tw)->call = std::move(call);
   return tw;
 }
 
