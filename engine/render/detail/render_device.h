@@ -1,6 +1,8 @@
 #pragma once
 // Private to engine/render: the GL programs, buffers and the GPU copies of meshes and pictures.
 // Made on the first drawn frame, released with the render system while the context is current.
+// Meshes, textures and the off-screen maps are in render_device.cpp; the draw lists' picture
+// arrays and batched calls in render_device_lists.cpp.
 
 #include <map>
 #include <memory>
@@ -10,10 +12,13 @@
 #include "engine/math/color.h"
 #include "engine/math/matrix4x4.h"
 #include "engine/render/draw_list.h"
-#include "engine/render/gl.h"
+#include "engine/render/detail/gl.h"
 #include "engine/render/mesh.h"
 
 namespace engine {
+
+// The key of an object's GPU copies.
+inline uint64_t HandleKey(ObjectHandle h) { return (static_cast<uint64_t>(h.generation) << 32) | h.index; }
 
 struct MeshInstance {
   float model[16];
