@@ -128,6 +128,31 @@ void RenderDevice::DrawLists(const engine::DrawList& list, const Matrix4x4& matr
   glUniformMatrix4fv(Uniform(batchProgram, "uOverlayMatrix"), 1, GL_FALSE, overlayMatrix.m);
   glUniform1i(Uniform(batchProgram, "uPictures0"), 2);
   glUniform1i(Uniform(batchProgram, "uPictures1"), 3);
+  UploadVertices(list, parts[1], vertexCount);
+
+  // A call samples up to two arrays; the runs of commands are gathered until a third array is
+  // needed or a picture finds no free layer, and then drawn.
+  PendingCall call;
+  ++callSerial_;
+  for (int part = 0; part < 2; ++part) {
+    if (!parts[part]) continue;
+    const size_t base = part ? firstOverlayVertex : 0;
+    const float overlayFlag = part ? 1.0f : 0.0f;
+    for (const auto& cmd : parts[part]->commands()) {
+      const size_t first = base + cmd.first;
+      const float page = PageOf(call, cmd.texture, first);
+      std::fill_n(pages_.begin() + static_cast<std::ptrdiff_t>(first), cmd.count,
+                  VertexPage{page, overlayFlag});
+    }
+  }
+  Flush(call, vertexCount);
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(0);
+}
+
+void RenderDevice::UploadVertices(const engine::DrawList& list, const engine::DrawList* overlay,
+                                  size_t vertexCount) {
+  const size_t firstOverlayVertex = list.vertices().size();
   glBindVertexArray(batchVao_);
   glBindBuffer(GL_ARRAY_BUFFER, batchVbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(DrawVertex)), nullptr,
@@ -135,76 +160,60 @@ void RenderDevice::DrawLists(const engine::DrawList& list, const Matrix4x4& matr
   glBufferSubData(GL_ARRAY_BUFFER, 0,
                   static_cast<GLsizeiptr>(firstOverlayVertex * sizeof(DrawVertex)),
                   list.vertices().data());
-  if (parts[1])
+  if (overlay)
     glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(firstOverlayVertex * sizeof(DrawVertex)),
-                    static_cast<GLsizeiptr>(parts[1]->vertices().size() * sizeof(DrawVertex)),
-                    parts[1]->vertices().data());
+                    static_cast<GLsizeiptr>(overlay->vertices().size() * sizeof(DrawVertex)),
+                    overlay->vertices().data());
   glBindBuffer(GL_ARRAY_BUFFER, pageVbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(VertexPage)), nullptr,
                GL_STREAM_DRAW);
   pages_.resize(vertexCount);
+}
 
-  // A call samples up to two arrays; the runs of commands are gathered until a third array is
-  // needed or a picture finds no free layer, and then drawn.
-  PictureArray* bound[2] = {nullptr, nullptr};
-  size_t start = 0;
-  ++callSerial_;
-  auto draw = [&](size_t end) {
-    if (end <= start) return;
-    glBindBuffer(GL_ARRAY_BUFFER, pageVbo_);
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(start * sizeof(VertexPage)),
-                    static_cast<GLsizeiptr>((end - start) * sizeof(VertexPage)),
-                    pages_.data() + start);
-    for (int slot = 0; slot < 2; ++slot) {
-      glActiveTexture(GL_TEXTURE2 + slot);
-      PictureArray* a = bound[slot];
-      glBindTexture(GL_TEXTURE_2D_ARRAY, a ? a->id : blankArray_);
-      if (a && a->mipmapsStale) {
-        glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
-        a->mipmapsStale = false;
-      }
-    }
-    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(start), static_cast<GLsizei>(end - start));
-    ++drawCalls;
-    start = end;
-    bound[0] = bound[1] = nullptr;
-    ++callSerial_;
-  };
-  for (int part = 0; part < 2; ++part) {
-    if (!parts[part]) continue;
-    const size_t base = part ? firstOverlayVertex : 0;
-    const float overlayFlag = part ? 1.0f : 0.0f;
-    for (const auto& cmd : parts[part]->commands()) {
-      const size_t first = base + cmd.first;
-      float page = -1;
-      const Image* image = cmd.texture.image;
-      if (image && !image->empty()) {
-        PictureArray& array = ArrayFor(image->width, image->height);
-        int slot = &array == bound[0]   ? 0
-                   : &array == bound[1] ? 1
-                   : !bound[0]          ? 0
-                   : !bound[1]          ? 1
-                                        : -1;
-        if (slot < 0) {
-          draw(first);
-          slot = 0;
-        }
-        int layer = Place(array, cmd.texture);
-        if (layer < 0) {
-          draw(first);
-          slot = 0;
-          layer = Place(array, cmd.texture);
-        }
-        bound[slot] = &array;
-        page = static_cast<float>(slot) * PAGE_SLOT + static_cast<float>(layer);
-      }
-      std::fill_n(pages_.begin() + static_cast<std::ptrdiff_t>(first), cmd.count,
-                  VertexPage{page, overlayFlag});
+float RenderDevice::PageOf(PendingCall& call, const TextureSource& texture, size_t first) {
+  const Image* image = texture.image;
+  if (!image || image->empty()) return -1;
+  PictureArray& array = ArrayFor(image->width, image->height);
+  int slot = &array == call.bound[0]   ? 0
+             : &array == call.bound[1] ? 1
+             : !call.bound[0]          ? 0
+             : !call.bound[1]          ? 1
+                                       : -1;
+  if (slot < 0) {
+    Flush(call, first);
+    slot = 0;
+  }
+  int layer = Place(array, texture);
+  if (layer < 0) {
+    Flush(call, first);
+    slot = 0;
+    layer = Place(array, texture);
+  }
+  call.bound[slot] = &array;
+  return static_cast<float>(slot) * PAGE_SLOT + static_cast<float>(layer);
+}
+
+void RenderDevice::Flush(PendingCall& call, size_t end) {
+  if (end <= call.start) return;
+  const size_t start = call.start;
+  glBindBuffer(GL_ARRAY_BUFFER, pageVbo_);
+  glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(start * sizeof(VertexPage)),
+                  static_cast<GLsizeiptr>((end - start) * sizeof(VertexPage)),
+                  pages_.data() + start);
+  for (int slot = 0; slot < 2; ++slot) {
+    glActiveTexture(GL_TEXTURE2 + slot);
+    PictureArray* a = call.bound[slot];
+    glBindTexture(GL_TEXTURE_2D_ARRAY, a ? a->id : blankArray_);
+    if (a && a->mipmapsStale) {
+      glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+      a->mipmapsStale = false;
     }
   }
-  draw(vertexCount);
-  glActiveTexture(GL_TEXTURE0);
-  glBindVertexArray(0);
+  glDrawArrays(GL_TRIANGLES, static_cast<GLint>(start), static_cast<GLsizei>(end - start));
+  ++drawCalls;
+  call.start = end;
+  call.bound[0] = call.bound[1] = nullptr;
+  ++callSerial_;
 }
 
 }  // namespace engine

@@ -21,6 +21,58 @@
 #include "engine/render/text_renderer.h"
 
 namespace engine {
+namespace {
+
+std::unique_ptr<RenderDevice> StartDevice() {
+  try {
+    return std::make_unique<RenderDevice>();
+  } catch (const std::exception& e) {
+    Log::Error(std::string("the renderer cannot start: ") + e.what());
+    return nullptr;
+  }
+}
+
+// The cameras a frame draws: `only`, or every live one in depth order.
+std::vector<Camera*> CamerasToDraw(World& world, Camera* only) {
+  std::vector<Camera*> cameras;
+  if (only) {
+    cameras.push_back(only);
+    return cameras;
+  }
+  for (Camera* c : world.FindAll<Camera>())
+    if (c->IsLive()) cameras.push_back(c);
+  std::stable_sort(cameras.begin(), cameras.end(),
+                   [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  return cameras;
+}
+
+void ClearScreen(Color background) {
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(background.r, background.g, background.b, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+// Every overlay's drawing into `list`, lower orders first.
+void FillOverlays(std::vector<OverlayDrawer*> overlays, DrawList& list, Vector2 size) {
+  std::stable_sort(overlays.begin(), overlays.end(), [](OverlayDrawer* a, OverlayDrawer* b) {
+    return a->overlayOrder() < b->overlayOrder();
+  });
+  for (OverlayDrawer* o : overlays) o->DrawOverlay(list, size);
+}
+
+// The overlays' list over the whole screen, after the cameras; returns the calls it took.
+int DrawOverlays(RenderDevice& d, const DrawList& list, const Matrix4x4& screen, Vector2 size) {
+  glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  const int before = d.drawCalls;
+  d.DrawList(list, screen);
+  return d.drawCalls - before;
+}
+
+}  // namespace
 RenderSystem::RenderSystem() = default;
 
 RenderSystem::~RenderSystem() {
@@ -105,14 +157,9 @@ Image RenderSystem::Capture(int width, int height, PixelFormat format, Camera* o
 
 void RenderSystem::DrawFrame(Vector2 size, Camera* only) {
   if (deviceFailed_ || !world_ || size.x < 1 || size.y < 1) return;
-  if (!device_) {
-    try {
-      device_ = std::make_unique<RenderDevice>();
-    } catch (const std::exception& e) {
-      Log::Error(std::string("the renderer cannot start: ") + e.what());
-      deviceFailed_ = true;
-      return;
-    }
+  if (!device_ && !(device_ = StartDevice())) {
+    deviceFailed_ = true;
+    return;
   }
   device_->drawCalls = 0;
   device_->pictureLayerLimit = pictureLayerLimit;
@@ -121,48 +168,20 @@ void RenderSystem::DrawFrame(Vector2 size, Camera* only) {
   const Vector2 savedSize = input.screenSize();
   input.SetScreenSize(size);  // cameras take their aspect and pixel rectangle from it
 
-  std::vector<Camera*> cameras;
-  if (only) {
-    cameras.push_back(only);
-  } else {
-    for (Camera* c : world_->FindAll<Camera>())
-      if (c->IsLive()) cameras.push_back(c);
-    std::stable_sort(cameras.begin(), cameras.end(),
-                     [](Camera* a, Camera* b) { return a->depth < b->depth; });
-  }
+  const std::vector<Camera*> cameras = CamerasToDraw(*world_, only);
   glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
-  if (cameras.empty()) {
-    glDisable(GL_SCISSOR_TEST);
-    glClearColor(emptyBackground.r, emptyBackground.g, emptyBackground.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  }
+  if (cameras.empty()) ClearScreen(emptyBackground);
   // All overlays go in one list, in their order. The last camera draws it with its own sprites
   // and texts when nothing comes between them; else it is drawn after the cameras.
   overlayList_.Clear();
-  if (!only && !overlays_.empty()) {
-    auto overlays = overlays_;
-    std::stable_sort(overlays.begin(), overlays.end(), [](OverlayDrawer* a, OverlayDrawer* b) {
-      return a->overlayOrder() < b->overlayOrder();
-    });
-    for (OverlayDrawer* o : overlays) o->DrawOverlay(overlayList_, size);
-  }
+  if (!only) FillOverlays(overlays_, overlayList_, size);
   const Matrix4x4 screen = Matrix4x4::Ortho(0, size.x, 0, size.y, -1, 1);
   bool overlaysDrawn = overlayList_.empty();
   for (size_t i = 0; i < cameras.size(); ++i)
     overlaysDrawn |= DrawCamera(*cameras[i], size,
                                 i + 1 == cameras.size() && !overlaysDrawn ? &screen : nullptr);
   stats_.cameras = static_cast<int>(cameras.size());
-
-  if (!overlaysDrawn) {
-    glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    const int before = device_->drawCalls;
-    device_->DrawList(overlayList_, screen);
-    stats_.overlayDrawCalls = device_->drawCalls - before;
-  }
+  if (!overlaysDrawn) stats_.overlayDrawCalls = DrawOverlays(*device_, overlayList_, screen, size);
   input.SetScreenSize(savedSize);
   stats_.drawCalls = device_->drawCalls;
 }
