@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/core/log.h"
-#include "engine/render/gl.h"
+#include "engine/render/detail/gl.h"
 #include "engine/render/graphics.h"
 
 namespace engine {

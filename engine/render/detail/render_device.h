@@ -1,6 +1,8 @@
 #pragma once
 // Private to engine/render: the GL programs, buffers and the GPU copies of meshes and pictures.
 // Made on the first drawn frame, released with the render system while the context is current.
+// Meshes, textures and the off-screen maps are in render_device.cpp; the draw lists' picture
+// arrays and batched calls in render_device_lists.cpp.
 
 #include <map>
 #include <memory>
@@ -10,10 +12,15 @@
 #include "engine/math/color.h"
 #include "engine/math/matrix4x4.h"
 #include "engine/render/draw_list.h"
-#include "engine/render/gl.h"
+#include "engine/render/detail/gl.h"
 #include "engine/render/mesh.h"
 
 namespace engine {
+
+// The key of an object's GPU copies.
+inline uint64_t HandleKey(ObjectHandle h) {
+  return (static_cast<uint64_t>(h.generation) << 32) | h.index;
+}
 
 struct MeshInstance {
   float model[16];
@@ -92,6 +99,19 @@ class RenderDevice {
   int Place(PictureArray& array, const TextureSource& source);
   void Resize(PictureArray& array, int capacity);
   int LayerLimit(const PictureArray& array) const;
+  // The draw call being gathered: the arrays it samples (two at most) from its first vertex on.
+  struct PendingCall {
+    PictureArray* bound[2] = {nullptr, nullptr};
+    size_t start = 0;
+  };
+  // Uploads the vertices of `list`, then those of `overlay` (when there is one), and makes room
+  // for their pages.
+  void UploadVertices(const engine::DrawList& list, const engine::DrawList* overlay,
+                      size_t vertexCount);
+  // The page (array slot and layer) a command starting at vertex `first` samples, or -1 for
+  // plain white; draws the pending call first when the picture cannot join it.
+  float PageOf(PendingCall& call, const TextureSource& texture, size_t first);
+  void Flush(PendingCall& call, size_t end);  // draws the pending call up to vertex `end`
   std::vector<std::unique_ptr<PictureArray>> arrays_;
   GLuint blankArray_ = 0;  // bound where a draw call needs no second array
   GLuint pageVbo_ = 0;

@@ -1,7 +1,8 @@
 #pragma once
-// The tween engine's record of one tween (internal). Hot fields, read every frame, sit in
-// TweenRecord; callbacks and other rarely touched data sit in TweenExtras, kept in a parallel
-// pool so the frame's walk over the records stays compact.
+// The tween engine's record of one tween, private to engine/tween. Hot fields, read every frame,
+// sit in TweenRecord; callbacks and other rarely touched data sit in TweenExtras, kept in a
+// parallel pool so the frame's walk over the records stays compact. Also here: the engine's
+// inline record look-ups and the narrow door the creation shortcuts use (TweenAccess).
 
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "engine/math/vector4.h"
 #include "engine/tween/ease.h"
 #include "engine/tween/tween.h"
+#include "engine/tween/tween_engine.h"
 
 namespace engine {
 
@@ -36,6 +38,9 @@ constexpr uint16_t HasFrom = 1 << 10;      // value tween with an explicit start
 constexpr uint16_t FadeOut = 1 << 11;
 constexpr uint16_t HasCallbacks = 1 << 12; // some callback is set
 constexpr uint16_t EulerPath = 1 << 13;    // rotation blended through Euler angles
+// The engine's own bookkeeping: listed in the top-level walk, back in the pool.
+constexpr uint16_t Listed = 1 << 14;
+constexpr uint16_t Free = 1 << 15;
 }  // namespace tween_flags
 
 // The first 64 bytes are all a started value tween needs each frame.
@@ -117,6 +122,37 @@ struct TweenExtras {
   float lastPosition = 0;   // sequences: position shown last, for the calls in between
   Vector4 shakeOffset, shakeTarget;
   float shakeNext = 0;
+};
+
+inline TweenRecord& TweenEngine::RecordAt(uint32_t index) {
+  return chunks_[index >> CHUNK_BITS][index & CHUNK_MASK];
+}
+inline TweenExtras& TweenEngine::ExtrasAt(uint32_t index) {
+  return extras_[index >> CHUNK_BITS][index & CHUNK_MASK];
+}
+inline FloatSetter& TweenEngine::FloatSetterAt(uint32_t index) {
+  return floatSetters_[index >> CHUNK_BITS][index & CHUNK_MASK];
+}
+inline TweenRecord* TweenEngine::RecordOf(const Tween& t) {
+  return t.engine_ == this ? Find(t.index_, t.generation_) : nullptr;
+}
+inline TweenExtras* TweenEngine::ExtrasOf(const Tween& t) {
+  return RecordOf(t) ? &ExtrasAt(t.index_) : nullptr;
+}
+inline FloatSetter* TweenEngine::FloatSetterOf(const Tween& t) {
+  return RecordOf(t) ? &FloatSetterAt(t.index_) : nullptr;
+}
+
+// What the creation shortcuts (tween.cpp) reach inside the engine: a new tween, and its record
+// and extras to fill in before the handle goes back to the caller.
+struct TweenAccess {
+  static Tween Create(TweenEngine& e, TweenKind kind, float duration, ObjectHandle target,
+                      bool hasTarget) {
+    return e.Create(kind, duration, target, hasTarget);
+  }
+  static TweenRecord* RecordOf(TweenEngine& e, const Tween& t) { return e.RecordOf(t); }
+  static TweenExtras* ExtrasOf(TweenEngine& e, const Tween& t) { return e.ExtrasOf(t); }
+  static FloatSetter* FloatSetterOf(TweenEngine& e, const Tween& t) { return e.FloatSetterOf(t); }
 };
 
 }  // namespace engine
