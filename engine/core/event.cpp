@@ -1,5 +1,7 @@
 #include "engine/core/event.h"
 
+#include "engine/core/reflection_json.h"
+
 namespace engine {
 
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/reflection_json.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -35,6 +36,14 @@ Key KeyFromName(std::string_view name) {
   for (size_t i = 1; i < static_cast<size_t>(Key::Count); ++i)
     if (name == kKeyNames[i]) return static_cast<Key>(i);
   return Key::None;
+}
+
+void FieldCodec<Key>::Load(const Json& j, Key& out, LoadContext& ctx) {
+  if (!j.is_string()) ctx.Fail("expected a key name such as \"Space\" or \"F8\", got " + JsonKind(j));
+  Key k = KeyFromName(j.get<std::string>());
+  if (k == Key::None && j.get<std::string>() != "None")
+    ctx.Fail("unknown key \"" + j.get<std::string>() + "\"; keys are named A–Z, Digit0–Digit9, F1–F12, Space, Enter, …");
+  out = k;
 }
 
 const char* KeyName(Key key) {

@@ -46,13 +46,7 @@ const char* KeyName(Key key);
 // Content writes keys by name: "activationKey": "Space". Unknown names are load errors.
 template <>
 struct FieldCodec<Key> : PlainCopy<Key> {
-  static void Load(const Json& j, Key& out, LoadContext& ctx) {
-    if (!j.is_string()) ctx.Fail("expected a key name such as \"Space\" or \"F8\", got " + JsonKind(j));
-    Key k = KeyFromName(j.get<std::string>());
-    if (k == Key::None && j.get<std::string>() != "None")
-      ctx.Fail("unknown key \"" + j.get<std::string>() + "\"; keys are named A–Z, Digit0–Digit9, F1–F12, Space, Enter, …");
-    out = k;
-  }
+  static void Load(const Json& j, Key& out, LoadContext& ctx);
 };
 
 struct Finger {

@@ -23,143 +23,6 @@ double SecondsSince(SteadyClock::time_point& mark) {
 }
 }  // namespace
 
-// ---- lifecycle --------------------------------------------------------------------------------
-
-void Lifecycle::Call(Component& c, const char* hook, void (*call)(Component&)) {
-  ++hookDepth_;
-  try {
-    call(c);
-  } catch (const std::exception& e) {
-    Log::Error(std::string(hook) + " of " + c.Type().name() + " on \"" + c.sceneObject().name() +
-               "\" failed: " + e.what());
-  }
-  --hookDepth_;
-}
-
-void Lifecycle::Refresh(Component& c) {
-  SceneObject& o = *c.owner_;
-  // A component whose teardown has begun keeps its hooks closed, whatever its flags say now.
-  if (c.closing_ || o.closing_) return;
-  if (o.activeInHierarchy() && !c.created_) {
-    c.created_ = true;
-    c.creating_ = true;
-    Call(c, "OnCreate", [](Component& x) { x.OnCreate(); });
-    c.creating_ = false;
-  }
-  bool shouldLive = c.created_ && o.activeInHierarchy() && c.IsEnabledSelf();
-  if (shouldLive && !c.enableCalled_) {
-    c.enableCalled_ = true;
-    HierarchyChanged();
-    if (!c.started_ && World::Current()) World::Current()->QueueStart(c);
-    Call(c, "OnEnable", [](Component& x) { x.OnEnable(); });
-  } else if (!shouldLive && c.enableCalled_) {
-    Disable(c);
-  } else if (!shouldLive && c.IsBehaviour()) {
-    // Tasks started in OnCreate belong to a behaviour that was about to go live; when it did
-    // not (its OnCreate deactivated it), they stop like the tasks of a deactivated one.
-    static_cast<Behaviour&>(c).StopAllTasks();
-  }
-}
-
-void Lifecycle::Disable(Component& c) {
-  if (!c.enableCalled_) return;
-  c.enableCalled_ = false;
-  HierarchyChanged();
-  if (c.IsBehaviour()) static_cast<Behaviour&>(c).StopAllTasks();
-  Call(c, "OnDisable", [](Component& x) { x.OnDisable(); });
-}
-
-void Lifecycle::UpdateActivation(SceneObject& root) {
-  SceneObject* roots[] = {&root};
-  UpdateActivation(roots);
-}
-
-namespace {
-// Working lists of UpdateActivation, one set per nesting level (a hook may activate objects in
-// turn), kept so that switching objects on and off allocates nothing once they have grown.
-struct ActivationLists {
-  std::vector<SceneObject*> changed;
-  std::vector<ObjectHandle> handles;
-  std::vector<Component*> comps;
-};
-std::vector<std::unique_ptr<ActivationLists>> g_activationLists;
-size_t g_activationDepth = 0;
-}  // namespace
-
-void Lifecycle::UpdateActivation(std::span<SceneObject* const> roots) {
-  if (g_activationDepth == g_activationLists.size()) g_activationLists.push_back(std::make_unique<ActivationLists>());
-  ActivationLists& lists = *g_activationLists[g_activationDepth];
-  struct Nesting {
-    Nesting() { ++g_activationDepth; }
-    ~Nesting() { --g_activationDepth; }
-  } nesting;
-  // Every flag first, so that a hook sees all of the newly active objects (a scene's creation
-  // steps can find each other), then the hooks in hierarchy order.
-  std::vector<SceneObject*>& changed = lists.changed;
-  changed.clear();
-  for (auto* root : roots) root->ComputeActive(changed, true);
-  if (changed.empty()) return;
-  // A hook may re-parent or detach what comes later, so each object is looked up again.
-  std::vector<ObjectHandle>& handles = lists.handles;
-  handles.clear();
-  for (auto* o : changed) handles.push_back(o->handle());
-  std::vector<Component*>& comps = lists.comps;
-  for (auto h : handles) {
-    auto* o = static_cast<SceneObject*>(Object::Resolve(h));
-    if (!o) continue;
-    comps.clear();
-    for (auto& c : o->components_) comps.push_back(c.get());
-    for (auto* c : comps) Refresh(*c);
-  }
-}
-
-void Lifecycle::TearDown(Component& c) {
-  c.closing_ = true;
-  ComponentLookups::Remove(c);
-  Disable(c);
-  if (c.created_) {
-    c.created_ = false;
-    Call(c, "OnDestroy", [](Component& x) { x.OnDestroy(); });
-  }
-  if (c.IsBehaviour()) static_cast<Behaviour&>(c).StopAllTasks();
-}
-
-void Lifecycle::TearDown(SceneObject& root) {
-  // The whole subtree closes before any hook runs: from here on nothing can join it with hooks,
-  // leave it, or come back to life, so the set collected now is the set that needs hooks.
-  std::vector<SceneObject*> all;
-  root.ForEachInHierarchy([&](SceneObject& o) {
-    o.closing_ = true;
-    ComponentLookups::SyncObject(o);  // look-ups no longer find it
-    all.push_back(&o);
-  });
-  HierarchyChanged();
-  // Objects of a closing subtree are not freed while it is torn down (the world frees them
-  // afterwards), so the pointers stay good; components are only ever appended meanwhile.
-  std::vector<Component*> comps;
-  for (auto* o : all) {
-    comps.clear();
-    for (auto& c : o->components_) comps.push_back(c.get());
-    for (auto* c : comps) Disable(*c);
-  }
-  for (auto* o : all) {
-    comps.clear();
-    for (auto& c : o->components_) comps.push_back(c.get());
-    for (auto* c : comps) TearDown(*c);
-  }
-}
-
-void Lifecycle::JoinClosing(SceneObject& object, const std::string& where) {
-  bool wasCreated = false;
-  object.ForEachInHierarchy([&](SceneObject& o) {
-    for (auto& c : o.components_) wasCreated |= c->created_;
-  });
-  Log::Warning("\"" + object.name() + "\" joined " + where +
-               " while it is being torn down: it goes with it" +
-               (wasCreated ? " (its hooks close now)" : " and never runs"));
-  TearDown(object);
-}
-
 // ---- the world --------------------------------------------------------------------------------
 
 void RegisterCoreTypes() {
@@ -200,7 +63,9 @@ World::~World() {
   g_current = previous_;
 }
 
-World* World::Current() { return g_current; }
+World* World::Current() {
+  return g_current;
+}
 
 World& World::Get() {
   if (!g_current) {
@@ -238,7 +103,8 @@ void World::TearDownRoots(Scene& scene) {
   // A hook may move a root that comes later elsewhere: under another root (whose teardown takes
   // it along) or into the kept scene (where it lives on).
   for (auto h : roots)
-    if (auto* o = static_cast<SceneObject*>(Object::Resolve(h)); o && o->scene_ == &scene && !o->parent_)
+    if (auto* o = static_cast<SceneObject*>(Object::Resolve(h));
+        o && o->scene_ == &scene && !o->parent_)
       Lifecycle::TearDown(*o);
 }
 
@@ -270,7 +136,9 @@ void World::CollectFrameList() {
           false);
 }
 
-void World::Step() { Step(settings_.fixedFrameTime); }
+void World::Step() {
+  Step(settings_.fixedFrameTime);
+}
 
 void World::StepFrames(int frames) {
   for (int i = 0; i < frames; ++i) Step();
@@ -322,9 +190,9 @@ void World::Step(float elapsedRealTime) {
     clock_.physicsTime += step;
     clock_.inPhysicsStep = true;
     for (auto* b : physicsList_)
-      if (b->enableCalled_) Lifecycle::Call(*b, "PhysicsUpdate", [](Component& x) {
-          static_cast<Behaviour&>(x).PhysicsUpdate();
-        });
+      if (b->enableCalled_)
+        Lifecycle::Call(*b, "PhysicsUpdate",
+                        [](Component& x) { static_cast<Behaviour&>(x).PhysicsUpdate(); });
     timings.scripts += SecondsSince(mark);
     // By index: a system may be made during another's step (the first tween of a run, started
     // from a trigger callback), which grows the list.
@@ -348,7 +216,8 @@ void World::Step(float elapsedRealTime) {
   // 8. late update
   for (auto* b : lateList_)
     if (b->enableCalled_)
-      Lifecycle::Call(*b, "LateUpdate", [](Component& x) { static_cast<Behaviour&>(x).LateUpdate(); });
+      Lifecycle::Call(*b, "LateUpdate",
+                      [](Component& x) { static_cast<Behaviour&>(x).LateUpdate(); });
 
   timings.scripts += SecondsSince(mark);
 
@@ -371,102 +240,6 @@ void World::Step(float elapsedRealTime) {
   inFrame_ = false;
   g_current = previous;
 }
-
-// ---- destruction ------------------------------------------------------------------------------
-
-void World::Destroy(Object* object) {
-  if (!object) return;
-  if (auto* o = Cast<SceneObject>(object)) {
-    // Only the object itself is marked: its children go with it if they are still below it when
-    // the frame ends, and one moved out before then lives on.
-    if (o->markedForDestruction_ || o->closing_) return;
-    o->markedForDestruction_ = true;
-    destroyQueue_.push_back(o->handle());
-    return;
-  }
-  if (auto* c = Cast<Component>(object)) {
-    if (Cast<Transform>(c)) {
-      Log::Error("Destroy: a transform cannot be destroyed on its own; destroy its object instead (\"" +
-                 c->sceneObject().name() + "\")");
-      return;
-    }
-    if (c->markedForDestruction_ || c->IsClosing()) return;
-    c->markedForDestruction_ = true;
-    destroyQueue_.push_back(c->handle());
-    return;
-  }
-  Log::Error("Destroy: " + object->Type().name() + " \"" + object->name() +
-             "\" is neither a scene object nor a component");
-}
-
-void World::FlushDestroyed() {
-  if (inFrame_ || Lifecycle::InHook()) {
-    Log::Warning("FlushDestroyed inside a frame or a hook does nothing: destruction happens at the frame's end");
-    return;
-  }
-  DestroyQueued();
-  RunPendingSceneLoad();
-}
-
-void World::DestroyQueued() {
-  if (flushing_) return;  // asked from a hook of this very flush, which goes on until the queue is empty
-  flushing_ = true;
-  ++busy_;
-  std::vector<ObjectHandle> batch, tornDown;
-  while (!destroyQueue_.empty()) {
-    batch.clear();
-    batch.swap(destroyQueue_);
-    tornDown.clear();
-    for (auto h : batch) {
-      Object* obj = Object::Resolve(h);
-      if (!obj) continue;  // went with a parent destroyed earlier
-      if (auto* o = Cast<SceneObject>(obj)) {
-        if (o->closing_) continue;  // torn down already, with an ancestor destroyed in this batch
-        Lifecycle::TearDown(*o);
-        tornDown.push_back(h);
-      } else {
-        auto* c = static_cast<Component*>(obj);
-        if (c->IsClosing()) continue;
-        Lifecycle::TearDown(*c);
-        auto& list = c->owner_->components_;
-        auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
-        if (it == list.end()) continue;
-        std::unique_ptr<Component> dying = std::move(*it);
-        list.erase(it);
-        Lifecycle::HierarchyChanged();
-      }
-    }
-    FreeTornDown(tornDown);
-  }
-  --busy_;
-  flushing_ = false;
-}
-
-// Takes the torn-down objects out of their parents' and scenes' lists, each list compacted once,
-// so destroying many siblings costs one pass over their list rather than one search each.
-void World::FreeTornDown(const std::vector<ObjectHandle>& objects) {
-  if (objects.empty()) return;
-  for (auto h : objects)
-    if (auto* o = static_cast<SceneObject*>(Object::Resolve(h))) o->freeing_ = true;
-  std::vector<std::unique_ptr<SceneObject>> dying;
-  for (auto h : objects) {
-    auto* o = static_cast<SceneObject*>(Object::Resolve(h));
-    if (!o) continue;  // freed with its list's owner, or with an earlier compaction
-    if (!o->parent_ && !o->scene_) continue;
-    auto& list = o->parent_ ? o->parent_->children_ : o->scene_->roots_;
-    size_t kept = 0;
-    for (size_t i = 0; i < list.size(); ++i) {
-      if (list[i]->freeing_) dying.push_back(std::move(list[i]));
-      else list[kept++] = std::move(list[i]);
-    }
-    list.resize(kept);
-    Lifecycle::HierarchyChanged();
-    // The list is whole again before any destructor runs.
-    dying.clear();
-  }
-}
-
-void Destroy(Object* object) { World::Get().Destroy(object); }
 
 // ---- application events -----------------------------------------------------------------------
 
@@ -497,8 +270,9 @@ void World::SendApplicationPause(bool paused) {
     SendApplicationEvent("OnApplicationPause",
                          [](Component& x) { static_cast<Behaviour&>(x).OnApplicationPause(true); });
   else
-    SendApplicationEvent("OnApplicationPause",
-                         [](Component& x) { static_cast<Behaviour&>(x).OnApplicationPause(false); });
+    SendApplicationEvent("OnApplicationPause", [](Component& x) {
+      static_cast<Behaviour&>(x).OnApplicationPause(false);
+    });
 }
 
 void World::SendApplicationQuit() {

@@ -1,5 +1,7 @@
 #include "kit/save/saveables_list.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/storage/save_file.h"
 
 namespace Stackyard::Save {

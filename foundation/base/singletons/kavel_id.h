@@ -114,12 +114,7 @@ template <Kavel::Base::AnyKavelId D>
 struct FieldCodec<D> : PlainCopy<D> {
   static void Load(const Json& j, D& out, LoadContext& ctx) {
     using Base = Kavel::Base::KavelId<typename D::Family>;
-    if (j.is_null()) {
-      out = Base::template Create<D>(std::nullopt);
-      return;
-    }
-    if (!j.is_string()) ctx.Fail("expected an id text (or null), got " + JsonKind(j));
-    out = Base::template Create<D>(j.get<std::string>());
+    out = Base::template Create<D>(LoadTextOrNull(j, ctx, "expected an id text (or null)"));
   }
 };
 }  // namespace engine

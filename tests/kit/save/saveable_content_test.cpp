@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "kit/kit.h"
 #include "kit/save/saveable_runtime_int_variable.h"
