@@ -3,9 +3,9 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/physics/physics_internal.h"
+#include "engine/physics/detail/physics_internal.h"
 #include "engine/physics/physics_world.h"
-#include "engine/physics/physics_world_state.h"
+#include "engine/physics/detail/physics_world_state.h"
 #include "engine/physics/rigid_body.h"
 
 namespace engine {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/core/world.h"
-#include "engine/physics/physics_internal.h"
+#include "engine/physics/detail/physics_internal.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 

@@ -15,6 +15,11 @@
 //      OnTriggerEnter for new pairs, OnTriggerStay for pairs that go on (every step, the step of
 //      entering excluded), each pair once, in a stable order.
 //
+// Where each stage lives: joining and building (1) in physics_bodies.cpp and
+// physics_colliders.cpp, the sync around the simulation (2, 4) in physics_sync.cpp, the step's
+// order (3) in physics_step.cpp, triggers (5) in physics_triggers.cpp, queries in
+// physics_queries.cpp; the records they share in detail/.
+//
 // Trigger callbacks go to every live behaviour on the trigger's object (with the other
 // collider) and on the other collider's object (with the trigger), and on the objects of the
 // bodies they belong to when those differ. They run after the simulation, never inside Bullet,

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "engine/core/world.h"
-#include "engine/physics/physics_internal.h"
+#include "engine/physics/detail/physics_internal.h"
 #include "engine/physics/physics_world.h"
-#include "engine/physics/physics_world_state.h"
+#include "engine/physics/detail/physics_world_state.h"
 
 namespace engine {
 

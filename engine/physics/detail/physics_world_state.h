@@ -1,5 +1,6 @@
 #pragma once
 // Internal to engine/physics: the Bullet world and the records behind the public PhysicsWorld.
+// Only engine/physics and its own tests and benchmarks include it.
 
 #include <memory>
 #include <span>
@@ -8,7 +9,7 @@
 #include "engine/core/object.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/collider.h"
-#include "engine/physics/physics_internal.h"
+#include "engine/physics/detail/physics_internal.h"
 
 namespace engine {
 
@@ -29,9 +30,13 @@ struct TriggerEvent {
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
  protected:
   void predictUnconstraintMotion(btScalar timeStep) override;
 };
+
+// The body a collider on `o` belongs to: the first body in the world on `o` or above it.
+RigidBody* NearestBody(const SceneObject& o);
 
 struct PhysicsWorldState {
   // The records go last, after the Bullet world that refers to their objects.
@@ -40,7 +45,6 @@ struct PhysicsWorldState {
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-
 
   std::vector<std::unique_ptr<ColliderRecord>> colliders;
   std::vector<std::unique_ptr<BodyRecord>> bodies;
@@ -88,9 +92,10 @@ struct PhysicsWorldState {
     Ref<Collider> trigger, other;
     ColliderRecord* triggerRecord;  // pairs end (TakePairsOf) before a record goes
     ColliderRecord* otherRecord;
-    uint8_t told = 0;             // sides that heard the Enter: bit 0 trigger, bit 1 other
+    uint8_t told = 0;  // sides that heard the Enter: bit 0 trigger, bit 1 other
     bool operator<(const Pair& o) const {
-      return triggerSerial != o.triggerSerial ? triggerSerial < o.triggerSerial : otherSerial < o.otherSerial;
+      return triggerSerial != o.triggerSerial ? triggerSerial < o.triggerSerial
+                                              : otherSerial < o.otherSerial;
     }
   };
   std::vector<Pair> pairs;  // trigger contacts as of the last step, sorted
@@ -109,7 +114,8 @@ struct PhysicsWorldState {
   // `AttachSolid` expects `c` appended to rec.solids; `DetachSolid` takes it out of the list.
   void AttachSolid(BodyRecord& rec, ColliderRecord& c, const uint32_t* matrix);
   void DetachSolid(BodyRecord& rec, ColliderRecord& c, const uint32_t* matrix);
-  // Mass and inertia from the current shape, its bounds in the broadphase, and what touches it woken.
+  // Mass and inertia from the current shape, its bounds in the broadphase, and what touches it
+  // woken.
   void ShapeChanged(BodyRecord& rec);
   // Wakes the sleeping bodies whose bounds touch the box: what rested on or against something
   // that moved, joined or left must notice it.
@@ -121,7 +127,7 @@ struct PhysicsWorldState {
   static void FilterOf(const ColliderRecord& c, const uint32_t* matrix, int& group, int& mask);
   void RefreshAllFilters(const uint32_t* matrix);
   bool SyncIn(const uint32_t* matrix);  // whether a kinematic body moves in this step
-  bool SyncObject(ColliderRecord& c);  // whether it moved
+  bool SyncObject(ColliderRecord& c);   // whether it moved
   bool TriggerMayHaveChanged(ColliderRecord& t, std::span<const Pair> previous);
   void SyncOut();
   ColliderRecord* Resolve(const btCollisionObject* o, int childIndex);

@@ -1,0 +1,283 @@
+// Trigger contacts: gathered after the simulation, then delivered to the behaviours on both sides.
+
+#include "engine/physics/physics_world.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/physics/character_mover.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/detail/physics_world_state.h"
+#include "engine/physics/rigid_body.h"
+
+namespace engine {
+
+ColliderRecord* PhysicsWorldState::Resolve(const btCollisionObject* o, int childIndex) {
+  if (!o) return nullptr;
+  if (o->getUserIndex() == TAG_COLLIDER) return static_cast<ColliderRecord*>(o->getUserPointer());
+  if (o->getUserIndex() == TAG_BODY) {
+    auto* b = static_cast<BodyRecord*>(o->getUserPointer());
+    if (b->solids.empty()) return nullptr;
+    if (b->compound) {
+      if (childIndex < 0 || childIndex >= static_cast<int>(b->solids.size())) return b->solids[0];
+      return b->solids[static_cast<size_t>(childIndex)];
+    }
+    return b->solids[0];
+  }
+  return nullptr;
+}
+
+namespace {
+
+bool CanMove(const ColliderRecord& c) {
+  return c.body != nullptr || c.collider->sceneObject().GetComponent<CharacterMover>() != nullptr;
+}
+
+struct TriggerContacts : btCollisionWorld::ContactResultCallback {
+  PhysicsWorldState& s;
+  ColliderRecord& trigger;
+  const uint32_t* matrix;
+  std::vector<ColliderRecord*>& found;
+  TriggerContacts(PhysicsWorldState& s, ColliderRecord& t, const uint32_t* m,
+                  std::vector<ColliderRecord*>& f)
+      : s(s), trigger(t), matrix(m), found(f) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o == trigger.object.get()) return false;
+    if (o->getUserIndex() == TAG_COLLIDER) {
+      auto* c = static_cast<const ColliderRecord*>(o->getUserPointer());
+      return !c->trigger && (!c->body || c->body->detect);
+    }
+    if (o->getUserIndex() == TAG_BODY)
+      return static_cast<const BodyRecord*>(o->getUserPointer())->detect;
+    return false;
+  }
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
+                           const btCollisionObjectWrapper* w1, int, int i1) override {
+    if (cp.getDistance() >= 0) return 0;
+    bool firstIsTrigger = w0->getCollisionObject() == trigger.object.get();
+    ColliderRecord* other = firstIsTrigger ? s.Resolve(w1->getCollisionObject(), i1)
+                                           : s.Resolve(w0->getCollisionObject(), i0);
+    if (!other || other->trigger) return 0;
+    if (other->body && other->body == trigger.body) return 0;  // parts of one body
+    if (!((matrix[trigger.collider->layer()] >> other->collider->layer()) & 1u)) return 0;
+    if (std::find(found.begin(), found.end(), other) != found.end()) return 0;
+    if (!CanMove(trigger) && !CanMove(*other)) return 0;
+    found.push_back(other);
+    return 0;
+  }
+};
+
+// Whether anything awake or moved touches a box.
+struct AnythingMoving : btBroadphaseAabbCallback {
+  uint64_t step;
+  const btCollisionObject* self;
+  bool found = false;
+  AnythingMoving(uint64_t step, const btCollisionObject* self) : step(step), self(self) {}
+  // (The broadphase walks on whatever this returns.)
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (found || o == self) return true;
+    if (o->getUserIndex() == TAG_BODY)
+      found = o->isActive();
+    else if (o->getUserIndex() == TAG_COLLIDER)
+      found = static_cast<const ColliderRecord*>(o->getUserPointer())->movedStep == step;
+    return true;
+  }
+};
+
+}  // namespace
+
+// A trigger's contacts can only differ from the last step's when the trigger moved, something
+// in or near it is awake or moved, one of its partners moved away, or the world changed in a way
+// that needs no motion (see `changes`). A settled pile around a trigger costs one bounds query.
+bool PhysicsWorldState::TriggerMayHaveChanged(ColliderRecord& t, std::span<const Pair> previous) {
+  if (t.testedAt != changes || t.movedStep == step) return true;
+  for (const Pair& p : previous) {
+    const ColliderRecord& o = *p.otherRecord;
+    if (o.body ? o.body->bt->isActive() : o.movedStep == step) return true;
+  }
+  btVector3 min, max;
+  t.object->getCollisionShape()->getAabb(t.object->getWorldTransform(), min, max);
+  AnythingMoving probe(step, t.object.get());
+  broadphase.aabbTest(min, max, probe);
+  return probe.found;
+}
+
+void PhysicsWorldState::GatherTriggers(const uint32_t* matrix, std::vector<TriggerEvent>& events) {
+  std::vector<Pair>& now = scratchPairs;
+  std::vector<ColliderRecord*>& found = scratchFound;
+  now.clear();
+  for (ColliderRecord* rp : ownObjects) {
+    ColliderRecord& t = *rp;
+    if (!t.trigger) continue;
+    if (t.body) SyncObject(t);  // it rode along with its body during the step
+    auto previous = std::equal_range(
+        pairs.begin(), pairs.end(), Pair{t.serial, 0, {}, {}, nullptr, nullptr, 0},
+        [](const Pair& a, const Pair& b) { return a.triggerSerial < b.triggerSerial; });
+    std::span<const Pair> before(pairs.data() + (previous.first - pairs.begin()),
+                                 static_cast<size_t>(previous.second - previous.first));
+    if (!TriggerMayHaveChanged(t, before)) {
+      now.insert(now.end(), previous.first, previous.second);
+      continue;
+    }
+    t.testedAt = changes;
+    found.clear();
+    TriggerContacts cb(*this, t, matrix, found);
+    world.contactTest(t.object.get(), cb);
+    for (ColliderRecord* o : found)
+      now.push_back({t.serial, o->serial, t.collider, o->collider, &t, o, 0});
+  }
+  std::sort(now.begin(), now.end());
+  // Merge the sorted lists: ended pairs exit, new ones enter, the rest stay.
+  size_t i = 0, j = 0;
+  std::vector<TriggerEvent>& enters = scratchEnters;
+  std::vector<TriggerEvent>& stays = scratchStays;
+  enters.clear();
+  stays.clear();
+  while (i < pairs.size() || j < now.size()) {
+    if (j == now.size() || (i < pairs.size() && pairs[i] < now[j])) {
+      const Pair& p = pairs[i];
+      if (p.told)
+        events.push_back(
+            {TriggerEvent::Exit, p.trigger, p.other, p.triggerSerial, p.otherSerial, p.told});
+      ++i;
+    } else if (i == pairs.size() || now[j] < pairs[i]) {
+      const Pair& p = now[j];
+      enters.push_back(
+          {TriggerEvent::Enter, p.trigger, p.other, p.triggerSerial, p.otherSerial, 0});
+      ++j;
+    } else {
+      now[j].told = pairs[i].told;  // the same contact going on
+      const Pair& p = now[j];
+      stays.push_back({TriggerEvent::Stay, p.trigger, p.other, p.triggerSerial, p.otherSerial, 0});
+      ++i;
+      ++j;
+    }
+  }
+  events.insert(events.end(), enters.begin(), enters.end());
+  events.insert(events.end(), stays.begin(), stays.end());
+  for (const Pair& p : pairs) {
+    --p.triggerRecord->pairCount;
+    --p.otherRecord->pairCount;
+  }
+  for (const Pair& p : now) {
+    ++p.triggerRecord->pairCount;
+    ++p.otherRecord->pairCount;
+  }
+  pairs.swap(now);
+}
+
+// Only a collider in a pair walks the pairs: a level's worth of colliders leaving costs nothing
+// here when few of them touch a trigger.
+void PhysicsWorldState::TakePairsOf(ColliderRecord& c, std::vector<TriggerEvent>& exits) {
+  if (c.pairCount == 0) return;
+  const uint32_t serial = c.serial;
+  auto keep = pairs.begin();
+  for (auto it = pairs.begin(); it != pairs.end(); ++it) {
+    if (it->triggerSerial == serial || it->otherSerial == serial) {
+      --it->triggerRecord->pairCount;
+      --it->otherRecord->pairCount;
+      // A pair whose Enter has not gone out yet (it ends during its own step's delivery) ends
+      // unheard: no side gets an Exit for an Enter it never had.
+      if (it->told)
+        exits.push_back({TriggerEvent::Exit, it->trigger, it->other, it->triggerSerial,
+                         it->otherSerial, it->told});
+    } else {
+      *keep++ = *it;
+    }
+  }
+  pairs.erase(keep, pairs.end());
+}
+
+namespace {
+
+void CallTrigger(SceneObject& receiver, TriggerEvent::Kind kind, Collider& other) {
+  // The components there were when the call began (a hook may add more, always at the end).
+  const auto& components = receiver.components();
+  for (size_t i = 0, n = components.size(); i < n && i < components.size(); ++i) {
+    Component* c = components[i].get();
+    if (!c->IsBehaviour() || !c->IsLive()) continue;
+    auto* b = static_cast<Behaviour*>(c);
+    const char* hook = kind == TriggerEvent::Enter  ? "OnTriggerEnter"
+                       : kind == TriggerEvent::Stay ? "OnTriggerStay"
+                                                    : "OnTriggerExit";
+    try {
+      if (kind == TriggerEvent::Enter)
+        b->OnTriggerEnter(other);
+      else if (kind == TriggerEvent::Stay)
+        b->OnTriggerStay(other);
+      else
+        b->OnTriggerExit(other);
+    } catch (const std::exception& e) {
+      Log::Error(std::string(hook) + " of " + b->Type().name() + " on \"" + receiver.name() +
+                 "\" failed: " + e.what());
+    }
+  }
+}
+
+// The objects that hear about a collider's contacts: its own, and its body's when that differs.
+void Receivers(Collider& c, SceneObject* out[2]) {
+  out[0] = &c.sceneObject();
+  out[1] = nullptr;
+  if (RigidBody* body = c.attachedBody()) {  // in the world: its record knows the body
+    if (&body->sceneObject() != out[0]) out[1] = &body->sceneObject();
+    return;
+  }
+  for (SceneObject* p = &c.sceneObject(); p; p = p->parent())
+    if (auto* body = p->GetComponent<RigidBody>(); body && body->IsInWorld()) {
+      if (p != out[0]) out[1] = p;
+      break;
+    }
+}
+
+}  // namespace
+
+PhysicsWorldState::Pair* PhysicsWorldState::FindPair(uint32_t triggerSerial, uint32_t otherSerial) {
+  Pair key{triggerSerial, otherSerial, {}, {}, nullptr, nullptr, 0};
+  auto it = std::lower_bound(pairs.begin(), pairs.end(), key);
+  return it != pairs.end() && it->triggerSerial == triggerSerial && it->otherSerial == otherSerial
+             ? &*it
+             : nullptr;
+}
+
+// Each event is checked when its turn comes, since an earlier callback may have changed the
+// contact: an Enter or Stay whose pair ended meanwhile is dropped (its Exit went out, or it ends
+// unheard), and each side hears a pair's Exit only after its Enter.
+void PhysicsWorldState::Deliver(const std::vector<TriggerEvent>& events, const Collider* leaving) {
+  for (const TriggerEvent& e : events) {
+    Collider* trigger = e.trigger.Get();
+    Collider* other = e.other.Get();
+    if (!trigger || !other) continue;
+    // Contacts that began or went on are only news while both are still in the world.
+    if (e.kind != TriggerEvent::Exit && (!trigger->IsInWorld() || !other->IsInWorld())) continue;
+    if (e.kind != TriggerEvent::Exit && !FindPair(e.triggerSerial, e.otherSerial)) continue;
+    for (int side = 0; side < 2; ++side) {
+      Collider& self = side == 0 ? *trigger : *other;
+      Collider& peer = side == 0 ? *other : *trigger;
+      const uint8_t bit = static_cast<uint8_t>(1u << side);
+      if (e.kind == TriggerEvent::Exit) {
+        if (!(e.told & bit)) continue;
+      } else {
+        // Looked up again for each side: the first side's callback may have ended the pair.
+        Pair* pair = FindPair(e.triggerSerial, e.otherSerial);
+        if (!pair) break;
+        if (e.kind == TriggerEvent::Enter)
+          pair->told |= bit;
+        else if (!(pair->told & bit))
+          continue;
+      }
+      // A collider whose object is going away tells only the other side.
+      if (&self == leaving &&
+          (!self.sceneObject().activeInHierarchy() || self.sceneObject().IsMarkedForDestruction()))
+        continue;
+      SceneObject* receivers[2];
+      Receivers(self, receivers);
+      for (SceneObject* r : receivers)
+        if (r) CallTrigger(*r, e.kind, peer);
+    }
+  }
+}
+
+}  // namespace engine
