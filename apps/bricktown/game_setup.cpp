@@ -6,9 +6,9 @@
 #endif
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <iomanip>
 #include <ostream>
+#include <stdexcept>
 
 #include "apps/bricktown/replay.h"
 #include "engine/core/application.h"
@@ -48,7 +48,8 @@ void RegisterTypes() {
 
 void Prepare(const Options& options) {
   RegisterTypes();
-  engine::Application::SetPersistentDataPath(options.dataDir.empty() ? DefaultDataDir() : options.dataDir);
+  engine::Application::SetPersistentDataPath(options.dataDir.empty() ? DefaultDataDir()
+                                                                     : options.dataDir);
   // A run killed while saving leaves a temporary file beside the save it was replacing.
   engine::JsonFileStore::RemoveLeftovers(engine::Application::PersistentDataPath());
   engine::Application::ClearQuitRequest();
@@ -80,15 +81,19 @@ bool LoadFirstScene(engine::World& world, const Options& options, std::ostream& 
 
 bool Done(const Options& options, engine::World& world) {
   if (engine::Application::QuitRequested()) return true;
-  if (options.frames && world.clock().frameCount >= static_cast<uint64_t>(*options.frames)) return true;
+  if (options.frames && world.clock().frameCount >= static_cast<uint64_t>(*options.frames))
+    return true;
   if (options.seconds && world.clock().gameTime + 1e-9 >= *options.seconds) return true;
   return false;
 }
 
-const std::string& ContentFailure(engine::World& world) { return world.content().firstError(); }
+const std::string& ContentFailure(engine::World& world) {
+  return world.content().firstError();
+}
 
 SaveData100 ProgressOnDisk() {
-  std::filesystem::path file = std::filesystem::path(engine::Application::PersistentDataPath()) / SaveGameManager::FILE_NAME;
+  std::filesystem::path file =
+      std::filesystem::path(engine::Application::PersistentDataPath()) / SaveGameManager::FILE_NAME;
   auto entries = engine::JsonFileStore::ReadEntries(file);
   if (!entries) return {};
   auto it = entries->find("SaveData100");
@@ -120,15 +125,18 @@ SaveData100 ReadSavedProgress(const std::string& folder, std::string* problem) {
     if (!doc.contains("SaveData100")) return {};
     return doc.at("SaveData100").get<SaveData100>();
   } catch (const std::exception& e) {
-    if (problem) *problem = file.string() + " cannot be read (" + e.what() + "); a fresh game starts at level 1";
+    if (problem)
+      *problem =
+          file.string() + " cannot be read (" + e.what() + "); a fresh game starts at level 1";
     return {};
   }
 }
 
 void Summary(engine::World& world, std::ostream& out) {
   SaveData100 saved = ProgressOnDisk();
-  out << "level=" << saved.level << " coins=" << saved.coins << " frames=" << world.clock().frameCount
-      << " time=" << std::fixed << std::setprecision(2) << world.clock().gameTime << "\n";
+  out << "level=" << saved.level << " coins=" << saved.coins
+      << " frames=" << world.clock().frameCount << " time=" << std::fixed << std::setprecision(2)
+      << world.clock().gameTime << "\n";
 }
 
 }  // namespace bricktown

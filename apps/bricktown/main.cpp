@@ -19,8 +19,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   try {
-    if (parsed.options.checkContent) return bricktown::RunContentCheck(parsed.options, std::cout, std::cerr);
-    if (!parsed.options.headless) return bricktown::RunWindowed(parsed.options, std::cout, std::cerr);
+    if (parsed.options.checkContent)
+      return bricktown::RunContentCheck(parsed.options, std::cout, std::cerr);
+    if (!parsed.options.headless)
+      return bricktown::RunWindowed(parsed.options, std::cout, std::cerr);
     return bricktown::RunHeadless(parsed.options, std::cout, std::cerr);
   } catch (const engine::RegistrationError& e) {
     // Two types claiming one name: content could not tell them apart, so nothing may start.

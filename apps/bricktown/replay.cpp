@@ -8,8 +8,8 @@
 #include "engine/core/content.h"
 #include "engine/core/log.h"
 #include "engine/core/state_digest.h"
-#include "engine/physics/collider.h"  // the mover holds its capsule by reference
 #include "engine/physics/character_mover.h"
+#include "engine/physics/collider.h"  // the mover holds its capsule by reference
 #include "engine/physics/rigid_body.h"
 #include "engine/storage/save_file.h"
 
@@ -21,7 +21,8 @@ namespace {
 
 // The saves a run starts from: the data folder's plain files, not the leftovers of killed
 // writes nor files kept aside as unreadable, which the game never reads.
-std::vector<std::pair<std::string, std::string>> StartFiles(const fs::path& folder, const fs::path& skip) {
+std::vector<std::pair<std::string, std::string>> StartFiles(const fs::path& folder,
+                                                            const fs::path& skip) {
   std::vector<std::pair<std::string, std::string>> files;
   std::error_code error;
   if (!fs::is_directory(folder, error)) return files;
@@ -37,7 +38,8 @@ std::vector<std::pair<std::string, std::string>> StartFiles(const fs::path& fold
     std::string text, problem;
     bool missing = false;
     if (!engine::ReadWholeFile(path, text, problem, missing, MAX_RECORDED_SAVE_BYTES)) {
-      engine::Log::Warning("recording: " + path.string() + " is left out of the recording: " + problem);
+      engine::Log::Warning("recording: " + path.string() +
+                           " is left out of the recording: " + problem);
       continue;
     }
     files.emplace_back(name, std::move(text));
@@ -51,18 +53,20 @@ void DescribePhysicsState() {
   static bool described = false;
   if (described) return;
   described = true;
-  engine::AddStatePart<engine::RigidBody>([](const engine::RigidBody& body, engine::StateHasher& h) {
-    h.Add(body.position());
-    h.Add(body.rotation());
-    h.Add(body.velocity());
-    h.Add(body.angularVelocity());
-    h.Add(body.isKinematic());
-  });
-  engine::AddStatePart<engine::CharacterMover>([](const engine::CharacterMover& mover, engine::StateHasher& h) {
-    h.Add(mover.velocity());
-    h.Add(mover.currentSpeed());
-    h.Add(mover.isGrounded());
-  });
+  engine::AddStatePart<engine::RigidBody>(
+      [](const engine::RigidBody& body, engine::StateHasher& h) {
+        h.Add(body.position());
+        h.Add(body.rotation());
+        h.Add(body.velocity());
+        h.Add(body.angularVelocity());
+        h.Add(body.isKinematic());
+      });
+  engine::AddStatePart<engine::CharacterMover>(
+      [](const engine::CharacterMover& mover, engine::StateHasher& h) {
+        h.Add(mover.velocity());
+        h.Add(mover.currentSpeed());
+        h.Add(mover.isGrounded());
+      });
 }
 
 void RunRecorder::Start(engine::World& world, const Options& options) {
@@ -85,16 +89,19 @@ bool RunRecorder::Finish(std::ostream& out, std::ostream& err) {
   recorder_.Detach();
   std::string bytes = Encode();
   if (!engine::WriteFileAtomically(file_, bytes)) {
-    err << "bricktown: the recording was not written to " << file_ << " (the reason is logged above)\n";
+    err << "bricktown: the recording was not written to " << file_
+        << " (the reason is logged above)\n";
     return false;
   }
-  out << "recording=" << file_ << " frames=" << recorder_.frames() << " bytes=" << bytes.size() << "\n";
+  out << "recording=" << file_ << " frames=" << recorder_.frames() << " bytes=" << bytes.size()
+      << "\n";
   return true;
 }
 
 void DigestLines::AfterStep(engine::World& world, std::ostream& out) const {
   if (every_ && world.clock().frameCount % static_cast<uint64_t>(*every_) == 0)
-    out << "frame=" << world.clock().frameCount << " state=" << engine::Hex64(engine::StateDigest(world)) << "\n";
+    out << "frame=" << world.clock().frameCount
+        << " state=" << engine::Hex64(engine::StateDigest(world)) << "\n";
 }
 
 void DigestLines::End(engine::World& world, std::ostream& out) const {
@@ -105,7 +112,8 @@ void DigestLines::End(engine::World& world, std::ostream& out) const {
 void DigestLines::Parts(engine::World& world, std::ostream& out) const {
   if (!parts_) return;
   for (const engine::StatePart& p : engine::StateDigestParts(world))
-    out << "part=" << engine::Hex64(p.hash) << " " << (p.type.empty() ? "-" : p.type) << " " << p.where << "\n";
+    out << "part=" << engine::Hex64(p.hash) << " " << (p.type.empty() ? "-" : p.type) << " "
+        << p.where << "\n";
 }
 
 engine::Recording ReadRecordingFile(const std::string& file, const std::string& contentDigest) {
@@ -121,11 +129,13 @@ engine::Recording ReadRecordingFile(const std::string& file, const std::string& 
   }
   const engine::RecordingHeader& h = recording.header;
   if (h.gameVersion != GAME_VERSION)
-    throw engine::RecordingError(file + ": it was recorded by \"" + h.gameVersion + "\" and this is \"" + GAME_VERSION +
+    throw engine::RecordingError(file + ": it was recorded by \"" + h.gameVersion +
+                                 "\" and this is \"" + GAME_VERSION +
                                  "\"; a recording plays back only in the version that made it");
   if (h.contentDigest != contentDigest)
-    throw engine::RecordingError(file + ": it was recorded with other content (content digest " + h.contentDigest +
-                                 ", this content's is " + (contentDigest.empty() ? "unreadable" : contentDigest) +
+    throw engine::RecordingError(file + ": it was recorded with other content (content digest " +
+                                 h.contentDigest + ", this content's is " +
+                                 (contentDigest.empty() ? "unreadable" : contentDigest) +
                                  "); it plays back only on the content it was recorded with");
   return recording;
 }

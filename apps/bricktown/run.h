@@ -24,6 +24,7 @@ int RunContentCheck(const Options& options, std::ostream& out, std::ostream& err
 
 // Draws the world's frame at the run's size into run.screenshot and prints its
 // "screenshot=… size=… draw_calls=…" line; false, with the reason on err, when nothing was written.
-bool WriteScreenshot(engine::World& world, const Options& run, std::ostream& out, std::ostream& err);
+bool WriteScreenshot(engine::World& world, const Options& run, std::ostream& out,
+                     std::ostream& err);
 
 }  // namespace bricktown

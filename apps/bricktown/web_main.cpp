@@ -48,7 +48,7 @@ struct WebGame {
 WebGame* g_game = nullptr;
 
 EM_JS(char*, PageQuery, (), {
-  var q = (typeof location !== "undefined" && location.search) ? location.search : "";
+  var q = (typeof location != = "undefined" && location.search) ? location.search : "";
   var size = lengthBytesUTF8(q) + 1;
   var out = _malloc(size);
   stringToUTF8(q, out, size);
@@ -60,9 +60,11 @@ void ReportToPage(const char* kind, const std::string& text) {
       {
         var kind = UTF8ToString($0);
         var text = UTF8ToString($1);
-        if (kind === 'error') console.error('bricktown: ' + text);
-        else console.info('bricktown: ' + text);
-        if (typeof Module['onGameReport'] === 'function') Module['onGameReport'](kind, text);
+        if (kind == = 'error')
+          console.error('bricktown: ' + text);
+        else
+          console.info('bricktown: ' + text);
+        if (typeof Module['onGameReport'] == = 'function') Module['onGameReport'](kind, text);
       },
       kind, text.c_str());
 }
@@ -71,10 +73,12 @@ void ReportToPage(const char* kind, const std::string& text) {
 std::string SceneNames(engine::World& world) {
   std::vector<std::string> names;
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(world.content().Resolve("scenes"), error)) {
+  for (const auto& entry :
+       std::filesystem::directory_iterator(world.content().Resolve("scenes"), error)) {
     std::string file = entry.path().filename().string();
     const std::string suffix = ".scene.json";
-    if (file.size() > suffix.size() && file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0)
+    if (file.size() > suffix.size() &&
+        file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0)
       names.push_back(file.substr(0, file.size() - suffix.size()));
   }
   std::sort(names.begin(), names.end());
@@ -92,9 +96,11 @@ void StartGame() {
   g.platform.onApplicationPause = [](bool paused) { g_game->recorder.ApplicationPaused(paused); };
   engine::RenderSystem::Of(*g.world);
   // A scene the game does not have can only have come from the address (the default exists).
-  if (!std::filesystem::exists(g.world->content().Resolve("scenes/" + g.options.scene + ".scene.json"))) {
-    ReportToPage("error", "the page address's setting \"scene\" names a scene the game does not have, \"" +
-                              g.options.scene + "\"; it has " + SceneNames(*g.world));
+  if (!std::filesystem::exists(
+          g.world->content().Resolve("scenes/" + g.options.scene + ".scene.json"))) {
+    ReportToPage("error",
+                 "the page address's setting \"scene\" names a scene the game does not have, \"" +
+                     g.options.scene + "\"; it has " + SceneNames(*g.world));
     return;
   }
   std::ostringstream err;
@@ -114,7 +120,8 @@ void StartGame() {
     g_game->world->Step(elapsed);  // the renderer draws the frame in its render step
     if (g_game->keepDigests) {
       g_game->digests.push_back(engine::StateDigest(*g_game->world));
-      if (g_game->parts.size() < MAX_KEPT_PARTS) g_game->parts.push_back(engine::StateDigestParts(*g_game->world));
+      if (g_game->parts.size() < MAX_KEPT_PARTS)
+        g_game->parts.push_back(engine::StateDigestParts(*g_game->world));
     }
     static bool first = true;
     if (first) {
@@ -161,7 +168,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* bricktown_recording() {
   g_recording = g_game && g_game->world ? g_game->recorder.Encode() : std::string();
   return g_recording.data();
 }
-extern "C" EMSCRIPTEN_KEEPALIVE int bricktown_recording_size() { return static_cast<int>(g_recording.size()); }
+extern "C" EMSCRIPTEN_KEEPALIVE int bricktown_recording_size() {
+  return static_cast<int>(g_recording.size());
+}
 
 // The state digest of the frame that last ran (16 hex digits), for comparing the page with a
 // native replay of its recording.
@@ -186,7 +195,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* bricktown_frame_digests() {
   text.clear();
   if (!g_game) return "";
   for (size_t i = 0; i < g_game->digests.size(); ++i)
-    text += std::to_string(g_game->digestsFrom + i) + " " + engine::Hex64(g_game->digests[i]) + "\n";
+    text +=
+        std::to_string(g_game->digestsFrom + i) + " " + engine::Hex64(g_game->digests[i]) + "\n";
   return text.c_str();
 }
 
@@ -220,7 +230,8 @@ int main() {
     return 0;
   }
   // Every save written (a level done, a pause, the page closing) goes to the browser's storage.
-  engine::JsonFileStore::SetWrittenHook([](const std::filesystem::path&) { engine::WebPlatform::SavePersistentFolder(); });
+  engine::JsonFileStore::SetWrittenHook(
+      [](const std::filesystem::path&) { engine::WebPlatform::SavePersistentFolder(); });
   engine::WebPlatform::MountPersistentFolder(SAVE_FOLDER, [](bool) { StartGame(); });
   return 0;
 }

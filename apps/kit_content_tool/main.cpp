@@ -9,7 +9,8 @@
 #include "kit/save/saveables_list.h"
 
 int main(int argc, char** argv) {
-  const std::string usage = "usage: kit_content_tool \"Remove empty elements\" LIST.asset.json [LIST.asset.json …]\n";
+  const std::string usage =
+      "usage: kit_content_tool \"Remove empty elements\" LIST.asset.json [LIST.asset.json …]\n";
   if (argc < 3 || std::string(argv[1]) != "Remove empty elements") {
     std::fputs(usage.c_str(), stderr);
     return 2;

@@ -9,17 +9,30 @@
 namespace engine {
 namespace {
 
-Vector4 Q4(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
-Quaternion Q(Vector4 v) { return {v.x, v.y, v.z, v.w}; }
+Vector4 Q4(Quaternion q) {
+  return {q.x, q.y, q.z, q.w};
+}
+Quaternion Q(Vector4 v) {
+  return {v.x, v.y, v.z, v.w};
+}
 Vector4 Read(const Transform& t, AnimatedProperty p) {
   switch (p) {
-    case AnimatedProperty::Position: { Vector3 v = t.localPosition(); return {v.x, v.y, v.z, 0}; }
-    case AnimatedProperty::Scale: { Vector3 v = t.localScale(); return {v.x, v.y, v.z, 0}; }
-    case AnimatedProperty::Rotation: return Q4(t.localRotation());
+    case AnimatedProperty::Position: {
+      Vector3 v = t.localPosition();
+      return {v.x, v.y, v.z, 0};
+    }
+    case AnimatedProperty::Scale: {
+      Vector3 v = t.localScale();
+      return {v.x, v.y, v.z, 0};
+    }
+    case AnimatedProperty::Rotation:
+      return Q4(t.localRotation());
   }
   return {};
 }
-float Axis(const Curve& c, float time, float rest) { return c.Length() > 0 ? c.Evaluate(time) : rest; }
+float Axis(const Curve& c, float time, float rest) {
+  return c.Length() > 0 ? c.Evaluate(time) : rest;
+}
 
 }  // namespace
 
@@ -35,8 +48,12 @@ int AnimationController::StringToHash(std::string_view name) {
   return static_cast<int>(h);
 }
 
-void AnimationController::OnCreate() { Bind(); }
-void AnimationController::OnEnable() { AnimationSystem::Of(World::Get()).Add(*this); }
+void AnimationController::OnCreate() {
+  Bind();
+}
+void AnimationController::OnEnable() {
+  AnimationSystem::Of(World::Get()).Add(*this);
+}
 
 void AnimationController::Bind() {
   bound_ = true;
@@ -56,13 +73,15 @@ void AnimationController::Bind() {
     if (!t) {
       SceneObject* o = sceneObject().Find(track.path);
       if (!o) {
-        Log::Warning("Animation track path \"" + track.path + "\" finds no object below " + sceneObject().name());
+        Log::Warning("Animation track path \"" + track.path + "\" finds no object below " +
+                     sceneObject().name());
         return -1;
       }
       t = &o->transform();
     }
     for (size_t i = 0; i < channels_.size(); ++i)
-      if (channels_[i].target.Get() == t && channels_[i].property == track.property) return static_cast<int>(i);
+      if (channels_[i].target.Get() == t && channels_[i].property == track.property)
+        return static_cast<int>(i);
     channels_.push_back({t, track.property, Read(*t, track.property)});
     return static_cast<int>(channels_.size() - 1);
   };
@@ -93,33 +112,43 @@ int AnimationController::Find(std::string_view name) const {
   if (AnimationGraph* g = graph.Get())
     for (size_t i = 0; i < g->parameters.size() && i < values_.size(); ++i)
       if (g->parameters[i].name == name) return static_cast<int>(i);
-  Log::Warning("Animation parameter \"" + std::string(name) + "\" does not exist on " + sceneObject().name());
+  Log::Warning("Animation parameter \"" + std::string(name) + "\" does not exist on " +
+               sceneObject().name());
   return -1;
 }
 
 int AnimationController::FindId(int id) const {
   for (size_t i = 0; i < ids_.size(); ++i)
     if (ids_[i] == id) return static_cast<int>(i);
-  Log::Warning("Animation parameter with id " + std::to_string(id) + " does not exist on " + sceneObject().name());
+  Log::Warning("Animation parameter with id " + std::to_string(id) + " does not exist on " +
+               sceneObject().name());
   return -1;
 }
 
 void AnimationController::Set(int p, float value) {
   if (p >= 0) values_[static_cast<size_t>(p)] = value;
 }
-float AnimationController::Get(int p) const { return p >= 0 ? values_[static_cast<size_t>(p)] : 0.0f; }
+float AnimationController::Get(int p) const {
+  return p >= 0 ? values_[static_cast<size_t>(p)] : 0.0f;
+}
 
 void AnimationController::SetLayerWeight(int layer, float weight) {
-  if (layer >= 0 && layer < LayerCount()) layers_[static_cast<size_t>(layer)].weight = weight;
-  else Log::Warning("Animation layer " + std::to_string(layer) + " does not exist on " + sceneObject().name());
+  if (layer >= 0 && layer < LayerCount())
+    layers_[static_cast<size_t>(layer)].weight = weight;
+  else
+    Log::Warning("Animation layer " + std::to_string(layer) + " does not exist on " +
+                 sceneObject().name());
 }
 float AnimationController::GetLayerWeight(int layer) const {
   return layer >= 0 && layer < LayerCount() ? layers_[static_cast<size_t>(layer)].weight : 0.0f;
 }
 
 std::string AnimationController::CurrentStateName(int layer) const {
-  if (layer < 0 || layer >= LayerCount() || layers_[static_cast<size_t>(layer)].current < 0) return {};
-  return graph->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(layers_[static_cast<size_t>(layer)].current)].name;
+  if (layer < 0 || layer >= LayerCount() || layers_[static_cast<size_t>(layer)].current < 0)
+    return {};
+  return graph->layers[static_cast<size_t>(layer)]
+      .states[static_cast<size_t>(layers_[static_cast<size_t>(layer)].current)]
+      .name;
 }
 bool AnimationController::IsInTransition(int layer) const {
   return layer >= 0 && layer < LayerCount() && layers_[static_cast<size_t>(layer)].previous >= 0;
@@ -128,7 +157,8 @@ float AnimationController::NormalizedTime(int layer) const {
   if (layer < 0 || layer >= LayerCount()) return 0;
   const LayerState& ls = layers_[static_cast<size_t>(layer)];
   if (ls.current < 0) return 0;
-  const AnimationState& s = graph->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(ls.current)];
+  const AnimationState& s =
+      graph->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(ls.current)];
   return s.clip.length > 0 ? ls.time / s.clip.length : 1;
 }
 
@@ -143,7 +173,8 @@ void AnimationController::Play(std::string_view state, int layer) {
       ls.time = 0;
       return;
     }
-  Log::Warning("Animation state \"" + std::string(state) + "\" does not exist on " + sceneObject().name());
+  Log::Warning("Animation state \"" + std::string(state) + "\" does not exist on " +
+               sceneObject().name());
 }
 
 bool AnimationController::ConditionsHold(const AnimationTransition& t) const {
@@ -156,12 +187,24 @@ bool AnimationController::ConditionsHold(const AnimationTransition& t) const {
     float v = values_[static_cast<size_t>(p)];
     bool ok = false;
     switch (c.mode) {
-      case ConditionMode::If: ok = v != 0; break;
-      case ConditionMode::IfNot: ok = v == 0; break;
-      case ConditionMode::Greater: ok = v > c.threshold; break;
-      case ConditionMode::Less: ok = v < c.threshold; break;
-      case ConditionMode::Equals: ok = v == c.threshold; break;
-      case ConditionMode::NotEqual: ok = v != c.threshold; break;
+      case ConditionMode::If:
+        ok = v != 0;
+        break;
+      case ConditionMode::IfNot:
+        ok = v == 0;
+        break;
+      case ConditionMode::Greater:
+        ok = v > c.threshold;
+        break;
+      case ConditionMode::Less:
+        ok = v < c.threshold;
+        break;
+      case ConditionMode::Equals:
+        ok = v == c.threshold;
+        break;
+      case ConditionMode::NotEqual:
+        ok = v != c.threshold;
+        break;
     }
     if (!ok) return false;
   }
@@ -185,7 +228,8 @@ void AnimationController::CheckTransitions(int layer) {
     // The transition that fires uses up the triggers it tested.
     for (auto& c : t.conditions)
       for (size_t i = 0; i < graph->parameters.size(); ++i)
-        if (graph->parameters[i].name == c.parameter && graph->parameters[i].type == ParameterType::Trigger)
+        if (graph->parameters[i].name == c.parameter &&
+            graph->parameters[i].type == ParameterType::Trigger)
           values_[i] = 0;
     ls.previous = t.duration > 0 ? ls.current : -1;
     ls.previousTime = ls.time;
@@ -205,11 +249,14 @@ float AnimationController::StateSpeed(const AnimationState& s) const {
   return k;
 }
 
-void AnimationController::AccumulateClip(int layer, int state, int clip, const AnimationClip& c, float time,
-                                         float weight) {
+void AnimationController::AccumulateClip(int layer, int state, int clip, const AnimationClip& c,
+                                         float time, float weight) {
   if (weight <= 0) return;
-  float t = c.length <= 0 ? 0 : (c.loop ? math::Repeat(time, c.length) : math::Clamp(time, 0.0f, c.length));
-  const auto& map = trackChannels_[static_cast<size_t>(layer)][static_cast<size_t>(state)][static_cast<size_t>(clip)];
+  float t = c.length <= 0
+                ? 0
+                : (c.loop ? math::Repeat(time, c.length) : math::Clamp(time, 0.0f, c.length));
+  const auto& map = trackChannels_[static_cast<size_t>(layer)][static_cast<size_t>(state)]
+                                  [static_cast<size_t>(clip)];
   for (size_t k = 0; k < c.tracks.size(); ++k) {
     int ch = map[k];
     if (ch < 0) continue;
@@ -218,11 +265,14 @@ void AnimationController::AccumulateClip(int layer, int state, int clip, const A
     Vector4 v;
     if (tr.property == AnimatedProperty::Rotation) {
       Vector3 restEuler = Q(channel.rest).EulerAngles();
-      v = Q4(Quaternion::Euler(Axis(tr.x, t, restEuler.x), Axis(tr.y, t, restEuler.y), Axis(tr.z, t, restEuler.z)));
-      if (accumulatedWeight_[static_cast<size_t>(ch)] > 0 && Vector4::Dot(accumulated_[static_cast<size_t>(ch)], v) < 0)
+      v = Q4(Quaternion::Euler(Axis(tr.x, t, restEuler.x), Axis(tr.y, t, restEuler.y),
+                               Axis(tr.z, t, restEuler.z)));
+      if (accumulatedWeight_[static_cast<size_t>(ch)] > 0 &&
+          Vector4::Dot(accumulated_[static_cast<size_t>(ch)], v) < 0)
         v = v * -1.0f;
     } else {
-      v = {Axis(tr.x, t, channel.rest.x), Axis(tr.y, t, channel.rest.y), Axis(tr.z, t, channel.rest.z), 0};
+      v = {Axis(tr.x, t, channel.rest.x), Axis(tr.y, t, channel.rest.y),
+           Axis(tr.z, t, channel.rest.z), 0};
     }
     accumulated_[static_cast<size_t>(ch)] = accumulated_[static_cast<size_t>(ch)] + v * weight;
     accumulatedWeight_[static_cast<size_t>(ch)] += weight;
@@ -230,7 +280,8 @@ void AnimationController::AccumulateClip(int layer, int state, int clip, const A
 }
 
 void AnimationController::AccumulateState(int layer, int state, float time, float weight) {
-  const AnimationState& s = graph->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(state)];
+  const AnimationState& s =
+      graph->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(state)];
   if (s.blendClips.empty()) {
     AccumulateClip(layer, state, 0, s.clip, time, weight);
     return;
@@ -245,7 +296,8 @@ void AnimationController::AccumulateState(int layer, int state, float time, floa
   while (hi < clips.size() && clips[hi].threshold < x) ++hi;
   float norm = s.clip.length > 0 ? time / s.clip.length : 0;
   auto play = [&](size_t i, float w) {
-    AccumulateClip(layer, state, static_cast<int>(i) + 1, clips[i].clip, norm * clips[i].clip.length, w);
+    AccumulateClip(layer, state, static_cast<int>(i) + 1, clips[i].clip,
+                   norm * clips[i].clip.length, w);
   };
   if (hi == 0) return play(0, weight);
   if (hi == clips.size()) return play(clips.size() - 1, weight);
@@ -304,9 +356,15 @@ void AnimationController::Advance(float seconds) {
     if (!t) continue;
     Vector4 v = pose_[c];
     switch (channels_[c].property) {
-      case AnimatedProperty::Position: t->SetLocalPosition({v.x, v.y, v.z}); break;
-      case AnimatedProperty::Scale: t->SetLocalScale({v.x, v.y, v.z}); break;
-      case AnimatedProperty::Rotation: t->SetLocalRotation(Q(v)); break;
+      case AnimatedProperty::Position:
+        t->SetLocalPosition({v.x, v.y, v.z});
+        break;
+      case AnimatedProperty::Scale:
+        t->SetLocalScale({v.x, v.y, v.z});
+        break;
+      case AnimatedProperty::Rotation:
+        t->SetLocalRotation(Q(v));
+        break;
     }
   }
 }

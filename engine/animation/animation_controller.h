@@ -51,7 +51,7 @@ class AnimationController : public Behaviour {
   float GetLayerWeight(int layer) const;
   std::string CurrentStateName(int layer = 0) const;
   bool IsInTransition(int layer = 0) const;
-  float NormalizedTime(int layer = 0) const;  // of the current state; grows past 1 on loops
+  float NormalizedTime(int layer = 0) const;         // of the current state; grows past 1 on loops
   void Play(std::string_view state, int layer = 0);  // switches at once, from its start
 
   // One step of `seconds` (done by the animation system once per frame).
@@ -82,7 +82,8 @@ class AnimationController : public Behaviour {
   void CheckTransitions(int layer);
   float StateSpeed(const AnimationState& s) const;
   void AccumulateState(int layer, int state, float time, float weight);
-  void AccumulateClip(int layer, int state, int clip, const AnimationClip& c, float time, float weight);
+  void AccumulateClip(int layer, int state, int clip, const AnimationClip& c, float time,
+                      float weight);
 
   std::vector<float> values_;
   std::vector<int> ids_;

@@ -10,7 +10,9 @@ void AnimationTrack::Describe(StructBuilder<AnimationTrack>& s) {
       .Field("z", &AnimationTrack::z);
 }
 void AnimationClip::Describe(StructBuilder<AnimationClip>& s) {
-  s.Field("length", &AnimationClip::length).Field("loop", &AnimationClip::loop).Field("tracks", &AnimationClip::tracks);
+  s.Field("length", &AnimationClip::length)
+      .Field("loop", &AnimationClip::loop)
+      .Field("tracks", &AnimationClip::tracks);
 }
 void BlendClip::Describe(StructBuilder<BlendClip>& s) {
   s.Field("threshold", &BlendClip::threshold).Field("clip", &BlendClip::clip);

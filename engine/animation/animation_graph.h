@@ -32,13 +32,16 @@ enum class ConditionMode { If, IfNot, Greater, Less, Equals, NotEqual };
 template <>
 struct EnumNames<AnimatedProperty> {
   static constexpr std::pair<const char*, AnimatedProperty> entries[] = {
-      {"Position", AnimatedProperty::Position}, {"Rotation", AnimatedProperty::Rotation},
+      {"Position", AnimatedProperty::Position},
+      {"Rotation", AnimatedProperty::Rotation},
       {"Scale", AnimatedProperty::Scale}};
 };
 template <>
 struct EnumNames<ParameterType> {
   static constexpr std::pair<const char*, ParameterType> entries[] = {
-      {"Float", ParameterType::Float}, {"Int", ParameterType::Int}, {"Bool", ParameterType::Bool},
+      {"Float", ParameterType::Float},
+      {"Int", ParameterType::Int},
+      {"Bool", ParameterType::Bool},
       {"Trigger", ParameterType::Trigger}};
 };
 template <>
@@ -84,7 +87,7 @@ struct TransitionCondition {
 };
 
 struct AnimationTransition {
-  std::string from;          // a state's name; empty or "Any": from every other state
+  std::string from;  // a state's name; empty or "Any": from every other state
   std::string to;
   std::vector<TransitionCondition> conditions;
   float duration = 0.1f;     // cross-fade, seconds
@@ -96,16 +99,16 @@ struct AnimationTransition {
 struct AnimationState {
   std::string name;
   AnimationClip clip;
-  std::string blendParameter;        // with blendClips: a 1-D blend along this float parameter
+  std::string blendParameter;         // with blendClips: a 1-D blend along this float parameter
   std::vector<BlendClip> blendClips;  // in rising threshold order
   float speed = 1;
-  std::string speedParameter;        // optional float parameter multiplying the speed
+  std::string speedParameter;  // optional float parameter multiplying the speed
   static void Describe(StructBuilder<AnimationState>& s);
 };
 
 struct AnimationLayer {
   std::string name;
-  float weight = 1;  // layer 0 always counts fully
+  float weight = 1;          // layer 0 always counts fully
   std::string defaultState;  // empty: the first state
   std::vector<AnimationState> states;
   std::vector<AnimationTransition> transitions;

@@ -37,7 +37,9 @@ Camera* Camera::Main() {
   return first;
 }
 
-Rect Camera::PixelRect() const { return PixelRect(Input::ScreenSize()); }
+Rect Camera::PixelRect() const {
+  return PixelRect(Input::ScreenSize());
+}
 
 Rect Camera::PixelRect(Vector2 screen) const {
   return {viewport.x * screen.x, viewport.y * screen.y, viewport.width * screen.x,
@@ -67,7 +69,8 @@ Matrix4x4 Camera::ProjectionMatrix() const {
 float Camera::VerticalFieldOfView() const {
   if (minHorizontalFieldOfView <= 0) return fieldOfView;
   float aspect = Aspect();
-  float tanHalfAcross = std::tan(std::min(minHorizontalFieldOfView, 179.0f) * 0.5f * math::DEG_TO_RAD);
+  float tanHalfAcross =
+      std::tan(std::min(minHorizontalFieldOfView, 179.0f) * 0.5f * math::DEG_TO_RAD);
   float needed = 2 * std::atan(tanHalfAcross / aspect) * math::RAD_TO_DEG;
   return std::min(std::max(fieldOfView, needed), 179.0f);
 }

@@ -22,16 +22,16 @@ class Camera : public Behaviour {
   // Authored.
   bool isMain = true;
   bool orthographic = false;
-  float fieldOfView = 60;       // vertical, degrees (perspective)
+  float fieldOfView = 60;  // vertical, degrees (perspective)
   // Degrees (0: none). A view too narrow to show this much across (a phone held upright)
   // widens its vertical field of view until it does.
   float minHorizontalFieldOfView = 0;
-  float orthographicSize = 5;   // half the view's height in world units (orthographic)
+  float orthographicSize = 5;  // half the view's height in world units (orthographic)
   float nearClip = 0.1f;
   float farClip = 500;
-  Rect viewport{0, 0, 1, 1};    // normalised part of the screen it draws into
+  Rect viewport{0, 0, 1, 1};  // normalised part of the screen it draws into
   Color background{0.55f, 0.75f, 0.95f, 1};
-  float depth = 0;              // cameras draw in increasing depth
+  float depth = 0;  // cameras draw in increasing depth
 
   static Camera* Main();
 

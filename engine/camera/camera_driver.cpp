@@ -12,7 +12,9 @@ void CameraBlend::Describe(StructBuilder<CameraBlend>& s) {
   s.Field("style", &CameraBlend::style).Field("duration", &CameraBlend::duration);
 }
 void CameraBlendRule::Describe(StructBuilder<CameraBlendRule>& s) {
-  s.Field("from", &CameraBlendRule::from).Field("to", &CameraBlendRule::to).Field("blend", &CameraBlendRule::blend);
+  s.Field("from", &CameraBlendRule::from)
+      .Field("to", &CameraBlendRule::to)
+      .Field("blend", &CameraBlendRule::blend);
 }
 void CameraDriver::Describe(TypeBuilder<CameraDriver>& t) {
   t.Field("defaultBlend", &CameraDriver::defaultBlend).Field("blends", &CameraDriver::blends);
@@ -26,9 +28,13 @@ CameraDriver* CameraDriver::First() {
   return nullptr;
 }
 
-CameraDriver* CameraDriver::Showing(const VirtualCamera&) { return First(); }
+CameraDriver* CameraDriver::Showing(const VirtualCamera&) {
+  return First();
+}
 
-void CameraDriver::LateUpdate() { Step(Time::FrameTime()); }
+void CameraDriver::LateUpdate() {
+  Step(Time::FrameTime());
+}
 
 void CameraDriver::DropBlend() {
   blending_ = false;
@@ -78,10 +84,17 @@ void CameraDriver::Step(float dt) {
     float t = math::Clamp01(blendTime_ / blend_.duration);
     float e = t;
     switch (blend_.style) {
-      case BlendStyle::EaseInOut: e = t * t * (3 - 2 * t); break;
-      case BlendStyle::EaseIn: e = t * t; break;
-      case BlendStyle::EaseOut: e = t * (2 - t); break;
-      default: break;
+      case BlendStyle::EaseInOut:
+        e = t * t * (3 - 2 * t);
+        break;
+      case BlendStyle::EaseIn:
+        e = t * t;
+        break;
+      case BlendStyle::EaseOut:
+        e = t * (2 - t);
+        break;
+      default:
+        break;
     }
     if (t >= 1) blending_ = false;
     Show(blending_ ? CameraState::Blend(blendFrom_, c->state(), e) : c->state());

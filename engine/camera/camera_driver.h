@@ -20,8 +20,11 @@ enum class BlendStyle { Cut, Linear, EaseInOut, EaseIn, EaseOut };
 template <>
 struct EnumNames<BlendStyle> {
   static constexpr std::pair<const char*, BlendStyle> entries[] = {
-      {"Cut", BlendStyle::Cut}, {"Linear", BlendStyle::Linear}, {"EaseInOut", BlendStyle::EaseInOut},
-      {"EaseIn", BlendStyle::EaseIn}, {"EaseOut", BlendStyle::EaseOut}};
+      {"Cut", BlendStyle::Cut},
+      {"Linear", BlendStyle::Linear},
+      {"EaseInOut", BlendStyle::EaseInOut},
+      {"EaseIn", BlendStyle::EaseIn},
+      {"EaseOut", BlendStyle::EaseOut}};
 };
 
 struct CameraBlend {

@@ -15,8 +15,8 @@ namespace {
 // view's own offset c for a given depth cz, and gives the farthest-forward depth at which any
 // c still fits.
 struct Axis {
-  float lo, hi;      // frame edges, normalised view units (−1..1)
-  float tanHalf;     // tan of half the field of view along this axis
+  float lo, hi;                       // frame edges, normalised view units (−1..1)
+  float tanHalf;                      // tan of half the field of view along this axis
   float far = -1e30f, near = -1e30f;  // max(u − hi·tan·z), max(−u + lo·tan·z)
 
   void Take(float u, float z) {
@@ -27,7 +27,9 @@ struct Axis {
   float Least(float cz) const { return far + hi * tanHalf * cz; }
   float Most(float cz) const { return -near + lo * tanHalf * cz; }
   // The offset that shows `u` at depth `z` in the middle of the frame.
-  float Centring(float u, float z, float cz) const { return u - (lo + hi) * 0.5f * tanHalf * (z - cz); }
+  float Centring(float u, float z, float cz) const {
+    return u - (lo + hi) * 0.5f * tanHalf * (z - cz);
+  }
   float Show(float u, float z, float c, float cz) const { return (u - c) / ((z - cz) * tanHalf); }
 };
 
@@ -44,7 +46,8 @@ template <typename Take>
 void Corners(const std::vector<Bounds>& parts, Vector3 centre, float padding, Take&& take) {
   for (const Bounds& b : parts) {
     Vector3 e = b.extents + Vector3{padding, padding, padding};
-    for (int i = 0; i < 8; ++i) take(b.center - centre + Vector3{i & 1 ? e.x : -e.x, i & 2 ? e.y : -e.y, i & 4 ? e.z : -e.z});
+    for (int i = 0; i < 8; ++i)
+      take(b.center - centre + Vector3{i & 1 ? e.x : -e.x, i & 2 ? e.y : -e.y, i & 4 ? e.z : -e.z});
   }
 }
 
@@ -63,7 +66,8 @@ Fit FitAt(float pitch, const std::vector<Bounds>& parts, Vector3 centre, const F
   });
   // Never at the boxes themselves, however small they are.
   f.cz = std::min({f.x.Depth(), f.y.Depth(), -s.minDistance, -1e-3f});
-  float cx = (f.x.Least(f.cz) + f.x.Most(f.cz)) * 0.5f, cy = (f.y.Least(f.cz) + f.y.Most(f.cz)) * 0.5f;
+  float cx = (f.x.Least(f.cz) + f.x.Most(f.cz)) * 0.5f,
+        cy = (f.y.Least(f.cz) + f.y.Most(f.cz)) * 0.5f;
   float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f;
   Corners(parts, centre, s.padding, [&](Vector3 p) {
     Vector3 v = toView * p;
@@ -98,7 +102,8 @@ float ChoosePitch(const std::vector<Bounds>& parts, const FramingSettings& s) {
   int count = 0;
   float bestShare = 0;
   for (int i = -steps; i <= steps; ++i) {
-    float p = steps ? preferred + range * static_cast<float>(i) / static_cast<float>(steps) : preferred;
+    float p =
+        steps ? preferred + range * static_cast<float>(i) / static_cast<float>(steps) : preferred;
     if (p < 1 || p > 89) continue;
     Fit fit = FitAt(p, boxes, all.center, s);
     pitches[count] = p;
@@ -107,25 +112,31 @@ float ChoosePitch(const std::vector<Bounds>& parts, const FramingSettings& s) {
   }
   float pitch = preferred;
   for (int i = 0, chosen = -1; i < count; ++i)
-    if (shares[i] >= bestShare * 0.98f && (chosen < 0 || std::abs(pitches[i] - preferred) < std::abs(pitch - preferred)))
+    if (shares[i] >= bestShare * 0.98f &&
+        (chosen < 0 || std::abs(pitches[i] - preferred) < std::abs(pitch - preferred)))
       pitch = pitches[chosen = i];
   return pitch;
 }
 
-FramedView FrameBoxes(const std::vector<Bounds>& parts, const FramingSettings& s, const Vector3* aim) {
+FramedView FrameBoxes(const std::vector<Bounds>& parts, const FramingSettings& s,
+                      const Vector3* aim) {
   return FrameBoxesAt(parts, s, ChoosePitch(parts, s), aim);
 }
 
-FramedView FrameBoxesAt(const std::vector<Bounds>& parts, const FramingSettings& s, float pitch, const Vector3* aim) {
+FramedView FrameBoxesAt(const std::vector<Bounds>& parts, const FramingSettings& s, float pitch,
+                        const Vector3* aim) {
   const std::vector<Bounds>& boxes = NotEmpty(parts);
   Bounds all = All(boxes);
   const Fit f = FitAt(math::Clamp(pitch, 1.0f, 89.0f), boxes, all.center, s);
-  float cx = (f.x.Least(f.cz) + f.x.Most(f.cz)) * 0.5f, cy = (f.y.Least(f.cz) + f.y.Most(f.cz)) * 0.5f;
+  float cx = (f.x.Least(f.cz) + f.x.Most(f.cz)) * 0.5f,
+        cy = (f.y.Least(f.cz) + f.y.Most(f.cz)) * 0.5f;
   if (aim) {
     Vector3 a = Quaternion::Inverse(f.rotation) * (*aim - all.center);
     float share = math::Clamp01(s.aimShare);
-    cx = math::Clamp(math::Lerp(cx, f.x.Centring(a.x, a.z, f.cz), share), f.x.Least(f.cz), f.x.Most(f.cz));
-    cy = math::Clamp(math::Lerp(cy, f.y.Centring(a.y, a.z, f.cz), share), f.y.Least(f.cz), f.y.Most(f.cz));
+    cx = math::Clamp(math::Lerp(cx, f.x.Centring(a.x, a.z, f.cz), share), f.x.Least(f.cz),
+                     f.x.Most(f.cz));
+    cy = math::Clamp(math::Lerp(cy, f.y.Centring(a.y, a.z, f.cz), share), f.y.Least(f.cz),
+                     f.y.Most(f.cz));
   }
   FramedView view;
   view.rotation = f.rotation;

@@ -31,15 +31,15 @@
 namespace engine {
 
 struct FramingSettings {
-  float heading = 0;            // degrees about the up axis (0 looks along +z)
-  float pitch = 60;             // preferred degrees below the horizon
-  float pitchRange = 0;         // degrees the pitch may turn either way to fill the frame better
-  float tanHalfVertical = 0.5f; // tan of half the vertical field of view
-  float aspect = 1;             // the view's width ÷ height
-  Rect frame{0, 0, 1, 1};       // normalised part of the view the box must fit into
-  float padding = 0;            // world units added around every box
-  float minDistance = 0;        // the view stands at least this far from the boxes' centre
-  float aimShare = 0;           // 0: the box's own place in its room, 1: the aim point centred
+  float heading = 0;             // degrees about the up axis (0 looks along +z)
+  float pitch = 60;              // preferred degrees below the horizon
+  float pitchRange = 0;          // degrees the pitch may turn either way to fill the frame better
+  float tanHalfVertical = 0.5f;  // tan of half the vertical field of view
+  float aspect = 1;              // the view's width ÷ height
+  Rect frame{0, 0, 1, 1};        // normalised part of the view the box must fit into
+  float padding = 0;             // world units added around every box
+  float minDistance = 0;         // the view stands at least this far from the boxes' centre
+  float aimShare = 0;            // 0: the box's own place in its room, 1: the aim point centred
   bool operator==(const FramingSettings&) const = default;
 };
 
@@ -53,14 +53,16 @@ struct FramedView {
 
 // The pose that frames every box of `parts` (at least one); `aim` is the point to slide towards
 // (null: none). The same as FrameBoxesAt with the pitch ChoosePitch picks.
-FramedView FrameBoxes(const std::vector<Bounds>& parts, const FramingSettings& settings, const Vector3* aim = nullptr);
+FramedView FrameBoxes(const std::vector<Bounds>& parts, const FramingSettings& settings,
+                      const Vector3* aim = nullptr);
 // The two halves of FrameBoxes, for a caller that keeps the pitch while only the aim point moves
 // (the pitch depends on the boxes and the settings, never on the aim): the pitch search, and the
 // pose at a given pitch (one fit, 16 projections per box).
 float ChoosePitch(const std::vector<Bounds>& parts, const FramingSettings& settings);
-FramedView FrameBoxesAt(const std::vector<Bounds>& parts, const FramingSettings& settings, float pitch,
-                        const Vector3* aim = nullptr);
-inline FramedView FrameBox(const Bounds& box, const FramingSettings& settings, const Vector3* aim = nullptr) {
+FramedView FrameBoxesAt(const std::vector<Bounds>& parts, const FramingSettings& settings,
+                        float pitch, const Vector3* aim = nullptr);
+inline FramedView FrameBox(const Bounds& box, const FramingSettings& settings,
+                           const Vector3* aim = nullptr) {
   return FrameBoxes({box}, settings, aim);
 }
 

@@ -19,18 +19,22 @@ void ImpulseSource::Describe(TypeBuilder<ImpulseSource>& t) {
       .Action("GenerateImpulse", &ImpulseSource::GenerateImpulse);
 }
 
-void ImpulseSource::GenerateImpulse() { GenerateImpulseAt(transform().position(), defaultVelocity); }
+void ImpulseSource::GenerateImpulse() {
+  GenerateImpulseAt(transform().position(), defaultVelocity);
+}
 
 void ImpulseSource::GenerateImpulseAt(Vector3 position, Vector3 velocity) {
   World& w = World::Get();
-  Impulses::Of(w).Add({position, velocity, w.clock().gameTime, duration, amplitude, frequency, radius});
+  Impulses::Of(w).Add(
+      {position, velocity, w.clock().gameTime, duration, amplitude, frequency, radius});
 }
 
 Vector3 ImpulseListener::Offset() const {
   World* w = World::Current();
   if (!w) return {};
   auto* impulses = w->GetSystem<Impulses>();
-  return impulses ? impulses->SignalAt(transform().position(), w->clock().gameTime) * gain : Vector3{};
+  return impulses ? impulses->SignalAt(transform().position(), w->clock().gameTime) * gain
+                  : Vector3{};
 }
 
 Impulses& Impulses::Of(World& world) {
@@ -46,7 +50,8 @@ Vector3 Impulses::SignalAt(Vector3 where, double now) const {
     float falloff = 1;
     if (i.radius > 0) falloff = math::Clamp01(1 - Vector3::Distance(where, i.position) / i.radius);
     float fade = 1 - age / i.duration;
-    sum += i.velocity * (i.amplitude * fade * fade * falloff * std::sin(2 * math::PI * i.frequency * age));
+    sum += i.velocity *
+           (i.amplitude * fade * fade * falloff * std::sin(2 * math::PI * i.frequency * age));
   }
   return sum;
 }

@@ -19,10 +19,10 @@ class ImpulseSource : public Behaviour {
  public:
   static void Describe(TypeBuilder<ImpulseSource>& t);
 
-  float duration = 0.5f;   // seconds
+  float duration = 0.5f;  // seconds
   float amplitude = 1;
-  float frequency = 12;    // wobbles per second
-  float radius = 0;        // world units; 0: felt everywhere
+  float frequency = 12;  // wobbles per second
+  float radius = 0;      // world units; 0: felt everywhere
   Vector3 defaultVelocity{0, -1, 0};
 
   void GenerateImpulse();  // at its own position with the default velocity

@@ -15,7 +15,9 @@ namespace {
 uint64_t activations = 0;
 
 // The share of the remaining gap closed in a step: frame-rate independent.
-float Closing(float damping, float dt) { return damping <= 0 ? 1.0f : 1.0f - std::exp(-dt / damping); }
+float Closing(float damping, float dt) {
+  return damping <= 0 ? 1.0f : 1.0f - std::exp(-dt / damping);
+}
 }  // namespace
 
 void Lens::Describe(StructBuilder<Lens>& s) {
@@ -69,7 +71,9 @@ float ScreenAspect() {
 }
 }  // namespace
 
-bool VirtualCamera::framing() const { return !framingParts_.empty() && uprightPitch > 0 && ScreenAspect() < 1.0f; }
+bool VirtualCamera::framing() const {
+  return !framingParts_.empty() && uprightPitch > 0 && ScreenAspect() < 1.0f;
+}
 
 void VirtualCamera::FramedPose(float aspect, Vector3& position, Quaternion& rotation) const {
   FramingSettings settings;
@@ -81,7 +85,8 @@ void VirtualCamera::FramedPose(float aspect, Vector3& position, Quaternion& rota
   // The field of view drawn with: the lens's, widened as the main camera widens it.
   float tanV = std::tan(lens.fieldOfView * 0.5f * math::DEG_TO_RAD);
   if (Camera* c = Camera::Main(); c && c->minHorizontalFieldOfView > 0) {
-    float tanH = std::max(tanV * aspect, std::tan(std::min(c->minHorizontalFieldOfView, 179.0f) * 0.5f * math::DEG_TO_RAD));
+    float tanH = std::max(tanV * aspect, std::tan(std::min(c->minHorizontalFieldOfView, 179.0f) *
+                                                  0.5f * math::DEG_TO_RAD));
     tanV = tanH / aspect;
   }
   settings.tanHalfVertical = tanV;
@@ -94,9 +99,11 @@ void VirtualCamera::FramedPose(float aspect, Vector3& position, Quaternion& rota
     settings.frame = frame;
   } else if (!warnedFrame_) {
     warnedFrame_ = true;
-    Log::Warning("virtual camera '" + sceneObject().name() + "': uprightFrame [" + std::to_string(frame.x) + ", " +
-                 std::to_string(frame.y) + ", " + std::to_string(frame.width) + ", " + std::to_string(frame.height) +
-                 "] is not a part of the screen (x, y, width, height, each within 0..1); the whole screen is used");
+    Log::Warning("virtual camera '" + sceneObject().name() + "': uprightFrame [" +
+                 std::to_string(frame.x) + ", " + std::to_string(frame.y) + ", " +
+                 std::to_string(frame.width) + ", " + std::to_string(frame.height) +
+                 "] is not a part of the screen (x, y, width, height, each within 0..1); the whole "
+                 "screen is used");
   }
   settings.minDistance = uprightMinDistance;
   settings.aimShare = uprightFollowShare;
@@ -133,21 +140,28 @@ void VirtualCamera::UpdateState(float dt) {
   Quaternion rotation = own.rotation();
   if (Transform* f = follow.Get()) {
     Vector3 goal = f->position() + followOffset;
-    position = previousValid_ ? Vector3::Lerp(state_.position, goal, Closing(followDamping, dt)) : goal;
+    position =
+        previousValid_ ? Vector3::Lerp(state_.position, goal, Closing(followDamping, dt)) : goal;
   }
   if (Transform* l = lookAt.Get()) {
     Vector3 direction = l->position() + lookAtOffset - position;
     if (direction.SqrMagnitude() > 1e-12f) {
       Quaternion goal = Quaternion::LookRotation(direction);
-      rotation = previousValid_ ? Quaternion::Slerp(state_.rotation, goal, Closing(lookAtDamping, dt)) : goal;
+      rotation = previousValid_
+                     ? Quaternion::Slerp(state_.rotation, goal, Closing(lookAtDamping, dt))
+                     : goal;
     }
   }
   if (framing()) {
     Vector3 goalPosition;
     Quaternion goalRotation;
     FramedPose(ScreenAspect(), goalPosition, goalRotation);
-    position = previousValid_ ? Vector3::Lerp(state_.position, goalPosition, Closing(followDamping, dt)) : goalPosition;
-    rotation = previousValid_ ? Quaternion::Slerp(state_.rotation, goalRotation, Closing(lookAtDamping, dt)) : goalRotation;
+    position = previousValid_
+                   ? Vector3::Lerp(state_.position, goalPosition, Closing(followDamping, dt))
+                   : goalPosition;
+    rotation = previousValid_
+                   ? Quaternion::Slerp(state_.rotation, goalRotation, Closing(lookAtDamping, dt))
+                   : goalRotation;
   }
   state_.position = position;
   state_.rotation = rotation;

@@ -35,7 +35,7 @@
 namespace engine {
 
 struct Lens {
-  float fieldOfView = 60;       // vertical, degrees
+  float fieldOfView = 60;  // vertical, degrees
   float orthographicSize = 5;
   float nearClip = 0.1f;
   float farClip = 500;

@@ -30,11 +30,13 @@ void AddBox(NavigationGeometry& g, const BoxCollider& box) {
   Vector3 half = box.size() * 0.5f, c = box.center();
   Vector3 corners[8];
   for (int i = 0; i < 8; ++i)
-    corners[i] = t.TransformPoint(
-        {c.x + (i & 1 ? half.x : -half.x), c.y + (i & 2 ? half.y : -half.y), c.z + (i & 4 ? half.z : -half.z)});
+    corners[i] =
+        t.TransformPoint({c.x + (i & 1 ? half.x : -half.x), c.y + (i & 2 ? half.y : -half.y),
+                          c.z + (i & 4 ? half.z : -half.z)});
   Vector3 center = t.TransformPoint(c);
   // Each face as the four corners that share one bit value.
-  static const int FACES[6][4] = {{0, 2, 6, 4}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 5, 7, 6}};
+  static const int FACES[6][4] = {{0, 2, 6, 4}, {1, 3, 7, 5}, {0, 1, 5, 4},
+                                  {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 5, 7, 6}};
   for (const auto& f : FACES) {
     g.AddTriangle(corners[f[0]], corners[f[1]], corners[f[2]], center);
     g.AddTriangle(corners[f[0]], corners[f[2]], corners[f[3]], center);
@@ -43,7 +45,8 @@ void AddBox(NavigationGeometry& g, const BoxCollider& box) {
 
 // A capsule around `axis` (unit) with hemispheres of `radius` whose centres lie `halfLength`
 // from `center`; a sphere is one with halfLength 0. Sixteen sides are plenty for walking around.
-void AddCapsule(NavigationGeometry& g, Vector3 center, Vector3 axis, float radius, float halfLength) {
+void AddCapsule(NavigationGeometry& g, Vector3 center, Vector3 axis, float radius,
+                float halfLength) {
   constexpr int SIDES = 16, RINGS = 4;  // rings per hemisphere
   Vector3 helper = std::fabs(axis.y) < 0.9f ? Vector3::Up() : Vector3::Right();
   Vector3 u = Vector3::Cross(axis, helper).Normalized(), v = Vector3::Cross(axis, u);
@@ -89,7 +92,9 @@ NavigationGeometry GatherStaticGeometry(const World& world, uint32_t layerMask) 
       Vector3 axis = Vector3::Up();
       float halfLength = 0;
       if (shape.kind == ShapeDescription::Kind::Capsule) {
-        Vector3 local = shape.axis == 0 ? Vector3::Right() : shape.axis == 2 ? Vector3::Forward() : Vector3::Up();
+        Vector3 local = shape.axis == 0   ? Vector3::Right()
+                        : shape.axis == 2 ? Vector3::Forward()
+                                          : Vector3::Up();
         axis = t.TransformDirection(local).Normalized();
         halfLength = std::max(0.0f, shape.height * 0.5f - shape.radius);
       }

@@ -16,7 +16,9 @@ NavigationMesh& NavigationMesh::Of(World& world) {
   return *mesh;
 }
 
-bool NavigationMesh::Rebuild() { return Build(NavigationParameters(settings_)); }
+bool NavigationMesh::Rebuild() {
+  return Build(NavigationParameters(settings_));
+}
 
 void NavigationMesh::StepAgents(float seconds) {
   uint64_t frame = world_ ? world_->clock().frameCount : 0;
@@ -27,17 +29,21 @@ void NavigationMesh::StepAgents(float seconds) {
 
 bool NavigationMesh::Seat(PathAgent& agent, int index, Vector3 onMesh) {
   if (index < 0) {
-    Log::Error(agent.sceneObject().name() + ": the navigation crowd is full (" + std::to_string(settings_.maxAgents) +
+    Log::Error(agent.sceneObject().name() + ": the navigation crowd is full (" +
+               std::to_string(settings_.maxAgents) +
                " agents); raise maxAgents in the navigation settings");
     return false;
   }
   agent.crowdIndex_ = index;
   agent.transform().SetPosition(onMesh);
-  if (agent.hasDestination_ && !agent.stopped_) agent.failed_ = !RequestDestination(agent, agent.destination_);
+  if (agent.hasDestination_ && !agent.stopped_)
+    agent.failed_ = !RequestDestination(agent, agent.destination_);
   return true;
 }
 
-int NavigationMesh::agentCount() const { return static_cast<int>(agents_.size()); }
+int NavigationMesh::agentCount() const {
+  return static_cast<int>(agents_.size());
+}
 
 void NavigationMesh::Join(PathAgent& agent) {
   if (std::find(agents_.begin(), agents_.end(), &agent) == agents_.end()) agents_.push_back(&agent);

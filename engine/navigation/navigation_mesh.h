@@ -61,7 +61,8 @@ class NavigationMesh final : public WorldSystem {
   // to its nearest point of the mesh). When `to` cannot be reached the path ends at the
   // reachable point nearest to it and `complete` is false. False when either end has no mesh
   // near it.
-  bool FindPath(Vector3 from, Vector3 to, std::vector<Vector3>& corners, bool* complete = nullptr) const;
+  bool FindPath(Vector3 from, Vector3 to, std::vector<Vector3>& corners,
+                bool* complete = nullptr) const;
 
   // Advances the crowd by `seconds` once per frame: later calls in the same frame do nothing.
   // The agents call it; tests and benchmarks may call AdvanceCrowd directly.

@@ -49,14 +49,16 @@ class NavigationSettings : public Asset {
         .Range(1, 4096);
   }
 
-  std::vector<int> layers;     // layers whose static solid colliders are walked on and around; empty: all
+  std::vector<int>
+      layers;  // layers whose static solid colliders are walked on and around; empty: all
   float agentRadius = 0.5f;    // world units
   float agentHeight = 2.0f;    // world units; lower overhangs block the way
   float agentMaxClimb = 0.4f;  // highest step an agent walks up, world units
   float agentMaxSlope = 45;    // steepest walkable slope, degrees
   float cellSize = 0.25f;      // horizontal voxel size: smaller is more exact and slower to build
-  float cellHeight = 0.1f;     // vertical voxel size; walkable surfaces read up to one above the collider
-  int maxAgents = 128;         // agents that may walk the mesh at once
+  float cellHeight =
+      0.1f;             // vertical voxel size; walkable surfaces read up to one above the collider
+  int maxAgents = 128;  // agents that may walk the mesh at once
 
   // The layer mask of `layers` (bit n = layer n).
   uint32_t LayerMask() const {
@@ -67,7 +69,8 @@ class NavigationSettings : public Asset {
     return mask;
   }
   NavigationParameters Parameters() const {
-    return {LayerMask(), agentRadius, agentHeight, agentMaxClimb, agentMaxSlope, cellSize, cellHeight, maxAgents};
+    return {LayerMask(),   agentRadius, agentHeight, agentMaxClimb,
+            agentMaxSlope, cellSize,    cellHeight,  maxAgents};
   }
 };
 

@@ -24,13 +24,16 @@
 
 extern "C" {
 int bricktown_navigation_available();
-int bricktown_navigation_build(const float* vertices, int vertexCount, const int* triangles, int triangleCount,
-                               const float* config, int* polygons, char* error, int errorSize);
+int bricktown_navigation_build(const float* vertices, int vertexCount, const int* triangles,
+                               int triangleCount, const float* config, int* polygons, char* error,
+                               int errorSize);
 void bricktown_navigation_free(int mesh);
-int bricktown_navigation_nearest(int mesh, float x, float y, float z, float maxDistance, float* out);
-int bricktown_navigation_find_path(int mesh, const float* from, const float* to, float* out, int maxCorners,
-                                   bool* complete);
-int bricktown_navigation_add_agent(int mesh, float x, float y, float z, float speed, float acceleration, float* out);
+int bricktown_navigation_nearest(int mesh, float x, float y, float z, float maxDistance,
+                                 float* out);
+int bricktown_navigation_find_path(int mesh, const float* from, const float* to, float* out,
+                                   int maxCorners, bool* complete);
+int bricktown_navigation_add_agent(int mesh, float x, float y, float z, float speed,
+                                   float acceleration, float* out);
 void bricktown_navigation_remove_agent(int mesh, int index);
 void bricktown_navigation_set_speed(int mesh, int index, float speed, float acceleration);
 int bricktown_navigation_request(int mesh, int index, float x, float y, float z);
@@ -48,8 +51,14 @@ namespace {
 constexpr int MAX_CORNERS = 256;
 
 // Detour's target states of a crowd agent.
-enum TargetState { TARGET_NONE = 0, TARGET_FAILED = 1, TARGET_VALID = 2, TARGET_REQUESTING = 3,
-                   TARGET_WAITING_FOR_QUEUE = 4, TARGET_WAITING_FOR_PATH = 5 };
+enum TargetState {
+  TARGET_NONE = 0,
+  TARGET_FAILED = 1,
+  TARGET_VALID = 2,
+  TARGET_REQUESTING = 3,
+  TARGET_WAITING_FOR_QUEUE = 4,
+  TARGET_WAITING_FOR_PATH = 5
+};
 
 std::string Describe(Vector3 p) {
   char text[96];
@@ -83,9 +92,15 @@ struct NavigationState {
 NavigationMesh::NavigationMesh() : s_(std::make_unique<NavigationState>()) {}
 NavigationMesh::~NavigationMesh() = default;
 
-bool NavigationMesh::Available() { return bricktown_navigation_available() != 0; }
-bool NavigationMesh::IsBuilt() const { return s_->mesh != 0; }
-int NavigationMesh::polygonCount() const { return s_->polygons; }
+bool NavigationMesh::Available() {
+  return bricktown_navigation_available() != 0;
+}
+bool NavigationMesh::IsBuilt() const {
+  return s_->mesh != 0;
+}
+int NavigationMesh::polygonCount() const {
+  return s_->polygons;
+}
 
 namespace {
 // The grid and the agents' size in the order the page's side reads them (web/library.js).
@@ -151,20 +166,23 @@ bool NavigationMesh::Build(const NavigationParameters& p) {
 
 bool NavigationMesh::NearestPoint(Vector3 position, Vector3& onMesh, float maxDistance) const {
   float out[3];
-  if (!s_->mesh || !bricktown_navigation_nearest(s_->mesh, position.x, position.y, position.z, maxDistance, out))
+  if (!s_->mesh ||
+      !bricktown_navigation_nearest(s_->mesh, position.x, position.y, position.z, maxDistance, out))
     return false;
   onMesh = {out[0], out[1], out[2]};
   return true;
 }
 
-bool NavigationMesh::FindPath(Vector3 from, Vector3 to, std::vector<Vector3>& corners, bool* complete) const {
+bool NavigationMesh::FindPath(Vector3 from, Vector3 to, std::vector<Vector3>& corners,
+                              bool* complete) const {
   corners.clear();
   if (!s_->mesh) return false;
   const float start[3] = {from.x, from.y, from.z}, end[3] = {to.x, to.y, to.z};
   float points[MAX_CORNERS * 3];
   bool reached = false;
   int n = bricktown_navigation_find_path(s_->mesh, start, end, points, MAX_CORNERS, &reached);
-  for (int i = 0; i < n; ++i) corners.push_back({points[i * 3], points[i * 3 + 1], points[i * 3 + 2]});
+  for (int i = 0; i < n; ++i)
+    corners.push_back({points[i * 3], points[i * 3 + 1], points[i * 3 + 2]});
   if (n > 0 && complete) *complete = reached;
   return n > 0;
 }
@@ -174,9 +192,11 @@ bool NavigationMesh::AddToCrowd(PathAgent& agent) {
   if (!s_->mesh) return false;
   Vector3 at = agent.transform().position();
   float pos[3];
-  int index = bricktown_navigation_add_agent(s_->mesh, at.x, at.y, at.z, agent.speed, agent.acceleration, pos);
+  int index = bricktown_navigation_add_agent(s_->mesh, at.x, at.y, at.z, agent.speed,
+                                             agent.acceleration, pos);
   if (index == -1) {
-    Log::Warning(agent.sceneObject().name() + ": no navigation mesh near " + Describe(at) + "; the agent stands");
+    Log::Warning(agent.sceneObject().name() + ": no navigation mesh near " + Describe(at) +
+                 "; the agent stands");
     return false;
   }
   return Seat(agent, index, {pos[0], pos[1], pos[2]});
@@ -184,7 +204,8 @@ bool NavigationMesh::AddToCrowd(PathAgent& agent) {
 
 void NavigationMesh::Leave(PathAgent& agent) {
   agents_.erase(std::remove(agents_.begin(), agents_.end(), &agent), agents_.end());
-  if (agent.crowdIndex_ >= 0 && s_->mesh) bricktown_navigation_remove_agent(s_->mesh, agent.crowdIndex_);
+  if (agent.crowdIndex_ >= 0 && s_->mesh)
+    bricktown_navigation_remove_agent(s_->mesh, agent.crowdIndex_);
   agent.crowdIndex_ = -1;
 }
 
@@ -195,8 +216,10 @@ bool NavigationMesh::RequestDestination(PathAgent& agent, Vector3 destination) {
     return false;
   }
   UpdateAgentParameters(agent);
-  if (!bricktown_navigation_request(s_->mesh, agent.crowdIndex_, destination.x, destination.y, destination.z)) {
-    Log::Warning(agent.sceneObject().name() + ": no navigation mesh near the destination " + Describe(destination));
+  if (!bricktown_navigation_request(s_->mesh, agent.crowdIndex_, destination.x, destination.y,
+                                    destination.z)) {
+    Log::Warning(agent.sceneObject().name() + ": no navigation mesh near the destination " +
+                 Describe(destination));
     return false;
   }
   return true;
@@ -207,7 +230,8 @@ void NavigationMesh::StopAgent(PathAgent& agent) {
 }
 
 void NavigationMesh::PlaceAgent(PathAgent& agent, Vector3 position) {
-  if (agent.crowdIndex_ >= 0 && s_->mesh) bricktown_navigation_remove_agent(s_->mesh, agent.crowdIndex_);
+  if (agent.crowdIndex_ >= 0 && s_->mesh)
+    bricktown_navigation_remove_agent(s_->mesh, agent.crowdIndex_);
   agent.transform().SetPosition(position);
   AddToCrowd(agent);
 }
@@ -227,8 +251,10 @@ void NavigationMesh::AdvanceCrowd(float seconds) {
     Transform& t = agent->transform();
     t.SetPosition(a.position);
     Vector3 flat{a.velocity.x, 0, a.velocity.z};
-    if (agent->updateRotation && flat.SqrMagnitude() > 0.01f) t.SetRotation(Quaternion::LookRotation(flat));
-    if (agent->hasDestination_ && !agent->stopped_ && agent->stoppingDistance > 0 && a.targetState == TARGET_VALID) {
+    if (agent->updateRotation && flat.SqrMagnitude() > 0.01f)
+      t.SetRotation(Quaternion::LookRotation(flat));
+    if (agent->hasDestination_ && !agent->stopped_ && agent->stoppingDistance > 0 &&
+        a.targetState == TARGET_VALID) {
       float remaining = RemainingDistance(*agent);
       if (remaining <= agent->stoppingDistance) {
         agent->stopped_ = true;
@@ -241,7 +267,8 @@ void NavigationMesh::AdvanceCrowd(float seconds) {
 
 namespace {
 bool Pending(int state) {
-  return state == TARGET_REQUESTING || state == TARGET_WAITING_FOR_QUEUE || state == TARGET_WAITING_FOR_PATH;
+  return state == TARGET_REQUESTING || state == TARGET_WAITING_FOR_QUEUE ||
+         state == TARGET_WAITING_FOR_PATH;
 }
 }  // namespace
 
@@ -252,7 +279,8 @@ bool NavigationMesh::PathPending(const PathAgent& agent) const {
 float NavigationMesh::RemainingDistance(const PathAgent& agent) const {
   if (!s_->mesh) return std::numeric_limits<float>::infinity();
   CrowdAgent a = s_->Agent(agent.crowdIndex_);
-  if (Pending(a.targetState)) return std::max(0.1f, Vector3::Distance(a.position, agent.destination_));
+  if (Pending(a.targetState))
+    return std::max(0.1f, Vector3::Distance(a.position, agent.destination_));
   if (a.targetState == TARGET_FAILED) return std::numeric_limits<float>::infinity();
   if (a.targetState != TARGET_VALID) return 0;
   return bricktown_navigation_remaining(s_->mesh, agent.crowdIndex_);
@@ -269,15 +297,16 @@ void NavigationMesh::DrawMesh(Color color, float duration) {
   if (n == 0 || bricktown_navigation_edges(s_->mesh, edges.data(), n) != n) return;
   DebugLines& lines = DebugLines::Of(*world_);
   for (int i = 0; i + 5 < n; i += 6)
-    lines.Add({edges[i], edges[i + 1] + 0.05f, edges[i + 2]}, {edges[i + 3], edges[i + 4] + 0.05f, edges[i + 5]}, color,
-              duration);
+    lines.Add({edges[i], edges[i + 1] + 0.05f, edges[i + 2]},
+              {edges[i + 3], edges[i + 4] + 0.05f, edges[i + 5]}, color, duration);
 }
 
 void NavigationMesh::DrawPaths(Color color, float duration) {
   if (!s_->mesh || !world_) return;
   DebugLines& lines = DebugLines::Of(*world_);
   for (PathAgent* agent : agents_) {
-    if (agent->crowdIndex_ < 0 || s_->Agent(agent->crowdIndex_).targetState != TARGET_VALID) continue;
+    if (agent->crowdIndex_ < 0 || s_->Agent(agent->crowdIndex_).targetState != TARGET_VALID)
+      continue;
     float points[8 * 3];
     int n = bricktown_navigation_corners(s_->mesh, agent->crowdIndex_, points, 8);
     for (int i = 1; i < n; ++i) {

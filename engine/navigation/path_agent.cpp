@@ -52,9 +52,12 @@ float PathAgent::remainingDistance() const {
 }
 
 bool PathAgent::pathPending() const {
-  return hasDestination_ && !failed_ && !stopped_ && mesh_ && isOnMesh() && mesh_->PathPending(*this);
+  return hasDestination_ && !failed_ && !stopped_ && mesh_ && isOnMesh() &&
+         mesh_->PathPending(*this);
 }
 
-Vector3 PathAgent::velocity() const { return mesh_ && isOnMesh() ? mesh_->AgentVelocity(*this) : Vector3{}; }
+Vector3 PathAgent::velocity() const {
+  return mesh_ && isOnMesh() ? mesh_->AgentVelocity(*this) : Vector3{};
+}
 
 }  // namespace engine

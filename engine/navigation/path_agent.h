@@ -29,10 +29,10 @@ class PathAgent : public Behaviour {
         .Field("updateRotation", &PathAgent::updateRotation);
   }
 
-  float speed = 3.5f;           // top speed, units per second
-  float acceleration = 8;       // units per second²
-  float stoppingDistance = 0;   // stops this far from the destination, along the path
-  bool updateRotation = true;   // turns the object to face where it walks
+  float speed = 3.5f;          // top speed, units per second
+  float acceleration = 8;      // units per second²
+  float stoppingDistance = 0;  // stops this far from the destination, along the path
+  bool updateRotation = true;  // turns the object to face where it walks
 
   // Sends the agent to `destination`, or to the reachable point of the mesh nearest to it.
   // The path is planned during the coming crowd steps; until then pathPending() is true.

@@ -32,21 +32,26 @@ void DrawList::Quad(const Vector3 c[4], Rect uv, Color color, TextureSource text
 }
 
 void DrawList::Rect2D(Rect r, Color color, TextureSource texture, Rect uv) {
-  Vector3 c[4] = {{r.x, r.y, 0}, {r.x + r.width, r.y, 0}, {r.x + r.width, r.y + r.height, 0}, {r.x, r.y + r.height, 0}};
+  Vector3 c[4] = {{r.x, r.y, 0},
+                  {r.x + r.width, r.y, 0},
+                  {r.x + r.width, r.y + r.height, 0},
+                  {r.x, r.y + r.height, 0}};
   Quad(c, uv, color, texture);
 }
 
-void DrawList::Triangle(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c, TextureSource texture) {
+void DrawList::Triangle(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c,
+                        TextureSource texture) {
   Use(texture, 3);
   vertices_.insert(vertices_.end(), {a, b, c});
 }
 
-void DrawList::Text(const Font& font, const std::string& text, Vector3 origin, Vector3 right, Vector3 up,
-                    float size, Color color, TextAlignment alignment) {
+void DrawList::Text(const Font& font, const std::string& text, Vector3 origin, Vector3 right,
+                    Vector3 up, float size, Color color, TextAlignment alignment) {
   TextureSource tex = TextureSource::Of(&font);
   for (const GlyphQuad& g : font.Layout(text, size, alignment)) {
     auto at = [&](float x, float y) { return origin + right * x + up * y; };
-    Vector3 c[4] = {at(g.position.x, g.position.y), at(g.position.x + g.position.width, g.position.y),
+    Vector3 c[4] = {at(g.position.x, g.position.y),
+                    at(g.position.x + g.position.width, g.position.y),
                     at(g.position.x + g.position.width, g.position.y + g.position.height),
                     at(g.position.x, g.position.y + g.position.height)};
     // Atlas v runs down from the top row, texture v up from the bottom row.
@@ -65,7 +70,8 @@ void DrawList::Disc(Vector2 center, float radius, float thickness, Color color, 
     Vector3 i0{center.x + std::cos(a0) * inner, center.y + std::sin(a0) * inner, 0};
     Vector3 i1{center.x + std::cos(a1) * inner, center.y + std::sin(a1) * inner, 0};
     Triangle({i0, {0.5f, 0.5f}, color}, {o0, {0.5f, 0.5f}, color}, {o1, {0.5f, 0.5f}, color});
-    if (inner > 0) Triangle({i0, {0.5f, 0.5f}, color}, {o1, {0.5f, 0.5f}, color}, {i1, {0.5f, 0.5f}, color});
+    if (inner > 0)
+      Triangle({i0, {0.5f, 0.5f}, color}, {o1, {0.5f, 0.5f}, color}, {i1, {0.5f, 0.5f}, color});
   }
 }
 

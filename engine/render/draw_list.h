@@ -46,10 +46,11 @@ class DrawList {
   // bottom left.
   void Quad(const Vector3 corners[4], Rect uv, Color color, TextureSource texture = {});
   void Rect2D(Rect rect, Color color, TextureSource texture = {}, Rect uv = {0, 0, 1, 1});
-  void Triangle(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c, TextureSource texture = {});
+  void Triangle(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c,
+                TextureSource texture = {});
   // Text whose block is centred vertically on `origin`; `right`/`up` span one text unit.
-  void Text(const Font& font, const std::string& text, Vector3 origin, Vector3 right, Vector3 up, float size,
-            Color color, TextAlignment alignment);
+  void Text(const Font& font, const std::string& text, Vector3 origin, Vector3 right, Vector3 up,
+            float size, Color color, TextAlignment alignment);
   // A filled disc (thickness <= 0) or a ring `thickness` wide inside the radius, in the xy plane.
   void Disc(Vector2 center, float radius, float thickness, Color color, int segments = 48);
 

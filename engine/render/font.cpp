@@ -15,7 +15,9 @@ namespace {
 constexpr int FIRST = 32, COUNT = 95, ATLAS = 512;
 }
 
-void Font::Describe(TypeBuilder<Font>& t) { t.Field("file", &Font::file).Field("bakeSize", &Font::bakeSize); }
+void Font::Describe(TypeBuilder<Font>& t) {
+  t.Field("file", &Font::file).Field("bakeSize", &Font::bakeSize);
+}
 
 bool Font::Bake(const std::string& ttfPath, std::string& error) {
   std::ifstream in(ttfPath, std::ios::binary);
@@ -23,16 +25,18 @@ bool Font::Bake(const std::string& ttfPath, std::string& error) {
     error = "cannot read the font file " + ttfPath;
     return false;
   }
-  std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)),
+                                 std::istreambuf_iterator<char>());
   stbtt_fontinfo info;
-  if (ttf.empty() || !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
+  if (ttf.empty() ||
+      !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
     error = ttfPath + " is not a TrueType font";
     return false;
   }
   std::vector<unsigned char> coverage(ATLAS * ATLAS);
   std::vector<stbtt_bakedchar> baked(COUNT);
-  int rows = stbtt_BakeFontBitmap(ttf.data(), 0, static_cast<float>(bakeSize), coverage.data(), ATLAS, ATLAS,
-                                  FIRST, COUNT, baked.data());
+  int rows = stbtt_BakeFontBitmap(ttf.data(), 0, static_cast<float>(bakeSize), coverage.data(),
+                                  ATLAS, ATLAS, FIRST, COUNT, baked.data());
   if (rows <= 0) {
     error = "the glyphs of " + ttfPath + " at " + std::to_string(bakeSize) +
             " pixels do not fit the 512×512 atlas; lower bakeSize";
@@ -53,8 +57,9 @@ bool Font::Bake(const std::string& ttfPath, std::string& error) {
   }
   glyphs_.clear();
   for (auto& b : baked)
-    glyphs_.push_back({b.xoff, b.yoff, b.xoff + (b.x1 - b.x0), b.yoff + (b.y1 - b.y0), b.x0 / float(ATLAS),
-                       b.y0 / float(ATLAS), b.x1 / float(ATLAS), b.y1 / float(ATLAS), b.xadvance});
+    glyphs_.push_back({b.xoff, b.yoff, b.xoff + (b.x1 - b.x0), b.yoff + (b.y1 - b.y0),
+                       b.x0 / float(ATLAS), b.y0 / float(ATLAS), b.x1 / float(ATLAS),
+                       b.y1 / float(ATLAS), b.xadvance});
   ++version_;
   return true;
 }
@@ -75,13 +80,16 @@ float Font::MeasureWidth(const std::string& text, float size) const {
   return std::max(widest, pen);
 }
 
-std::vector<GlyphQuad> Font::Layout(const std::string& text, float size, TextAlignment alignment) const {
+std::vector<GlyphQuad> Font::Layout(const std::string& text, float size,
+                                    TextAlignment alignment) const {
   std::vector<GlyphQuad> out;
   if (!ready()) return out;
   std::vector<std::string> lines(1);
   for (char ch : text) {
-    if (ch == '\n') lines.emplace_back();
-    else lines.back() += ch;
+    if (ch == '\n')
+      lines.emplace_back();
+    else
+      lines.back() += ch;
   }
   float k = size / (ascent_ + descent_);
   float lineStep = size + lineGap_ * k;
@@ -89,14 +97,17 @@ std::vector<GlyphQuad> Font::Layout(const std::string& text, float size, TextAli
   float top = blockHeight * 0.5f;
   for (size_t l = 0; l < lines.size(); ++l) {
     float width = MeasureWidth(lines[l], size);
-    float pen = alignment == TextAlignment::Left ? 0 : alignment == TextAlignment::Center ? -width * 0.5f : -width;
+    float pen = alignment == TextAlignment::Left     ? 0
+                : alignment == TextAlignment::Center ? -width * 0.5f
+                                                     : -width;
     float baseline = top - l * lineStep - ascent_ * k;
     for (char ch : lines[l]) {
       int c = static_cast<unsigned char>(ch);
       if (c < FIRST || c >= FIRST + COUNT) c = '?';
       const Glyph& g = glyphs_[c - FIRST];
       if (g.x1 > g.x0)
-        out.push_back({Rect::MinMaxRect(pen + g.x0 * k, baseline - g.y1 * k, pen + g.x1 * k, baseline - g.y0 * k),
+        out.push_back({Rect::MinMaxRect(pen + g.x0 * k, baseline - g.y1 * k, pen + g.x1 * k,
+                                        baseline - g.y0 * k),
                        Rect::MinMaxRect(g.u0, g.v0, g.u1, g.v1)});
       pen += g.advance * k;
     }
@@ -121,7 +132,9 @@ Font* Font::Default() {
     f->SetName("Default font");
     std::string full = w ? w->content().Resolve(f->file).string() : f->file;
     std::string error;
-    if (!f->Bake(full, error)) Log::Error("the default font is missing: " + error + " (it ships as content/fonts/DejaVuSans.ttf)");
+    if (!f->Bake(full, error))
+      Log::Error("the default font is missing: " + error +
+                 " (it ships as content/fonts/DejaVuSans.ttf)");
   }
   return f.get();
 }

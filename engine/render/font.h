@@ -19,7 +19,9 @@ enum class TextAlignment { Left, Center, Right };
 template <>
 struct EnumNames<TextAlignment> {
   static constexpr std::pair<const char*, TextAlignment> entries[] = {
-      {"Left", TextAlignment::Left}, {"Center", TextAlignment::Center}, {"Right", TextAlignment::Right}};
+      {"Left", TextAlignment::Left},
+      {"Center", TextAlignment::Center},
+      {"Right", TextAlignment::Right}};
 };
 
 struct GlyphQuad {

@@ -22,7 +22,9 @@ Color Image::GetPixel(int x, int y) const {
 
 void Image::SetPixel(int x, int y, Color c) {
   uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * channels()];
-  auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  auto byte = [](float v) {
+    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+  };
   p[0] = byte(c.r);
   p[1] = byte(c.g);
   p[2] = byte(c.b);
@@ -53,7 +55,8 @@ std::vector<uint8_t> EncodePng(const Image& image) {
         auto* d = static_cast<uint8_t*>(data);
         bytes->insert(bytes->end(), d, d + size);
       },
-      &out, image.width, image.height, image.channels(), image.pixels.data(), image.width * image.channels());
+      &out, image.width, image.height, image.channels(), image.pixels.data(),
+      image.width * image.channels());
   return out;
 }
 
@@ -68,7 +71,8 @@ bool WritePng(const std::string& path, const Image& image, std::string* error) {
     if (error) *error = "cannot open " + path + " for writing: " + std::strerror(errno);
     return false;
   }
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   if (!file) {
     if (error) *error = "cannot write " + path;
     return false;

@@ -31,7 +31,8 @@ struct Image {
 
 // PNG bytes of the image.
 std::vector<uint8_t> EncodePng(const Image& image);
-// Writes the image as a PNG file; false (with the reason in `error`) when the file cannot be written.
+// Writes the image as a PNG file; false (with the reason in `error`) when the file cannot be
+// written.
 bool WritePng(const std::string& path, const Image& image, std::string* error = nullptr);
 // Reads a PNG file as RGBA; nothing (with the reason in `error`) when it cannot be read.
 std::optional<Image> ReadPng(const std::string& path, std::string* error = nullptr);

@@ -72,7 +72,8 @@ void Disc(Builder& b, float y, float rx, float rz, Vector3 normal, int segments)
   uint32_t first = static_cast<uint32_t>(b.v.size());
   for (int s = 0; s <= segments; ++s) {
     float a = 2 * PI * s / segments;
-    b.Add({std::cos(a) * rx, y, std::sin(a) * rz}, normal, {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
+    b.Add({std::cos(a) * rx, y, std::sin(a) * rz}, normal,
+          {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
   }
   for (int s = 0; s < segments; ++s) b.Tri(center, first + s, first + s + 1);
 }
@@ -151,7 +152,8 @@ void Mesh::BuildCylinder(Mesh& mesh, Vector3 size, int segments) {
   uint32_t first = static_cast<uint32_t>(b.v.size());
   for (int s = 0; s <= segments; ++s) {
     float a = 2 * PI * s / segments;
-    Vector3 n = Vector3{std::cos(a) / std::max(rx, 1e-6f), 0, std::sin(a) / std::max(rz, 1e-6f)}.Normalized();
+    Vector3 n = Vector3{std::cos(a) / std::max(rx, 1e-6f), 0, std::sin(a) / std::max(rz, 1e-6f)}
+                    .Normalized();
     b.Add({std::cos(a) * rx, -h, std::sin(a) * rz}, n, {static_cast<float>(s) / segments, 0});
     b.Add({std::cos(a) * rx, h, std::sin(a) * rz}, n, {static_cast<float>(s) / segments, 1});
   }
@@ -178,13 +180,27 @@ void Mesh::BuildQuad(Mesh& mesh, Vector3 size) {
 
 void Mesh::BuildPrimitive(Mesh& mesh, PrimitiveShape shape, Vector3 size) {
   switch (shape) {
-    case PrimitiveShape::None: mesh.SetGeometry({}, {}); break;
-    case PrimitiveShape::Box: BuildBox(mesh, size); break;
-    case PrimitiveShape::Sphere: BuildSphere(mesh, size); break;
-    case PrimitiveShape::Capsule: BuildCapsule(mesh, size); break;
-    case PrimitiveShape::Cylinder: BuildCylinder(mesh, size); break;
-    case PrimitiveShape::Plane: BuildPlane(mesh, size); break;
-    case PrimitiveShape::Quad: BuildQuad(mesh, size); break;
+    case PrimitiveShape::None:
+      mesh.SetGeometry({}, {});
+      break;
+    case PrimitiveShape::Box:
+      BuildBox(mesh, size);
+      break;
+    case PrimitiveShape::Sphere:
+      BuildSphere(mesh, size);
+      break;
+    case PrimitiveShape::Capsule:
+      BuildCapsule(mesh, size);
+      break;
+    case PrimitiveShape::Cylinder:
+      BuildCylinder(mesh, size);
+      break;
+    case PrimitiveShape::Plane:
+      BuildPlane(mesh, size);
+      break;
+    case PrimitiveShape::Quad:
+      BuildQuad(mesh, size);
+      break;
   }
 }
 
@@ -221,12 +237,14 @@ bool Mesh::ParseObj(Mesh& mesh, const std::string& text, std::string& error) {
         std::array<int, 3> idx{0, 0, 0};
         std::istringstream cs(corner);
         std::string part;
-        for (int k = 0; k < 3 && std::getline(cs, part, '/'); ++k) idx[k] = part.empty() ? 0 : std::atoi(part.c_str());
+        for (int k = 0; k < 3 && std::getline(cs, part, '/'); ++k)
+          idx[k] = part.empty() ? 0 : std::atoi(part.c_str());
         auto fix = [](int i, size_t n) { return i < 0 ? static_cast<int>(n) + i + 1 : i; };
         idx[0] = fix(idx[0], positions.size());
         idx[1] = fix(idx[1], uvs.size());
         idx[2] = fix(idx[2], normals.size());
-        if (idx[0] < 1 || idx[0] > static_cast<int>(positions.size())) return fail("face names a missing position");
+        if (idx[0] < 1 || idx[0] > static_cast<int>(positions.size()))
+          return fail("face names a missing position");
         if (idx[1] > static_cast<int>(uvs.size()) || idx[2] > static_cast<int>(normals.size()))
           return fail("face names a missing normal or texture coordinate");
         auto it = seen.find(idx);
@@ -274,7 +292,9 @@ Mesh* Mesh::Primitive(PrimitiveShape shape) {
   return m.get();
 }
 
-void Mesh::OnEnable() { Loaded(); }
+void Mesh::OnEnable() {
+  Loaded();
+}
 
 void Mesh::Loaded() {
   if (!file.empty()) {
@@ -290,7 +310,8 @@ void Mesh::Loaded() {
     text << in.rdbuf();
     std::string error;
     if (!ParseObj(*this, text.str(), error))
-      Log::Error("Mesh " + path() + ": " + full.string() + " is not a readable .obj model: " + error);
+      Log::Error("Mesh " + path() + ": " + full.string() +
+                 " is not a readable .obj model: " + error);
     return;
   }
   BuildPrimitive(*this, primitive, size);

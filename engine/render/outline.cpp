@@ -3,7 +3,9 @@
 namespace engine {
 
 void Outline::Describe(TypeBuilder<Outline>& t) {
-  t.Field("color", &Outline::color).Field("width", &Outline::width).Field("renderers", &Outline::renderers);
+  t.Field("color", &Outline::color)
+      .Field("width", &Outline::width)
+      .Field("renderers", &Outline::renderers);
 }
 
 }  // namespace engine

@@ -38,9 +38,13 @@ void ParticleSystem::OnEnable() {
   if (playOnEnable) Play();
 }
 
-void ParticleSystem::Update() { Simulate(Time::FrameTime()); }
+void ParticleSystem::Update() {
+  Simulate(Time::FrameTime());
+}
 
-float ParticleSystem::Uniform() { return static_cast<float>(rng_() - rng_.min()) / static_cast<float>(rng_.max() - rng_.min()); }
+float ParticleSystem::Uniform() {
+  return static_cast<float>(rng_() - rng_.min()) / static_cast<float>(rng_.max() - rng_.min());
+}
 
 void ParticleSystem::Play() {
   playing_ = true;
@@ -51,8 +55,12 @@ void ParticleSystem::Play() {
     if (b.time <= 0) Emit(b.count);
 }
 
-void ParticleSystem::Stop() { playing_ = false; }
-void ParticleSystem::Clear() { particles_.clear(); }
+void ParticleSystem::Stop() {
+  playing_ = false;
+}
+void ParticleSystem::Clear() {
+  particles_.clear();
+}
 
 void ParticleSystem::Emit(int count) {
   const Transform& t = transform();
@@ -89,7 +97,8 @@ void ParticleSystem::Simulate(float dt) {
     p.velocity += g * dt;
     if (homingSpeed > 0) {
       Vector3 to = homingTarget - p.position;
-      if (to.SqrMagnitude() > 1e-12f) p.velocity += (to.Normalized() * homingSpeed - p.velocity) * turn;
+      if (to.SqrMagnitude() > 1e-12f)
+        p.velocity += (to.Normalized() * homingSpeed - p.velocity) * turn;
     }
     p.position += p.velocity * dt;
     p.color = Color::Lerp(startColor, endColor, p.age / p.lifetime);
@@ -97,7 +106,9 @@ void ParticleSystem::Simulate(float dt) {
   if (arrivalRadius > 0) {
     const float r2 = arrivalRadius * arrivalRadius;
     size_t before = particles_.size();
-    std::erase_if(particles_, [&](const Particle& p) { return (homingTarget - p.position).SqrMagnitude() <= r2; });
+    std::erase_if(particles_, [&](const Particle& p) {
+      return (homingTarget - p.position).SqrMagnitude() <= r2;
+    });
     arrivals_ += static_cast<int>(before - particles_.size());
   }
   std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });

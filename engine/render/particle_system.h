@@ -28,7 +28,9 @@ namespace engine {
 struct ParticleBurst {
   float time = 0;  // seconds into the cycle
   int count = 10;
-  static void Describe(StructBuilder<ParticleBurst>& s) { s.Field("time", &ParticleBurst::time).Field("count", &ParticleBurst::count); }
+  static void Describe(StructBuilder<ParticleBurst>& s) {
+    s.Field("time", &ParticleBurst::time).Field("count", &ParticleBurst::count);
+  }
 };
 
 enum class EmitShape { Sphere, Cone };
@@ -53,27 +55,27 @@ class ParticleSystem : public Renderer {
  public:
   static void Describe(TypeBuilder<ParticleSystem>& t);
 
-  float duration = 1;           // seconds per cycle
+  float duration = 1;  // seconds per cycle
   bool looping = false;
   bool playOnEnable = true;
-  float startLifetime = 1;      // seconds
-  float startSpeed = 5;         // world units per second
-  float startSize = 0.15f;      // world units
+  float startLifetime = 1;  // seconds
+  float startSpeed = 5;     // world units per second
+  float startSize = 0.15f;  // world units
   Color startColor = Color::White();
-  Color endColor{1, 1, 1, 0};   // the colour a particle fades to by the end of its life
-  float gravity = 1;            // multiples of 9.81 units/s² pulling down
-  float rateOverTime = 0;       // particles per second while playing
+  Color endColor{1, 1, 1, 0};  // the colour a particle fades to by the end of its life
+  float gravity = 1;           // multiples of 9.81 units/s² pulling down
+  float rateOverTime = 0;      // particles per second while playing
   std::vector<ParticleBurst> bursts;
-  int maxParticles = 1000;      // live particles at most; emission beyond it is dropped
+  int maxParticles = 1000;  // live particles at most; emission beyond it is dropped
   EmitShape shape = EmitShape::Sphere;
-  float shapeRadius = 0.1f;     // particles start this far from the centre at most
-  float coneAngle = 25;         // degrees around the object's up (Cone)
-  uint32_t seed = 0;            // 0: taken from the shared random generator
-  Ref<Sprite> sprite;           // none: a soft disc
-  float homingSpeed = 0;        // world units per second towards homingTarget; 0: no homing
-  float homingResponse = 4;     // how fast a particle's velocity turns to the homing one, per second
-  float arrivalRadius = 0;      // particles this close to homingTarget arrive; 0: none do
-  Vector3 homingTarget;         // world; set at run time
+  float shapeRadius = 0.1f;  // particles start this far from the centre at most
+  float coneAngle = 25;      // degrees around the object's up (Cone)
+  uint32_t seed = 0;         // 0: taken from the shared random generator
+  Ref<Sprite> sprite;        // none: a soft disc
+  float homingSpeed = 0;     // world units per second towards homingTarget; 0: no homing
+  float homingResponse = 4;  // how fast a particle's velocity turns to the homing one, per second
+  float arrivalRadius = 0;   // particles this close to homingTarget arrive; 0: none do
+  Vector3 homingTarget;      // world; set at run time
 
   // The particles that arrived since the last call.
   int TakeArrivals() { return std::exchange(arrivals_, 0); }

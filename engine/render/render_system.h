@@ -5,9 +5,10 @@
 // opaque meshes (instanced: one draw call per mesh, shading and texture, however many objects
 // and colours; plain instances ride in a textured batch of their mesh), transparent meshes back
 // to front (neighbours of one mesh in one call), world text, sprites and particles (one batch,
-// back to front: usually one draw call), then the outlines. After the last camera the screen overlays (UI canvases)
-// draw on top in their order, all in one batch, which joins the last camera's sprites and texts
-// when that camera fills the screen and no outline or debug line is drawn after them.
+// back to front: usually one draw call), then the outlines. After the last camera the screen
+// overlays (UI canvases) draw on top in their order, all in one batch, which joins the last
+// camera's sprites and texts when that camera fills the screen and no outline or debug line is
+// drawn after them.
 //
 // Nothing is drawn (and no GL is touched) unless a platform made a context current and said so
 // with Graphics::SetReady(true). Components install the system themselves (Of) when enabled.
@@ -40,10 +41,10 @@ class OverlayDrawer {
 };
 
 struct RenderStats {
-  int drawCalls = 0;      // every GL draw of the last frame, shadow and UI passes included
+  int drawCalls = 0;         // every GL draw of the last frame, shadow and UI passes included
   int overlayDrawCalls = 0;  // of which the screen overlays (UI) took on their own; 0 when they
                              // rode along with the last camera's sprites and texts
-  int meshInstances = 0;  // mesh renderers drawn
+  int meshInstances = 0;     // mesh renderers drawn
   int cameras = 0;
 };
 
@@ -73,7 +74,8 @@ class RenderSystem : public WorldSystem {
   void RenderFrame(Vector2 size);
   // Draws into an off-screen target and reads it back; `only` limits it to one camera. An
   // empty image (with an error logged) when no GL context is current.
-  Image Capture(int width, int height, PixelFormat format = PixelFormat::RGB24, Camera* only = nullptr);
+  Image Capture(int width, int height, PixelFormat format = PixelFormat::RGB24,
+                Camera* only = nullptr);
 
   const RenderStats& stats() const { return stats_; }
   const std::vector<Renderer*>& renderers() const { return renderers_; }

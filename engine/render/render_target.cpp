@@ -14,8 +14,12 @@ namespace {
 bool ready = false;
 }
 
-bool Graphics::Ready() { return ready; }
-void Graphics::SetReady(bool r) { ready = r; }
+bool Graphics::Ready() {
+  return ready;
+}
+void Graphics::SetReady(bool r) {
+  ready = r;
+}
 const char* Graphics::DriverName() {
   if (!ready) return "";
   const GLubyte* s = glGetString(GL_RENDERER);
@@ -25,7 +29,8 @@ const char* Graphics::DriverName() {
 RenderTarget::RenderTarget(int width, int height, int samples) : width_(width), height_(height) {
   if (!Graphics::Ready() || width <= 0 || height <= 0) {
     Log::Error("a render target of " + std::to_string(width) + "x" + std::to_string(height) +
-               " cannot be made: " + (Graphics::Ready() ? "the size must be positive" : "no GL context is current"));
+               " cannot be made: " +
+               (Graphics::Ready() ? "the size must be positive" : "no GL context is current"));
     return;
   }
   GLint most = 0;
@@ -33,7 +38,8 @@ RenderTarget::RenderTarget(int width, int height, int samples) : width_(width), 
   int wanted = samples > 1 ? std::min(samples, static_cast<int>(most)) : 0;
   if (wanted > 1 && Make(wanted)) return;
   if (!Make(0))
-    Log::Error("the GL driver refuses a render target of " + std::to_string(width) + "x" + std::to_string(height));
+    Log::Error("the GL driver refuses a render target of " + std::to_string(width) + "x" +
+               std::to_string(height));
 }
 
 bool RenderTarget::Make(int samples) {
@@ -86,10 +92,16 @@ void RenderTarget::Release() {
   samples_ = 0;
 }
 
-RenderTarget::~RenderTarget() { Release(); }
+RenderTarget::~RenderTarget() {
+  Release();
+}
 
-void RenderTarget::Bind() const { glBindFramebuffer(GL_FRAMEBUFFER, fbo_); }
-void RenderTarget::BindScreen() { glBindFramebuffer(GL_FRAMEBUFFER, 0); }
+void RenderTarget::Bind() const {
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+}
+void RenderTarget::BindScreen() {
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
 
 Image RenderTarget::ReadPixels(PixelFormat format) const {
   Image rgba(width_, height_, PixelFormat::RGBA32);
@@ -97,7 +109,8 @@ Image RenderTarget::ReadPixels(PixelFormat format) const {
   if (resolveFbo_) {  // the samples averaged into the plain buffer, which is what is read
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
-    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
   } else {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
@@ -107,7 +120,8 @@ Image RenderTarget::ReadPixels(PixelFormat format) const {
   glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
   // GL's rows start at the bottom; images start at the top.
   const size_t row = static_cast<size_t>(width_) * 4;
-  for (int y = 0; y < height_; ++y) std::memcpy(&rgba.pixels[y * row], &raw[(height_ - 1 - y) * row], row);
+  for (int y = 0; y < height_; ++y)
+    std::memcpy(&rgba.pixels[y * row], &raw[(height_ - 1 - y) * row], row);
   return rgba.Converted(format);
 }
 

@@ -24,8 +24,8 @@ class RenderTarget {
   bool valid() const { return fbo_ != 0; }
   int samples() const { return samples_; }  // 0: not multisampled
 
-  void Bind() const;           // draws go here until another target (or the screen) is bound
-  static void BindScreen();    // the window's own framebuffer (the default one)
+  void Bind() const;         // draws go here until another target (or the screen) is bound
+  static void BindScreen();  // the window's own framebuffer (the default one)
   // The target's pixels, top row first, in RGB or RGBA.
   Image ReadPixels(PixelFormat format = PixelFormat::RGB24) const;
 

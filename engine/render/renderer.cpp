@@ -12,9 +12,13 @@ void Renderer::Describe(TypeBuilder<Renderer>& t) {
       .Field("sortingOrder", &Renderer::sortingOrder);
 }
 
-Bounds Renderer::bounds() const { return Bounds(transform().position(), Vector3::Zero()); }
+Bounds Renderer::bounds() const {
+  return Bounds(transform().position(), Vector3::Zero());
+}
 
-void Renderer::OnEnable() { RenderSystem::Of(World::Get()).Register(*this); }
+void Renderer::OnEnable() {
+  RenderSystem::Of(World::Get()).Register(*this);
+}
 void Renderer::OnDisable() {
   if (system_) system_->Unregister(*this);
 }

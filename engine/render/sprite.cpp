@@ -10,7 +10,9 @@
 
 namespace engine {
 
-void Sprite::Describe(TypeBuilder<Sprite>& t) { t.Field("file", &Sprite::file).Field("shape", &Sprite::shape); }
+void Sprite::Describe(TypeBuilder<Sprite>& t) {
+  t.Field("file", &Sprite::file).Field("shape", &Sprite::shape);
+}
 
 void Sprite::SetImage(Image image) {
   image_ = image.Converted(PixelFormat::RGBA32);
@@ -28,7 +30,8 @@ void Sprite::OnEnable() {
   if (auto img = ReadPng(full, &error)) {
     SetImage(std::move(*img));
   } else {
-    Log::Error("Sprite " + path() + ": " + error + "; check the \"file\" field (a PNG under the content folder)");
+    Log::Error("Sprite " + path() + ": " + error +
+               "; check the \"file\" field (a PNG under the content folder)");
     SetImage(MakeShape(SpriteShape::Square));
   }
 }
@@ -63,10 +66,14 @@ Image Sprite::MakeShape(SpriteShape shape, int n) {
   auto inside = [&](float x, float y) -> bool {
     float cx = x - 0.5f, cy = y - 0.5f, r = std::sqrt(cx * cx + cy * cy);
     switch (shape) {
-      case SpriteShape::Square: return true;
-      case SpriteShape::Circle: return r <= 0.5f;
-      case SpriteShape::Ring: return r <= 0.5f && r >= 0.36f;
-      case SpriteShape::Tile: return true;
+      case SpriteShape::Square:
+        return true;
+      case SpriteShape::Circle:
+        return r <= 0.5f;
+      case SpriteShape::Ring:
+        return r <= 0.5f && r >= 0.36f;
+      case SpriteShape::Tile:
+        return true;
       case SpriteShape::Check: {
         // Two thick strokes: from (0.12, 0.52) down to (0.4, 0.2), then up to (0.9, 0.82); y up.
         auto segment = [&](float ax, float ay, float bx, float by) {
@@ -107,8 +114,10 @@ void SpriteRenderer::SetFillAmount(float amount) {
 bool SpriteRenderer::Quad(Vector3 camRight, Vector3 camUp, Vector3 corners[4], Rect& uv) const {
   if (fillAmount_ <= 0) return false;
   const Transform& t = transform();
-  Vector3 right = (faceCamera ? camRight * t.lossyScale().x : t.TransformVector(Vector3::Right())) * (size.x * 0.5f);
-  Vector3 up = (faceCamera ? camUp * t.lossyScale().y : t.TransformVector(Vector3::Up())) * (size.y * 0.5f);
+  Vector3 right = (faceCamera ? camRight * t.lossyScale().x : t.TransformVector(Vector3::Right())) *
+                  (size.x * 0.5f);
+  Vector3 up =
+      (faceCamera ? camUp * t.lossyScale().y : t.TransformVector(Vector3::Up())) * (size.y * 0.5f);
   Vector3 p = t.position();
   Vector3 left = p - right, end = p - right + right * (2 * fillAmount_);
   corners[0] = left - up;

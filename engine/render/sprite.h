@@ -21,9 +21,11 @@ enum class SpriteShape { Square, Circle, Ring, Check, Tile };
 
 template <>
 struct EnumNames<SpriteShape> {
-  static constexpr std::pair<const char*, SpriteShape> entries[] = {
-      {"Square", SpriteShape::Square}, {"Circle", SpriteShape::Circle},
-      {"Ring", SpriteShape::Ring}, {"Check", SpriteShape::Check}, {"Tile", SpriteShape::Tile}};
+  static constexpr std::pair<const char*, SpriteShape> entries[] = {{"Square", SpriteShape::Square},
+                                                                    {"Circle", SpriteShape::Circle},
+                                                                    {"Ring", SpriteShape::Ring},
+                                                                    {"Check", SpriteShape::Check},
+                                                                    {"Tile", SpriteShape::Tile}};
 };
 
 class Sprite : public Asset {
@@ -31,7 +33,7 @@ class Sprite : public Asset {
  public:
   static void Describe(TypeBuilder<Sprite>& t);
 
-  std::string file;                       // a PNG under the content folder, when given
+  std::string file;                         // a PNG under the content folder, when given
   SpriteShape shape = SpriteShape::Square;  // else this built-in shape, white on clear
 
   const Image& image() const { return image_; }

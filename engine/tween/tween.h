@@ -68,14 +68,14 @@ enum class RotationMode : uint8_t {
 // setter throws std::bad_function_call.
 class FloatSetter {
  public:
-  using Bits = uint64_t;                // the bytes of a small setter
+  using Bits = uint64_t;               // the bytes of a small setter
   using Call = void (*)(Bits, float);  // calls the setter those bytes hold
 
   FloatSetter() = default;
   FloatSetter(std::nullptr_t) {}
   template <class F>
-    requires(!std::is_same_v<std::remove_cvref_t<F>, FloatSetter> && std::is_invocable_v<F&, float>)
-  FloatSetter(F&& f) {
+  requires(!std::is_same_v<std::remove_cvref_t<F>, FloatSetter> && std::is_invocable_v<F&, float>)
+      FloatSetter(F&& f) {
     using D = std::decay_t<F>;
     if constexpr (std::is_trivially_copyable_v<D> && sizeof(D) <= sizeof(Bits) &&
                   alignof(D) <= alignof(Bits) && std::is_invocable_v<const D&, float>) {
@@ -89,8 +89,10 @@ class FloatSetter {
 
   explicit operator bool() const { return call_ != nullptr || static_cast<bool>(general_); }
   void operator()(float value) const {
-    if (call_) call_(bits_, value);
-    else general_(value);
+    if (call_)
+      call_(bits_, value);
+    else
+      general_(value);
   }
 
   // A small setter's call and bytes; nullptr when the setter is kept in a std::function.
@@ -114,12 +116,12 @@ class Tween {
  public:
   Tween() = default;
 
-  bool IsAlive() const;     // not yet killed (a completed tween kept for restart is alive)
+  bool IsAlive() const;  // not yet killed (a completed tween kept for restart is alive)
   bool IsPlaying() const;
   bool IsComplete() const;
   bool IsStarted() const;
-  float Duration() const;       // one loop, without the delay
-  float Elapsed() const;        // seconds since the (re)start, delay included
+  float Duration() const;  // one loop, without the delay
+  float Elapsed() const;   // seconds since the (re)start, delay included
   int CompletedLoops() const;
 
   // ---- settings (chainable) ----
@@ -129,7 +131,7 @@ class Tween {
   Tween& Loop(int loops, LoopKind kind = LoopKind::Restart);  // −1: endless
   Tween& AfterDelay(float seconds);
   Tween& Relative(bool relative = true);  // the value given is a change, not a target
-  Tween& From();                 // the value given is where it starts; it ends at the current one
+  Tween& From();  // the value given is where it starts; it ends at the current one
   Tween& Snapping(bool snap = true);  // rounds moved positions and values to whole units
   Tween& WithRotationMode(RotationMode mode);
   Tween& KeepWhenComplete();     // not killed on completion, so it can be restarted
@@ -159,7 +161,7 @@ class Tween {
   friend class TweenEngine;
   Tween(TweenEngine* engine, uint32_t index, uint32_t generation)
       : engine_(engine), index_(index), generation_(generation) {}
-  struct TweenRecord* Record() const;  // nullptr when dead; for changing the tween
+  struct TweenRecord* Record() const;      // nullptr when dead; for changing the tween
   const struct TweenRecord* Peek() const;  // the same, for reading it
 
   TweenEngine* engine_ = nullptr;
@@ -172,9 +174,9 @@ class Tween {
 class Sequence : public Tween {
  public:
   Sequence() = default;
-  Sequence& Append(Tween tween);                // after everything so far
-  Sequence& Join(Tween tween);                  // at the start of the last appended or inserted
-  Sequence& Insert(float time, Tween tween);    // at a time of the sequence
+  Sequence& Append(Tween tween);              // after everything so far
+  Sequence& Join(Tween tween);                // at the start of the last appended or inserted
+  Sequence& Insert(float time, Tween tween);  // at a time of the sequence
   Sequence& AppendCall(std::function<void()> call);
   Sequence& InsertCall(float time, std::function<void()> call);
   Sequence& AppendInterval(float seconds);
@@ -191,15 +193,19 @@ Tween Move(Transform& t, Vector3 to, float duration, bool snap = false);
 Tween LocalMove(Transform& t, Vector3 to, float duration, bool snap = false);
 Tween Rotate(Transform& t, Vector3 to, float duration, RotationMode mode = RotationMode::Shortest);
 Tween Rotate(Transform& t, Quaternion to, float duration);
-Tween LocalRotate(Transform& t, Vector3 to, float duration, RotationMode mode = RotationMode::Shortest);
+Tween LocalRotate(Transform& t, Vector3 to, float duration,
+                  RotationMode mode = RotationMode::Shortest);
 Tween LocalRotate(Transform& t, Quaternion to, float duration);
 Tween Scale(Transform& t, Vector3 to, float duration);
 Tween Scale(Transform& t, float to, float duration);
 // Kicks the value by `punch` and lets it swing back to where it was: `vibrato` swings, the
 // ones against the kick `elasticity` (0..1) as strong.
-Tween PunchPosition(Transform& t, Vector3 punch, float duration, int vibrato = 10, float elasticity = 1);
-Tween PunchRotation(Transform& t, Vector3 punch, float duration, int vibrato = 10, float elasticity = 1);
-Tween PunchScale(Transform& t, Vector3 punch, float duration, int vibrato = 10, float elasticity = 1);
+Tween PunchPosition(Transform& t, Vector3 punch, float duration, int vibrato = 10,
+                    float elasticity = 1);
+Tween PunchRotation(Transform& t, Vector3 punch, float duration, int vibrato = 10,
+                    float elasticity = 1);
+Tween PunchScale(Transform& t, Vector3 punch, float duration, int vibrato = 10,
+                 float elasticity = 1);
 // Random jitter of up to `strength` per axis, `vibrato` new directions per second, each at most
 // `randomness` degrees away from the opposite of the last; fades out to the start when asked.
 Tween ShakePosition(Transform& t, Vector3 strength, float duration, int vibrato = 10,
@@ -224,9 +230,12 @@ Tween Float(float* value, float to, float duration);
 Tween Float(float from, float to, float duration, float* value);
 Tween Int(std::function<int()> get, std::function<void(int)> set, int to, float duration);
 Tween Int(int from, int to, float duration, std::function<void(int)> set);
-Tween Vector(std::function<Vector2()> get, std::function<void(Vector2)> set, Vector2 to, float duration);
-Tween Vector(std::function<Vector3()> get, std::function<void(Vector3)> set, Vector3 to, float duration);
-Tween Vector(std::function<Vector4()> get, std::function<void(Vector4)> set, Vector4 to, float duration);
+Tween Vector(std::function<Vector2()> get, std::function<void(Vector2)> set, Vector2 to,
+             float duration);
+Tween Vector(std::function<Vector3()> get, std::function<void(Vector3)> set, Vector3 to,
+             float duration);
+Tween Vector(std::function<Vector4()> get, std::function<void(Vector4)> set, Vector4 to,
+             float duration);
 Tween Colour(std::function<Color()> get, std::function<void(Color)> set, Color to, float duration);
 
 Sequence NewSequence();

@@ -14,10 +14,19 @@
 namespace engine {
 
 enum class TweenAnimationKind {
-  Move, LocalMove, Rotate, LocalRotate, Scale,
-  PunchPosition, PunchRotation, PunchScale,
-  ShakePosition, ShakeRotation, ShakeScale,
-  Jump, LocalJump,
+  Move,
+  LocalMove,
+  Rotate,
+  LocalRotate,
+  Scale,
+  PunchPosition,
+  PunchRotation,
+  PunchScale,
+  ShakePosition,
+  ShakeRotation,
+  ShakeScale,
+  Jump,
+  LocalJump,
 };
 
 template <>
@@ -40,13 +49,17 @@ struct EnumNames<TweenAnimationKind> {
 template <>
 struct EnumNames<LoopKind> {
   static constexpr std::pair<const char*, LoopKind> entries[] = {
-      {"Restart", LoopKind::Restart}, {"Yoyo", LoopKind::Yoyo}, {"Incremental", LoopKind::Incremental}};
+      {"Restart", LoopKind::Restart},
+      {"Yoyo", LoopKind::Yoyo},
+      {"Incremental", LoopKind::Incremental}};
 };
 template <>
 struct EnumNames<RotationMode> {
   static constexpr std::pair<const char*, RotationMode> entries[] = {
-      {"Shortest", RotationMode::Shortest}, {"Beyond360", RotationMode::Beyond360},
-      {"AddWorld", RotationMode::AddWorld}, {"AddLocal", RotationMode::AddLocal}};
+      {"Shortest", RotationMode::Shortest},
+      {"Beyond360", RotationMode::Beyond360},
+      {"AddWorld", RotationMode::AddWorld},
+      {"AddLocal", RotationMode::AddLocal}};
 };
 
 class TweenAnimation : public Behaviour {
@@ -56,28 +69,28 @@ class TweenAnimation : public Behaviour {
 
   // Authored.
   TweenAnimationKind kind = TweenAnimationKind::PunchScale;
-  Vector3 amount;               // target, change (relative), punch or shake strength; degrees for rotations
+  Vector3 amount;  // target, change (relative), punch or shake strength; degrees for rotations
   float duration = 1;
   float delay = 0;
   Ease ease = Ease::OutQuad;
   float overshoot = DEFAULT_OVERSHOOT;  // back eases: overshoot; elastic eases: amplitude
   float period = DEFAULT_ELASTIC_PERIOD;
-  int loops = 1;                // −1: endless
+  int loops = 1;  // −1: endless
   LoopKind loopKind = LoopKind::Restart;
   RotationMode rotationMode = RotationMode::Shortest;
   bool relative = false;
   bool from = false;
-  int vibrato = 10;             // punches and shakes
-  float elasticity = 1;         // punches
-  float randomness = 90;        // shakes
-  bool fadeOut = true;          // shakes
-  float jumpPower = 1;          // jumps
+  int vibrato = 10;       // punches and shakes
+  float elasticity = 1;   // punches
+  float randomness = 90;  // shakes
+  bool fadeOut = true;    // shakes
+  float jumpPower = 1;    // jumps
   int jumps = 1;
   bool playOnStart = true;
 
   void Play();
   void Pause();
-  void Restart();   // from its beginning, playing (made again if it was killed)
+  void Restart();  // from its beginning, playing (made again if it was killed)
   void Rewind();
   void Complete();
   Tween tween() const { return tween_; }

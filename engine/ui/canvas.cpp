@@ -92,7 +92,8 @@ void Canvas::PlaceAtScreenPoint(SceneObject& object, Vector2 screen) const {
   // Local positions are canvas units of the parent's rectangle, unscaled by the parent.
   float k = scaleFactor();
   Vector3 local = object.transform().localPosition();
-  object.transform().SetLocalPosition({local.x + (screen.x - at.x) / k, local.y + (screen.y - at.y) / k, local.z});
+  object.transform().SetLocalPosition(
+      {local.x + (screen.x - at.x) / k, local.y + (screen.y - at.y) / k, local.z});
 }
 
 Vector3 Canvas::ScreenToCanvasPlane(Vector2 screen) const {
@@ -105,7 +106,9 @@ Button* Canvas::ButtonAt(Vector2 screen) const {
   for (Button* b : GetComponentsInChildren<Button>()) {
     if (!b->IsLive() || !b->interactable) continue;
     Rect r = PixelRectOf(b->sceneObject());
-    if (screen.x >= r.x && screen.x <= r.x + r.width && screen.y >= r.y && screen.y <= r.y + r.height) hit = b;
+    if (screen.x >= r.x && screen.x <= r.x + r.width && screen.y >= r.y &&
+        screen.y <= r.y + r.height)
+      hit = b;
   }
   return hit;  // the last in hierarchy order is drawn on top
 }

@@ -30,8 +30,8 @@ enum class CanvasMode { ScreenOverlay, Camera };
 
 template <>
 struct EnumNames<CanvasMode> {
-  static constexpr std::pair<const char*, CanvasMode> entries[] = {{"ScreenOverlay", CanvasMode::ScreenOverlay},
-                                                                   {"Camera", CanvasMode::Camera}};
+  static constexpr std::pair<const char*, CanvasMode> entries[] = {
+      {"ScreenOverlay", CanvasMode::ScreenOverlay}, {"Camera", CanvasMode::Camera}};
 };
 
 class Canvas : public Behaviour, public OverlayDrawer {
@@ -40,10 +40,10 @@ class Canvas : public Behaviour, public OverlayDrawer {
   static void Describe(TypeBuilder<Canvas>& t);
 
   CanvasMode renderMode = CanvasMode::ScreenOverlay;
-  Ref<Camera> camera;         // Camera mode; none: the main camera
-  float planeDistance = 10;   // Camera mode: world units in front of the camera
+  Ref<Camera> camera;        // Camera mode; none: the main camera
+  float planeDistance = 10;  // Camera mode: world units in front of the camera
   float referenceShortSide = 1080;
-  int sortOrder = 0;          // canvases with a higher order draw over lower ones
+  int sortOrder = 0;  // canvases with a higher order draw over lower ones
 
   Camera* activeCamera() const;  // none in ScreenOverlay mode
   // The screen pixels it covers, and pixels per canvas unit.

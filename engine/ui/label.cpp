@@ -21,16 +21,22 @@ void Label::Describe(TypeBuilder<Label>& t) {
 void Label::Draw(DrawList& list, const Rect& r, float scale) {
   Font* f = font.Get() ? font.Get() : Font::Default();
   if (!f->ready() || text.empty()) return;
-  float x = alignment == TextAlignment::Left ? r.x : alignment == TextAlignment::Right ? r.x + r.width : r.x + r.width * 0.5f;
-  list.Text(*f, text, {x, r.y + r.height * 0.5f, 0}, {scale, 0, 0}, {0, scale, 0}, fontSize, color, alignment);
+  float x = alignment == TextAlignment::Left    ? r.x
+            : alignment == TextAlignment::Right ? r.x + r.width
+                                                : r.x + r.width * 0.5f;
+  list.Text(*f, text, {x, r.y + r.height * 0.5f, 0}, {scale, 0, 0}, {0, scale, 0}, fontSize, color,
+            alignment);
 }
 
 void Disc::Describe(TypeBuilder<Disc>& t) {
-  t.Field("radius", &Disc::radius).Field("thickness", &Disc::thickness).Field("color", &Disc::color);
+  t.Field("radius", &Disc::radius)
+      .Field("thickness", &Disc::thickness)
+      .Field("color", &Disc::color);
 }
 
 void Disc::Draw(DrawList& list, const Rect& r, float scale) {
-  list.Disc({r.x + r.width * 0.5f, r.y + r.height * 0.5f}, radius * scale, thickness * scale, color);
+  list.Disc({r.x + r.width * 0.5f, r.y + r.height * 0.5f}, radius * scale, thickness * scale,
+            color);
 }
 
 void RegisterUiTypes() {

@@ -11,7 +11,9 @@ void ScreenGroup::Describe(TypeBuilder<ScreenGroup>& t) {
   t.Field("alpha", &ScreenGroup::alpha_).OnLoaded(&ScreenGroup::ClampAlpha);
 }
 
-void ScreenGroup::SetAlpha(float alpha) { alpha_ = std::isnan(alpha) ? 0.0f : std::clamp(alpha, 0.0f, 1.0f); }
+void ScreenGroup::SetAlpha(float alpha) {
+  alpha_ = std::isnan(alpha) ? 0.0f : std::clamp(alpha, 0.0f, 1.0f);
+}
 
 float ScreenGroup::OpacityOf(const SceneObject& object, const SceneObject* stopAt) {
   float opacity = 1;

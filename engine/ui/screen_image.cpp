@@ -16,11 +16,14 @@ void ScreenImage::Describe(TypeBuilder<ScreenImage>& t) {
       .OnLoaded(&ScreenImage::ClampFill);
 }
 
-void ScreenImage::SetFillAmount(float amount) { fillAmount_ = std::isnan(amount) ? 0.0f : std::clamp(amount, 0.0f, 1.0f); }
+void ScreenImage::SetFillAmount(float amount) {
+  fillAmount_ = std::isnan(amount) ? 0.0f : std::clamp(amount, 0.0f, 1.0f);
+}
 
 void ScreenImage::Draw(DrawList& list, const Rect& r, float) {
   Color c = color;
-  if (auto* b = GetComponent<Button>(); b && b->pressed()) c = {c.r * 0.75f, c.g * 0.75f, c.b * 0.75f, c.a};
+  if (auto* b = GetComponent<Button>(); b && b->pressed())
+    c = {c.r * 0.75f, c.g * 0.75f, c.b * 0.75f, c.a};
   TextureSource tex = TextureSource::Of(sprite.Get());
   const float f = fillMethod == FillMethod::None ? 1.0f : fillAmount_;
   if (f <= 0) return;

@@ -13,10 +13,11 @@ enum class FillMethod { None, Horizontal, Vertical, Radial360 };
 
 template <>
 struct EnumNames<FillMethod> {
-  static constexpr std::pair<const char*, FillMethod> entries[] = {{"None", FillMethod::None},
-                                                                   {"Horizontal", FillMethod::Horizontal},
-                                                                   {"Vertical", FillMethod::Vertical},
-                                                                   {"Radial360", FillMethod::Radial360}};
+  static constexpr std::pair<const char*, FillMethod> entries[] = {
+      {"None", FillMethod::None},
+      {"Horizontal", FillMethod::Horizontal},
+      {"Vertical", FillMethod::Vertical},
+      {"Radial360", FillMethod::Radial360}};
 };
 
 class ScreenImage : public UiElement {

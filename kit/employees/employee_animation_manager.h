@@ -9,13 +9,15 @@
 namespace Stackyard::Employees {
 
 class EmployeeAnimationManager : public engine::Behaviour {
-  ENGINE_TYPE_NAMED(EmployeeAnimationManager, "Stackyard.Employees.EmployeeAnimationManager", engine::Behaviour)
+  ENGINE_TYPE_NAMED(EmployeeAnimationManager, "Stackyard.Employees.EmployeeAnimationManager",
+                    engine::Behaviour)
  public:
   static void Describe(engine::TypeBuilder<EmployeeAnimationManager>& t) {
     t.Field("_animator", &EmployeeAnimationManager::_animator);
   }
 
-  engine::Ref<engine::AnimationController> _animator;  // none: the first one on or below this object
+  engine::Ref<engine::AnimationController>
+      _animator;  // none: the first one on or below this object
 
  protected:
   void OnCreate() override {

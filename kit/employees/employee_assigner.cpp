@@ -7,7 +7,8 @@ namespace Stackyard::Employees {
 void EmployeeAssigner::Assign() {
   auto* manager = _employeeManager.Get();
   if (!manager) {
-    engine::Log::Error(sceneObject().name() + ": EmployeeAssigner has no employee manager, so nobody was hired");
+    engine::Log::Error(sceneObject().name() +
+                       ": EmployeeAssigner has no employee manager, so nobody was hired");
     return;
   }
   engine::Transform* point = _instantiatingPoint ? _instantiatingPoint.Get() : &transform();

@@ -5,15 +5,18 @@
 
 namespace Stackyard::Employees {
 
-EmployeeMover* EmployeeManager::AssignEmployee(engine::Vector3 loadPoint, engine::Vector3 unloadPoint, float loadTime,
-                                               float unloadTime, engine::Vector3 instantiatingPoint) {
+EmployeeMover* EmployeeManager::AssignEmployee(engine::Vector3 loadPoint,
+                                               engine::Vector3 unloadPoint, float loadTime,
+                                               float unloadTime,
+                                               engine::Vector3 instantiatingPoint) {
   EmployeeMover* original = _employeeTemplate.Get();
   if (!original) {
-    engine::Log::Error(sceneObject().name() + ": EmployeeManager has no employee template to hire from");
+    engine::Log::Error(sceneObject().name() +
+                       ": EmployeeManager has no employee template to hire from");
     return nullptr;
   }
-  engine::SceneObject* copy = engine::World::Get().Instantiate(original->sceneObject(), instantiatingPoint,
-                                                               engine::Quaternion::Identity());
+  engine::SceneObject* copy = engine::World::Get().Instantiate(
+      original->sceneObject(), instantiatingPoint, engine::Quaternion::Identity());
   auto* mover = copy->GetComponent<EmployeeMover>();
   mover->Initialize(loadPoint, unloadPoint, loadTime, unloadTime);
   _activeEmployees.push_back(mover);

@@ -22,11 +22,14 @@ class EmployeeManager : public engine::Behaviour {
 
   // Makes one employee at `instantiatingPoint` and starts it towards the load point; the new
   // mover, or none (with an error in the log) when there is no template.
-  EmployeeMover* AssignEmployee(engine::Vector3 loadPoint, engine::Vector3 unloadPoint, float loadTime,
-                                float unloadTime, engine::Vector3 instantiatingPoint);
+  EmployeeMover* AssignEmployee(engine::Vector3 loadPoint, engine::Vector3 unloadPoint,
+                                float loadTime, float unloadTime,
+                                engine::Vector3 instantiatingPoint);
   void PauseAll();
   void ResumeAll();
-  const std::vector<engine::Ref<EmployeeMover>>& activeEmployees() const { return _activeEmployees; }
+  const std::vector<engine::Ref<EmployeeMover>>& activeEmployees() const {
+    return _activeEmployees;
+  }
 
   engine::Ref<EmployeeMover> _employeeTemplate;
 

@@ -21,11 +21,12 @@ void EmployeeMover::Describe(engine::TypeBuilder<EmployeeMover>& t) {
 
 void EmployeeMover::OnCreate() {
   if (!_pathAgent) _pathAgent = GetComponent<engine::PathAgent>();
-  if (!_pathAgent) engine::Log::Error(sceneObject().name() + ": EmployeeMover found no PathAgent on its object");
+  if (!_pathAgent)
+    engine::Log::Error(sceneObject().name() + ": EmployeeMover found no PathAgent on its object");
 }
 
-void EmployeeMover::Initialize(engine::Vector3 loadPoint, engine::Vector3 unloadPoint, float loadTime,
-                               float unloadTime) {
+void EmployeeMover::Initialize(engine::Vector3 loadPoint, engine::Vector3 unloadPoint,
+                               float loadTime, float unloadTime) {
   _loadPoint = loadPoint;
   _unloadPoint = unloadPoint;
   _loadTime = loadTime;
@@ -36,7 +37,8 @@ void EmployeeMover::Initialize(engine::Vector3 loadPoint, engine::Vector3 unload
 
 void EmployeeMover::Resume() {
   walking_ = true;
-  if (auto* agent = _pathAgent.Get()) agent->SetDestination(_isCurrentDestinationLoad ? _loadPoint : _unloadPoint);
+  if (auto* agent = _pathAgent.Get())
+    agent->SetDestination(_isCurrentDestinationLoad ? _loadPoint : _unloadPoint);
   StartedMoving.Invoke();
 }
 

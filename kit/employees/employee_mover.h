@@ -26,7 +26,8 @@ class EmployeeMover : public engine::Behaviour, public IInteractor {
   // True while its per-frame arrival check is off: waiting, paused, or the mover disabled.
   bool IsInteractable() const override { return !walking_ || !enabled(); }
   // Sets the route and the waits (seconds), makes the load point the destination and resumes.
-  void Initialize(engine::Vector3 loadPoint, engine::Vector3 unloadPoint, float loadTime, float unloadTime);
+  void Initialize(engine::Vector3 loadPoint, engine::Vector3 unloadPoint, float loadTime,
+                  float unloadTime);
   // Clears the path (it stops where it is), raises StoppedMoving and stops checking for arrival.
   void Pause();
   // Walks to the current destination (again) and raises StartedMoving.

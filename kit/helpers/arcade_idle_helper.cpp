@@ -21,9 +21,12 @@ Vector3 ArcadeIdleHelper::GetPoint(int currentIndex, const Inventory::RowColumnH
          Vector3::Up() * (grid.HeightOffset * static_cast<float>(layer));
 }
 
-void ArcadeIdleHelper::JumpOrganized(const JumpOrganizedData& jData) { JumpOrganized(jData, {}); }
+void ArcadeIdleHelper::JumpOrganized(const JumpOrganizedData& jData) {
+  JumpOrganized(jData, {});
+}
 
-void ArcadeIdleHelper::JumpOrganized(const JumpOrganizedData& jData, std::function<void()> tweenCallback) {
+void ArcadeIdleHelper::JumpOrganized(const JumpOrganizedData& jData,
+                                     std::function<void()> tweenCallback) {
   if (!jData.Item || !jData.PivotPoint) return;
   Vector3 target = jData.PivotPoint->TransformPoint(GetPoint(jData.Index, jData.RowColumnHeight));
   tween::Jump(*jData.Item, target, 1, 1, jData.Duration);
@@ -33,16 +36,19 @@ void ArcadeIdleHelper::JumpOrganized(const JumpOrganizedData& jData, std::functi
 
 void ArcadeIdleHelper::SpendResource(int requiredResource, int collectedResource, int myResource,
                                      engine::Tween& resourceSpendingTween, float spendingSpeed,
-                                     engine::Ease resourceSpendEase, std::function<void(int)> onTweenUpdate) {
-  int target = requiredResource - collectedResource > myResource ? collectedResource + myResource : requiredResource;
-  float duration = requiredResource > 0
-                       ? static_cast<float>(target) / static_cast<float>(requiredResource) * spendingSpeed
-                       : 0.0f;
-  resourceSpendingTween =
-      tween::Int(collectedResource, target, duration, std::move(onTweenUpdate)).WithEase(resourceSpendEase);
+                                     engine::Ease resourceSpendEase,
+                                     std::function<void(int)> onTweenUpdate) {
+  int target = requiredResource - collectedResource > myResource ? collectedResource + myResource
+                                                                 : requiredResource;
+  float duration = requiredResource > 0 ? static_cast<float>(target) /
+                                              static_cast<float>(requiredResource) * spendingSpeed
+                                        : 0.0f;
+  resourceSpendingTween = tween::Int(collectedResource, target, duration, std::move(onTweenUpdate))
+                              .WithEase(resourceSpendEase);
 }
 
-void ArcadeIdleHelper::SetParentAndJump(Transform& transform, Transform& to, std::function<void()> onJumped) {
+void ArcadeIdleHelper::SetParentAndJump(Transform& transform, Transform& to,
+                                        std::function<void()> onJumped) {
   transform.SetParent(&to, true);
   engine::Tween jump = tween::LocalJump(transform, Vector3{0, 0, 0}, 1, 1, 0.4f);
   if (onJumped) jump.WhenCompleted(std::move(onJumped));
@@ -56,19 +62,19 @@ engine::Tween ArcadeIdleHelper::Jump(Transform& transform, const Transform& targ
   return Jump(transform, targetPoint, 1, 1, 1);
 }
 
-engine::Tween ArcadeIdleHelper::Jump(Transform& transform, const Transform& targetPoint, float jumpPower,
-                                     int numJumps, float duration) {
+engine::Tween ArcadeIdleHelper::Jump(Transform& transform, const Transform& targetPoint,
+                                     float jumpPower, int numJumps, float duration) {
   return tween::Jump(transform, targetPoint.position(), jumpPower, numJumps, duration);
 }
 
-void ArcadeIdleHelper::Jump(Transform& transform, const Transform& targetPoint, float jumpPower, int numJumps,
-                            float duration, std::function<void()> onComplete) {
+void ArcadeIdleHelper::Jump(Transform& transform, const Transform& targetPoint, float jumpPower,
+                            int numJumps, float duration, std::function<void()> onComplete) {
   engine::Tween jump = Jump(transform, targetPoint, jumpPower, numJumps, duration);
   if (onComplete) jump.WhenCompleted(std::move(onComplete));
 }
 
-void ArcadeIdleHelper::JumpToDisappearSlowly(Transform& transform, const Transform& targetPoint, float jumpPower,
-                                             int numJumps, float duration) {
+void ArcadeIdleHelper::JumpToDisappearSlowly(Transform& transform, const Transform& targetPoint,
+                                             float jumpPower, int numJumps, float duration) {
   Ref<Transform> moved = &transform;
   Jump(transform, targetPoint, jumpPower, numJumps, duration).WhenCompleted([moved] {
     if (moved) DisappearSlowly(*moved);
@@ -81,9 +87,10 @@ void ArcadeIdleHelper::ShowSlowly(Transform& transform, Vector3 targetScale, flo
 
 void ArcadeIdleHelper::DisappearSlowly(Transform& transform) {
   Ref<engine::SceneObject> object = &transform.sceneObject();
-  tween::Scale(transform, Vector3{VANISHED_SCALE, VANISHED_SCALE, VANISHED_SCALE}, 0.2f).WhenCompleted([object] {
-    if (object) object->SetActive(false);
-  });
+  tween::Scale(transform, Vector3{VANISHED_SCALE, VANISHED_SCALE, VANISHED_SCALE}, 0.2f)
+      .WhenCompleted([object] {
+        if (object) object->SetActive(false);
+      });
 }
 
 void ArcadeIdleHelper::DisappearSlowlyToPool(Pickables::Pickable& pickable) {
@@ -94,14 +101,17 @@ void ArcadeIdleHelper::DisappearSlowlyToPool(Pickables::Pickable& pickable) {
       });
 }
 
-void ArcadeIdleHelper::JumpToDisappearIntoPool(Pickables::Pickable& pickable, const Transform& targetPoint,
-                                               float jumpPower, int numJumps, float duration) {
+void ArcadeIdleHelper::JumpToDisappearIntoPool(Pickables::Pickable& pickable,
+                                               const Transform& targetPoint, float jumpPower,
+                                               int numJumps, float duration) {
   Ref<Pickables::Pickable> held = &pickable;
   Jump(pickable.transform(), targetPoint, jumpPower, numJumps, duration).WhenCompleted([held] {
     if (held) DisappearSlowlyToPool(*held);
   });
 }
 
-void ArcadeIdleHelper::Clear(Transform& transform) { tween::KillAllOf(&transform, false); }
+void ArcadeIdleHelper::Clear(Transform& transform) {
+  tween::KillAllOf(&transform, false);
+}
 
 }  // namespace Stackyard::Helpers

@@ -23,8 +23,8 @@ struct JumpOrganizedData {
   engine::Transform* Item = nullptr;        // moved; keeps its parent
   engine::Transform* PivotPoint = nullptr;  // whose local space holds the grid
   Inventory::RowColumnHeight RowColumnHeight;
-  int Index = 0;                            // the slot
-  float Duration = 0;                       // seconds
+  int Index = 0;       // the slot
+  float Duration = 0;  // seconds
 };
 
 class ArcadeIdleHelper {
@@ -56,21 +56,24 @@ class ArcadeIdleHelper {
   static void SetParentAndJump(engine::Transform& transform, engine::Transform& to,
                                std::function<void()> onJumped = {});
 
-  static engine::Tween Jump(engine::Transform& transform, const engine::Transform& targetPoint);  // power 1, 1 hop, 1 s
+  static engine::Tween Jump(engine::Transform& transform,
+                            const engine::Transform& targetPoint);  // power 1, 1 hop, 1 s
   static engine::Tween Jump(engine::Transform& transform, const engine::Transform& targetPoint,
                             float jumpPower, int numJumps, float duration);
-  static void Jump(engine::Transform& transform, const engine::Transform& targetPoint, float jumpPower,
-                   int numJumps, float duration, std::function<void()> onComplete);
-  static void JumpToDisappearSlowly(engine::Transform& transform, const engine::Transform& targetPoint,
-                                    float jumpPower, int numJumps, float duration);
+  static void Jump(engine::Transform& transform, const engine::Transform& targetPoint,
+                   float jumpPower, int numJumps, float duration, std::function<void()> onComplete);
+  static void JumpToDisappearSlowly(engine::Transform& transform,
+                                    const engine::Transform& targetPoint, float jumpPower,
+                                    int numJumps, float duration);
 
   static void ShowSlowly(engine::Transform& transform, engine::Vector3 targetScale, float duration);
   // Shrinks to VANISHED_SCALE in 0.2 s, then deactivates the object.
   static void DisappearSlowly(engine::Transform& transform);
   // Shrinks the pickable to VANISHED_SCALE in 0.2 s, then releases it to its pool.
   static void DisappearSlowlyToPool(Pickables::Pickable& pickable);
-  static void JumpToDisappearIntoPool(Pickables::Pickable& pickable, const engine::Transform& targetPoint,
-                                      float jumpPower, int numJumps, float duration);
+  static void JumpToDisappearIntoPool(Pickables::Pickable& pickable,
+                                      const engine::Transform& targetPoint, float jumpPower,
+                                      int numJumps, float duration);
   // Stops every tween of `transform` without completing it.
   static void Clear(engine::Transform& transform);
 };

@@ -13,21 +13,25 @@ void ArcadeIdleMover::Describe(engine::TypeBuilder<ArcadeIdleMover>& t) {
 
 void ArcadeIdleMover::OnEnable() {
   subscribed_ = _inputChannelSo;
-  if (auto* c = subscribed_.Get()) c->JoystickUpdate.AddListener(this, &ArcadeIdleMover::OnJoystickUpdate);
+  if (auto* c = subscribed_.Get())
+    c->JoystickUpdate.AddListener(this, &ArcadeIdleMover::OnJoystickUpdate);
 }
 
 void ArcadeIdleMover::OnDisable() {
-  if (auto* c = subscribed_.Get()) c->JoystickUpdate.RemoveListener(this, &ArcadeIdleMover::OnJoystickUpdate);
+  if (auto* c = subscribed_.Get())
+    c->JoystickUpdate.RemoveListener(this, &ArcadeIdleMover::OnJoystickUpdate);
   subscribed_ = nullptr;
 }
 
 void ArcadeIdleMover::OnJoystickUpdate(engine::Vector2 value) {
   if (value.SqrMagnitude() >= 1) value = value.Normalized();
   const MovementDataSO* speeds = _movementDataSO.Get();
-  const float side = speeds ? speeds->SideMoveSpeed : 0, forward = speeds ? speeds->ForwardMoveSpeed : 0;
+  const float side = speeds ? speeds->SideMoveSpeed : 0,
+              forward = speeds ? speeds->ForwardMoveSpeed : 0;
   _currentInputVector = {value.x * side, 0, value.y * forward};
   if (_currentInputVector.SqrMagnitude() >= 1e-10f)
-    transform().SetRotation(engine::Quaternion::LookRotation(_currentInputVector, engine::Vector3::Up()));
+    transform().SetRotation(
+        engine::Quaternion::LookRotation(_currentInputVector, engine::Vector3::Up()));
 }
 
 void ArcadeIdleMover::PhysicsUpdate() {

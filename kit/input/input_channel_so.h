@@ -11,8 +11,8 @@
 
 #include "engine/core/asset.h"
 #include "engine/core/event.h"
-#include "engine/math/vector2.h"
 #include "engine/core/reflection.h"
+#include "engine/math/vector2.h"
 
 namespace Stackyard::Input {
 

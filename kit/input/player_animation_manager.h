@@ -10,7 +10,8 @@
 namespace Stackyard::Input {
 
 class PlayerAnimationManager : public engine::Behaviour {
-  ENGINE_TYPE_NAMED(PlayerAnimationManager, "Stackyard.Input.PlayerAnimationManager", engine::Behaviour)
+  ENGINE_TYPE_NAMED(PlayerAnimationManager, "Stackyard.Input.PlayerAnimationManager",
+                    engine::Behaviour)
  public:
   static void Describe(engine::TypeBuilder<PlayerAnimationManager>& t) {
     t.Field("_inputChannelSO", &PlayerAnimationManager::_inputChannelSO)
@@ -23,10 +24,12 @@ class PlayerAnimationManager : public engine::Behaviour {
  protected:
   void OnEnable() override {
     subscribed_ = _inputChannelSO;
-    if (auto* c = subscribed_.Get()) c->JoystickUpdate.AddListener(this, &PlayerAnimationManager::OnJoystickUpdate);
+    if (auto* c = subscribed_.Get())
+      c->JoystickUpdate.AddListener(this, &PlayerAnimationManager::OnJoystickUpdate);
   }
   void OnDisable() override {
-    if (auto* c = subscribed_.Get()) c->JoystickUpdate.RemoveListener(this, &PlayerAnimationManager::OnJoystickUpdate);
+    if (auto* c = subscribed_.Get())
+      c->JoystickUpdate.RemoveListener(this, &PlayerAnimationManager::OnJoystickUpdate);
     subscribed_ = nullptr;
   }
 

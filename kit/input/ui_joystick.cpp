@@ -31,15 +31,18 @@ void UIJoystick::OnCreate() {
     _initialOpacity = base->alpha();
     if (base->transform().childCount() > 0) _knobTransform = base->transform().child(0);
   } else {
-    engine::Log::Error("UIJoystick on \"" + sceneObject().name() + "\": no _background is set; nothing is shown");
+    engine::Log::Error("UIJoystick on \"" + sceneObject().name() +
+                       "\": no _background is set; nothing is shown");
   }
   // Kept until destroyed, so a hidden joystick can be shown again.
   subscribedChannel_ = _inputChannelSO;
-  if (auto* channel = subscribedChannel_.Get()) channel->SetActiveInput.AddListener(this, &UIJoystick::OnSetActiveInput);
+  if (auto* channel = subscribedChannel_.Get())
+    channel->SetActiveInput.AddListener(this, &UIJoystick::OnSetActiveInput);
 }
 
 void UIJoystick::OnDestroy() {
-  if (auto* channel = subscribedChannel_.Get()) channel->SetActiveInput.RemoveListener(this, &UIJoystick::OnSetActiveInput);
+  if (auto* channel = subscribedChannel_.Get())
+    channel->SetActiveInput.RemoveListener(this, &UIJoystick::OnSetActiveInput);
 }
 
 void UIJoystick::OnDisable() {
@@ -52,7 +55,9 @@ void UIJoystick::OnDisable() {
   if (IsPressed()) Release(false);
 }
 
-void UIJoystick::OnSetActiveInput(bool active) { sceneObject().SetActive(active); }
+void UIJoystick::OnSetActiveInput(bool active) {
+  sceneObject().SetActive(active);
+}
 
 void UIJoystick::PlaceAt(engine::SceneObject& o, engine::Vector2 screen) const {
   if (auto* canvas = o.GetComponentInParent<engine::Canvas>())
@@ -107,7 +112,8 @@ void UIJoystick::Update() {
   if (!released || wentDown) {
     CalculateJoystickValue(pointerAt_);
     _touchTime += engine::Time::FrameTime();
-    if (channel && (_horizontalAxisEnabled || _verticalAxisEnabled)) channel->OnJoystickUpdated(_joystickValue);
+    if (channel && (_horizontalAxisEnabled || _verticalAxisEnabled))
+      channel->OnJoystickUpdated(_joystickValue);
   }
   if (released) Release(true);
 }
@@ -120,7 +126,8 @@ void UIJoystick::Release(bool raiseTap) {
   if (raiseTap && _touchTime <= TAP_THRESHOLD && channel) channel->OnTap();
   _touchTime = 0;
   _newJoystickPosition = {_neutralPosition.x, _neutralPosition.y, 0};
-  if (engine::Transform* knob = _knobTransform.Get()) PlaceAt(knob->sceneObject(), _neutralPosition);
+  if (engine::Transform* knob = _knobTransform.Get())
+    PlaceAt(knob->sceneObject(), _neutralPosition);
   _joystickValue = {0, 0};
   if (channel) channel->OnJoystickUpdated(_joystickValue);
   if (engine::ScreenGroup* base = _background.Get()) base->SetAlpha(_initialOpacity);

@@ -65,7 +65,7 @@ class UIJoystick : public engine::Behaviour {
   engine::Vector2 _neutralPosition;
   float _initialOpacity = 1;
   float _touchTime = 0;
-  int pointer_ = -1;  // the finger followed while pressed
+  int pointer_ = -1;                              // the finger followed while pressed
   bool downPending_ = false, upPending_ = false;  // seen in this frame's finger events
   engine::Vector2 pointerAt_;
   engine::Ref<InputChannelSO> subscribedChannel_;

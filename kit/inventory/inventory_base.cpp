@@ -60,7 +60,8 @@ bool InventoryBase::TakeTop(Stack& stack, PickablePoolerSO* type, Pickable*& pic
     stack.pop_back();
     --pickableIndex;
     if (!top) continue;  // destroyed while carried (its scene went away): nothing to hand out
-    tween::KillAllOf(&top->transform(), false);  // the flight in must not finish on the taker's watch
+    tween::KillAllOf(&top->transform(),
+                     false);  // the flight in must not finish on the taker's watch
     top->sceneObject().SetParent(nullptr, true);
     top->sceneObject().SetActive(true);
     if (PickableRemoved.listenerCount() > 0) PickableRemoved.Invoke(type);

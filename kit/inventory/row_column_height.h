@@ -8,11 +8,11 @@
 namespace Stackyard::Inventory {
 
 struct RowColumnHeight {
-  int RowCount = 1;            // 1 to 30
-  int ColumnCount = 1;         // 1 to 30
-  int HeightCount = 1;         // 1 to 30
-  float HeightOffset = 0;      // between two layers
-  float RowColumnOffset = 0;   // between two slots of a row, and between two rows
+  int RowCount = 1;           // 1 to 30
+  int ColumnCount = 1;        // 1 to 30
+  int HeightCount = 1;        // 1 to 30
+  float HeightOffset = 0;     // between two layers
+  float RowColumnOffset = 0;  // between two slots of a row, and between two rows
 
   int GetCapacity() const { return RowCount * ColumnCount * HeightCount; }
   // Counts outside 1..30 are pulled into it when content loads (a grid of 0 columns has no slot).

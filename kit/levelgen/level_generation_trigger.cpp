@@ -18,7 +18,9 @@ void LevelGenerationTrigger::Describe(engine::TypeBuilder<LevelGenerationTrigger
       .OnLoaded(&LevelGenerationTrigger::ClampRanges);
 }
 
-void LevelGenerationTrigger::ClampRanges() { _tileLength = std::max(_tileLength, 0); }
+void LevelGenerationTrigger::ClampRanges() {
+  _tileLength = std::max(_tileLength, 0);
+}
 
 void LevelGenerationTrigger::OnTriggerEnter(engine::Collider& other) {
   if (!other.sceneObject().GetComponent<Input::ArcadeIdleMover>()) return;
@@ -29,7 +31,8 @@ void LevelGenerationTrigger::OnTriggerEnter(engine::Collider& other) {
                        (!generator ? "_levelGenerator" : "_levelStartingPoint") + " is not set");
     return;
   }
-  generator->Generate(_level, _difficulty, _tileLength, start->position(), _backPortalSpawnPoint, &sceneObject());
+  generator->Generate(_level, _difficulty, _tileLength, start->position(), _backPortalSpawnPoint,
+                      &sceneObject());
 }
 
 }  // namespace Stackyard::LevelGeneration

@@ -12,7 +12,8 @@
 namespace Stackyard::LevelGeneration {
 
 class LevelGenerationTrigger : public engine::Behaviour {
-  ENGINE_TYPE_NAMED(LevelGenerationTrigger, "Stackyard.LevelGeneration.LevelGenerationTrigger", engine::Behaviour)
+  ENGINE_TYPE_NAMED(LevelGenerationTrigger, "Stackyard.LevelGeneration.LevelGenerationTrigger",
+                    engine::Behaviour)
  public:
   static void Describe(engine::TypeBuilder<LevelGenerationTrigger>& t);
 

@@ -14,17 +14,20 @@ void LevelGenerator::Describe(engine::TypeBuilder<LevelGenerator>& t) {
 std::string LevelGenerator::Problem(int level) const {
   if (!_townPortal) return "_townPortal: no portal template";
   if (level < 0 || level >= static_cast<int>(_datas.size()))
-    return "level " + std::to_string(level) + " does not exist (_datas holds " + std::to_string(_datas.size()) +
-           (_datas.size() == 1 ? " level)" : " levels)");
+    return "level " + std::to_string(level) + " does not exist (_datas holds " +
+           std::to_string(_datas.size()) + (_datas.size() == 1 ? " level)" : " levels)");
   const LevelGeneratorData* data = _datas[static_cast<size_t>(level)].Get();
   if (!data) return "_datas[" + std::to_string(level) + "] is not set";
   std::string p = data->Problem();
-  if (!p.empty()) return "_datas[" + std::to_string(level) + "] (" + (data->path().empty() ? data->name() : data->path()) + "): " + p;
+  if (!p.empty())
+    return "_datas[" + std::to_string(level) + "] (" +
+           (data->path().empty() ? data->name() : data->path()) + "): " + p;
   return {};
 }
 
-bool LevelGenerator::Generate(int level, int difficulty, int tileLength, engine::Vector3 tileStartingPoint,
-                              engine::Vector3 backPortalPoint, engine::SceneObject* levelEntrance) {
+bool LevelGenerator::Generate(int level, int difficulty, int tileLength,
+                              engine::Vector3 tileStartingPoint, engine::Vector3 backPortalPoint,
+                              engine::SceneObject* levelEntrance) {
   // Checked before anything is made: a half-built level with its entrance hidden would leave
   // the player with no way in and no way out.
   std::string problem = Problem(level);
@@ -37,7 +40,8 @@ bool LevelGenerator::Generate(int level, int difficulty, int tileLength, engine:
     hiddenEntrances_.push_back(levelEntrance);
     levelEntrance->SetActive(false);
   }
-  Portal* back = engine::Instantiate(*_townPortal, tileStartingPoint + backPortalPoint, engine::Quaternion::Identity());
+  Portal* back = engine::Instantiate(*_townPortal, tileStartingPoint + backPortalPoint,
+                                     engine::Quaternion::Identity());
   back->Initialize(this, /*shouldTeleport=*/false);
   _instantiatedLevel.push_back(&back->sceneObject());
   SpawnLevel(*_datas[static_cast<size_t>(level)], difficulty, tileLength, tileStartingPoint);

@@ -40,7 +40,9 @@ class LevelGenerator : public engine::Asset {
   bool HasLevel() const;
   // The objects of the current level, in the order made: the back portal, then the tiles from the
   // start tile to the far portal's tile. Content placed on a tile is the tile's child.
-  const std::vector<engine::Ref<engine::SceneObject>>& InstantiatedLevel() const { return _instantiatedLevel; }
+  const std::vector<engine::Ref<engine::SceneObject>>& InstantiatedLevel() const {
+    return _instantiatedLevel;
+  }
   engine::SceneObject* LevelEntrance() const { return _levelEntrance.Get(); }
 
   std::vector<engine::Ref<LevelGeneratorData>> _datas;
@@ -48,12 +50,14 @@ class LevelGenerator : public engine::Asset {
 
  private:
   std::string Problem(int level) const;
-  void SpawnLevel(const LevelGeneratorData& data, int difficulty, int tileLength, engine::Vector3 startingPos);
+  void SpawnLevel(const LevelGeneratorData& data, int difficulty, int tileLength,
+                  engine::Vector3 startingPos);
   Tile* LayTile(const Tile& tile, engine::Vector3 at);
   std::string Name() const { return path().empty() ? name() : path(); }
 
   engine::Ref<engine::SceneObject> _levelEntrance;
-  std::vector<engine::Ref<engine::SceneObject>> hiddenEntrances_;  // every one hidden since the last removal
+  std::vector<engine::Ref<engine::SceneObject>>
+      hiddenEntrances_;  // every one hidden since the last removal
   std::vector<engine::Ref<engine::SceneObject>> _instantiatedLevel;
 };
 

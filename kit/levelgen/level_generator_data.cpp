@@ -15,7 +15,9 @@ namespace {
 
 Group* Pick(const SpawnableGroups& set) {
   if (set.Groups.empty()) return nullptr;
-  return set.Groups[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(set.Groups.size())))].Get();
+  return set
+      .Groups[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(set.Groups.size())))]
+      .Get();
 }
 
 std::string SetProblem(const SpawnableGroups& set, const std::string& what) {
@@ -37,7 +39,9 @@ Group* LevelGeneratorData::GetRandomGroup(int& randomizedValue) const {
   return GetGroup(randomizedValue);
 }
 
-Group* LevelGeneratorData::GetLevelEndGroup() const { return Pick(_levelEndGroup); }
+Group* LevelGeneratorData::GetLevelEndGroup() const {
+  return Pick(_levelEndGroup);
+}
 
 std::string LevelGeneratorData::Problem() const {
   const Tile* tile = _tile.Get();
@@ -46,8 +50,8 @@ std::string LevelGeneratorData::Problem() const {
   if (!tile->_endPoint) return "_tile: the tile has no _endPoint";
   if (_spawnableGroups.empty()) return "_spawnableGroups: there is no difficulty tier";
   for (size_t k = 0; k < _spawnableGroups.size(); ++k) {
-    std::string p = SetProblem(_spawnableGroups[k], "_spawnableGroups[" + std::to_string(k) + "] (tier " +
-                                                        std::to_string(k) + ")");
+    std::string p = SetProblem(_spawnableGroups[k], "_spawnableGroups[" + std::to_string(k) +
+                                                        "] (tier " + std::to_string(k) + ")");
     if (!p.empty()) return p;
   }
   return SetProblem(_levelEndGroup, "_levelEndGroup");

@@ -18,11 +18,14 @@ namespace Stackyard::LevelGeneration {
 // One difficulty tier, or the set of level-end groups.
 struct SpawnableGroups {
   std::vector<engine::Ref<Group>> Groups;
-  static void Describe(engine::StructBuilder<SpawnableGroups>& s) { s.Field("Groups", &SpawnableGroups::Groups); }
+  static void Describe(engine::StructBuilder<SpawnableGroups>& s) {
+    s.Field("Groups", &SpawnableGroups::Groups);
+  }
 };
 
 class LevelGeneratorData : public engine::Asset {
-  ENGINE_TYPE_NAMED(LevelGeneratorData, "Stackyard.LevelGeneration.LevelGeneratorData", engine::Asset)
+  ENGINE_TYPE_NAMED(LevelGeneratorData, "Stackyard.LevelGeneration.LevelGeneratorData",
+                    engine::Asset)
  public:
   static void Describe(engine::TypeBuilder<LevelGeneratorData>& t);
 

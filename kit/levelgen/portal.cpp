@@ -8,7 +8,8 @@
 namespace Stackyard::LevelGeneration {
 
 void Portal::Describe(engine::TypeBuilder<Portal>& t) {
-  t.Field("_levelGenerator", &Portal::_levelGenerator).Field("_shouldTeleport", &Portal::_shouldTeleport);
+  t.Field("_levelGenerator", &Portal::_levelGenerator)
+      .Field("_shouldTeleport", &Portal::_shouldTeleport);
 }
 
 void Portal::Initialize(LevelGenerator* blg, bool shouldTeleport) {
@@ -16,7 +17,9 @@ void Portal::Initialize(LevelGenerator* blg, bool shouldTeleport) {
   _shouldTeleport = shouldTeleport;
 }
 
-LevelGenerator* Portal::Generator() const { return _levelGenerator.Get(); }
+LevelGenerator* Portal::Generator() const {
+  return _levelGenerator.Get();
+}
 
 void Portal::OnTriggerEnter(engine::Collider& other) {
   engine::SceneObject& visitor = other.sceneObject();

@@ -24,8 +24,9 @@ engine::SceneObject* Tile::SpawnGroup(const Group& group) {
   const float x = engine::Random::Range(-_spawnRange.x, _spawnRange.x);
   const float z = engine::Random::Range(-_spawnRange.y, _spawnRange.y);
   const engine::Vector3 c = Centre();
-  engine::SceneObject* copy = engine::Instantiate(group.sceneObject(), {c.x + x, c.y + _heightOffsetForGroup, c.z + z},
-                                                  engine::Quaternion::Euler(0, 180, 0));
+  engine::SceneObject* copy =
+      engine::Instantiate(group.sceneObject(), {c.x + x, c.y + _heightOffsetForGroup, c.z + z},
+                          engine::Quaternion::Euler(0, 180, 0));
   copy->SetParent(&sceneObject(), /*keepWorldPose=*/true);
   return copy;
 }

@@ -7,14 +7,16 @@
 namespace Stackyard::Pickables {
 
 void MultipleConditionMonitor::Describe(engine::TypeBuilder<MultipleConditionMonitor>& t) {
-  t.Field("_pickableCollectorMultipleCondition", &MultipleConditionMonitor::_pickableCollectorMultipleCondition)
+  t.Field("_pickableCollectorMultipleCondition",
+          &MultipleConditionMonitor::_pickableCollectorMultipleCondition)
       .Field("_itemCountTexts", &MultipleConditionMonitor::_itemCountTexts)
       .OnLoaded(&MultipleConditionMonitor::FindCollector);
 }
 
 void MultipleConditionMonitor::FindCollector() {
   if (!_pickableCollectorMultipleCondition)
-    _pickableCollectorMultipleCondition = GetComponentInParent<PickableCollectorMultipleCondition>(true);
+    _pickableCollectorMultipleCondition =
+        GetComponentInParent<PickableCollectorMultipleCondition>(true);
 }
 
 void MultipleConditionMonitor::OnCreate() {
@@ -23,10 +25,12 @@ void MultipleConditionMonitor::OnCreate() {
   if (!collector || !collector->Ruleset) return;
   const auto& pairs = collector->Ruleset->TypeCountPairs;
   if (_itemCountTexts.size() != pairs.size()) {
-    engine::Log::Error("Not enough text fields to monitor! Add new text fields so monitor can show them");
+    engine::Log::Error(
+        "Not enough text fields to monitor! Add new text fields so monitor can show them");
     return;
   }
-  for (size_t i = 0; i < pairs.size(); ++i) _pickableMonitors.emplace_back(pairs[i].PickablePooler.Get(), _itemCountTexts[i]);
+  for (size_t i = 0; i < pairs.size(); ++i)
+    _pickableMonitors.emplace_back(pairs[i].PickablePooler.Get(), _itemCountTexts[i]);
   ShowRecipe();
 }
 
@@ -58,6 +62,8 @@ void MultipleConditionMonitor::OnCollected(PickablePoolerSO* type, int missing) 
     if (t == type && label) label->SetText(std::to_string(missing));
 }
 
-void MultipleConditionMonitor::OnProduced() { ShowRecipe(); }
+void MultipleConditionMonitor::OnProduced() {
+  ShowRecipe();
+}
 
 }  // namespace Stackyard::Pickables

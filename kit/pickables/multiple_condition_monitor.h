@@ -13,7 +13,8 @@
 namespace Stackyard::Pickables {
 
 class MultipleConditionMonitor : public engine::Behaviour {
-  ENGINE_TYPE_NAMED(MultipleConditionMonitor, "Stackyard.Pickables.MultipleConditionMonitor", engine::Behaviour)
+  ENGINE_TYPE_NAMED(MultipleConditionMonitor, "Stackyard.Pickables.MultipleConditionMonitor",
+                    engine::Behaviour)
  public:
   static void Describe(engine::TypeBuilder<MultipleConditionMonitor>& t);
 

@@ -7,10 +7,16 @@
 
 namespace Stackyard::Pickables {
 
-PickablePoolerSO* Pickable::Pool() const { return pool_.Get(); }
-void Pickable::SetPool(PickablePoolerSO* pool) { pool_ = pool; }
+PickablePoolerSO* Pickable::Pool() const {
+  return pool_.Get();
+}
+void Pickable::SetPool(PickablePoolerSO* pool) {
+  pool_ = pool;
+}
 
-int Pickable::GetSellValue() const { return _pickableData ? _pickableData->SellValue : 0; }
+int Pickable::GetSellValue() const {
+  return _pickableData ? _pickableData->SellValue : 0;
+}
 
 void Pickable::ReleasePool() {
   PickablePoolerSO* pool = pool_.Get();

@@ -13,7 +13,9 @@ class PickablePoolerSO;
 class Pickable : public engine::Component {
   ENGINE_TYPE_NAMED(Pickable, "Stackyard.Pickables.Pickable", engine::Component)
  public:
-  static void Describe(engine::TypeBuilder<Pickable>& t) { t.Field("_pickableData", &Pickable::_pickableData); }
+  static void Describe(engine::TypeBuilder<Pickable>& t) {
+    t.Field("_pickableData", &Pickable::_pickableData);
+  }
 
   PickableData* GetPickableData() const { return _pickableData.Get(); }
   void SetPickableData(PickableData* data) { _pickableData = data; }  // for templates built in code

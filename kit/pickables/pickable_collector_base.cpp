@@ -40,7 +40,8 @@ void PickableCollectorBase::OnTriggerEnter(engine::Collider& other) {
   carrierTasks_.emplace_back(manager, engine::TaskHandle{});
   size_t slot = carrierTasks_.size() - 1;
   engine::TaskHandle handle = StartTask(CollectFromPlayer(manager));
-  if (slot < carrierTasks_.size() && carrierTasks_[slot].first == manager) carrierTasks_[slot].second = handle;
+  if (slot < carrierTasks_.size() && carrierTasks_[slot].first == manager)
+    carrierTasks_[slot].second = handle;
 }
 
 void PickableCollectorBase::OnTriggerExit(engine::Collider& other) {
@@ -65,21 +66,24 @@ void PickableCollectorBase::OnDestroy() {
   for (auto& produced : SpawnedPickables) {
     Pickable* p = produced.Get();
     // Pickables going themselves (their scene unloading) are left to go.
-    if (!p || !pool || p->sceneObject().IsClosing() || p->sceneObject().IsMarkedForDestruction()) continue;
+    if (!p || !pool || p->sceneObject().IsClosing() || p->sceneObject().IsMarkedForDestruction())
+      continue;
     pool->PutBackToPool(p);
   }
   SpawnedPickables.clear();
 }
 
-void PickableCollectorBase::JumpOrganized(Pickable& pickableItem, engine::Transform& pivotPoint, int index) {
+void PickableCollectorBase::JumpOrganized(Pickable& pickableItem, engine::Transform& pivotPoint,
+                                          int index) {
   Helpers::ArcadeIdleHelper::JumpOrganized(
       {&pickableItem.transform(), &pivotPoint, RowColumnHeight, index, JumpDuration});
 }
 
-void PickableCollectorBase::JumpOrganized(Pickable& pickableItem, engine::Transform& pivotPoint, int index,
-                                          std::function<void()> tweenCallback) {
+void PickableCollectorBase::JumpOrganized(Pickable& pickableItem, engine::Transform& pivotPoint,
+                                          int index, std::function<void()> tweenCallback) {
   Helpers::ArcadeIdleHelper::JumpOrganized(
-      {&pickableItem.transform(), &pivotPoint, RowColumnHeight, index, JumpDuration}, std::move(tweenCallback));
+      {&pickableItem.transform(), &pivotPoint, RowColumnHeight, index, JumpDuration},
+      std::move(tweenCallback));
 }
 
 }  // namespace Stackyard::Pickables

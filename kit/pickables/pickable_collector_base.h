@@ -25,7 +25,8 @@ namespace Stackyard::Pickables {
 class PickablePoolerSO;
 
 class PickableCollectorBase : public engine::Behaviour {
-  ENGINE_TYPE_NAMED(PickableCollectorBase, "Stackyard.Pickables.PickableCollectorBase", engine::Behaviour)
+  ENGINE_TYPE_NAMED(PickableCollectorBase, "Stackyard.Pickables.PickableCollectorBase",
+                    engine::Behaviour)
  public:
   static void Describe(engine::TypeBuilder<PickableCollectorBase>& t);
 
@@ -45,10 +46,12 @@ class PickableCollectorBase : public engine::Behaviour {
   void OnTriggerExit(engine::Collider& other) override;
   void OnDisable() override;
   // A station that goes away (a deposit removed with its excursion tile) hands its produced pile
-  // back to the pool: left behind, the pickables would hang where the pile stood, out of every pool.
+  // back to the pool: left behind, the pickables would hang where the pile stood, out of every
+  // pool.
   void OnDestroy() override;
   // The per-frame work on one carrier, from its entry to its exit.
-  virtual engine::Task CollectFromPlayer(engine::Ref<Inventory::InventoryManager> inventoryManager) = 0;
+  virtual engine::Task CollectFromPlayer(
+      engine::Ref<Inventory::InventoryManager> inventoryManager) = 0;
 
   // Jumps the pickable (height 1, JumpDuration s) into slot `index` of the grid at `pivotPoint`,
   // turning it to local (0, 180, 0) meanwhile; `tweenCallback` runs when the turn ends.
@@ -61,7 +64,8 @@ class PickableCollectorBase : public engine::Behaviour {
   std::vector<engine::Ref<Pickable>> SpawnedPickables;
 
  private:
-  std::vector<std::pair<engine::Ref<Inventory::InventoryManager>, engine::TaskHandle>> carrierTasks_;
+  std::vector<std::pair<engine::Ref<Inventory::InventoryManager>, engine::TaskHandle>>
+      carrierTasks_;
 };
 
 }  // namespace Stackyard::Pickables

@@ -17,11 +17,13 @@ void PickableCollectorMultipleConditionRuleset::Describe(
 void PickableCollectorMultipleConditionRuleset::CheckPairs() {
   for (size_t i = 0; i < TypeCountPairs.size(); ++i) {
     if (!TypeCountPairs[i].PickablePooler)
-      throw engine::ContentError("TypeCountPairs[" + std::to_string(i) + "] names no pickable type");
+      throw engine::ContentError("TypeCountPairs[" + std::to_string(i) +
+                                 "] names no pickable type");
     for (size_t j = 0; j < i; ++j)
       if (TypeCountPairs[j].PickablePooler == TypeCountPairs[i].PickablePooler)
-        throw engine::ContentError("TypeCountPairs[" + std::to_string(j) + "] and [" + std::to_string(i) +
-                                   "] name the same type; give each type once with its whole count");
+        throw engine::ContentError(
+            "TypeCountPairs[" + std::to_string(j) + "] and [" + std::to_string(i) +
+            "] name the same type; give each type once with its whole count");
   }
 }
 
@@ -31,11 +33,13 @@ bool PickableCollectorMultipleConditionRuleset::Contains(const PickablePoolerSO*
   return false;
 }
 
-void PickableCollectorMultipleCondition::Describe(engine::TypeBuilder<PickableCollectorMultipleCondition>& t) {
+void PickableCollectorMultipleCondition::Describe(
+    engine::TypeBuilder<PickableCollectorMultipleCondition>& t) {
   t.Field("Collected", &PickableCollectorMultipleCondition::Collected)
       .Field("Produced", &PickableCollectorMultipleCondition::Produced)
       .Field("Ruleset", &PickableCollectorMultipleCondition::Ruleset)
-      .Field("_modifiedStockpilePoint", &PickableCollectorMultipleCondition::_modifiedStockpilePoint)
+      .Field("_modifiedStockpilePoint",
+             &PickableCollectorMultipleCondition::_modifiedStockpilePoint)
       .Field("_stockpileEveryXSec", &PickableCollectorMultipleCondition::_stockpileEveryXSec)
       .Field("_jumpHeight", &PickableCollectorMultipleCondition::_jumpHeight);
 }
@@ -43,7 +47,8 @@ void PickableCollectorMultipleCondition::Describe(engine::TypeBuilder<PickableCo
 void PickableCollectorMultipleCondition::OnCreate() {
   _neededResources.clear();
   if (!Ruleset) return;
-  for (auto& pair : Ruleset->TypeCountPairs) _neededResources.emplace_back(pair.PickablePooler.Get(), pair.Count);
+  for (auto& pair : Ruleset->TypeCountPairs)
+    _neededResources.emplace_back(pair.PickablePooler.Get(), pair.Count);
 }
 
 int PickableCollectorMultipleCondition::MissingCount(const PickablePoolerSO* type) const {
@@ -66,7 +71,8 @@ engine::Task PickableCollectorMultipleCondition::CollectFromPlayer(
         }
       Pickable* taken = nullptr;
       if (wanted && carrier->TakePickable(wanted, taken)) {
-        Helpers::ArcadeIdleHelper::JumpToDisappearIntoPool(*taken, transform(), _jumpHeight, 1, JumpDuration);
+        Helpers::ArcadeIdleHelper::JumpToDisappearIntoPool(*taken, transform(), _jumpHeight, 1,
+                                                           JumpDuration);
         int left = 0;
         for (auto& [type, missing] : _neededResources)
           if (type == wanted) left = --missing;
@@ -90,7 +96,8 @@ void PickableCollectorMultipleCondition::ProduceOutput() {
       SpawnedPickables.push_back(made);
     }
   }
-  for (size_t i = 0; i < _neededResources.size(); ++i) _neededResources[i].second = Ruleset->TypeCountPairs[i].Count;
+  for (size_t i = 0; i < _neededResources.size(); ++i)
+    _neededResources[i].second = Ruleset->TypeCountPairs[i].Count;
   Produced.Invoke();
 }
 

@@ -37,12 +37,14 @@ class PickableCollectorMultipleConditionRuleset : public engine::Asset {
 };
 
 class PickableCollectorMultipleCondition : public PickableCollectorBase {
-  ENGINE_TYPE_NAMED(PickableCollectorMultipleCondition, "Stackyard.Pickables.PickableCollectorMultipleCondition",
-                    PickableCollectorBase)
+  ENGINE_TYPE_NAMED(PickableCollectorMultipleCondition,
+                    "Stackyard.Pickables.PickableCollectorMultipleCondition", PickableCollectorBase)
  public:
   static void Describe(engine::TypeBuilder<PickableCollectorMultipleCondition>& t);
 
-  PickablePoolerSO* GetPool() const override { return Ruleset ? Ruleset->OutputPooler.Get() : nullptr; }
+  PickablePoolerSO* GetPool() const override {
+    return Ruleset ? Ruleset->OutputPooler.Get() : nullptr;
+  }
   int MissingCount(const PickablePoolerSO* type) const;
 
   engine::Event<PickablePoolerSO*, int> Collected;
@@ -54,7 +56,8 @@ class PickableCollectorMultipleCondition : public PickableCollectorBase {
 
  protected:
   void OnCreate() override;
-  engine::Task CollectFromPlayer(engine::Ref<Inventory::InventoryManager> inventoryManager) override;
+  engine::Task CollectFromPlayer(
+      engine::Ref<Inventory::InventoryManager> inventoryManager) override;
 
  private:
   void ProduceOutput();

@@ -25,7 +25,8 @@ void PickableCollectorStockpiler::ClampJumpDuration() {
   JumpDuration = std::clamp(JumpDuration, 0.0f, std::max(longest, 0.0f));
 }
 
-engine::Task PickableCollectorStockpiler::CollectFromPlayer(engine::Ref<Inventory::InventoryManager> carrier) {
+engine::Task PickableCollectorStockpiler::CollectFromPlayer(
+    engine::Ref<Inventory::InventoryManager> carrier) {
   while (carrier) {
     if (!IsUnmodifiedItemCapacityFull()) {
       if (_currentStockpilingTimer < _stockpileEveryXSec) {
@@ -33,7 +34,8 @@ engine::Task PickableCollectorStockpiler::CollectFromPlayer(engine::Ref<Inventor
       } else if (_ruleset && _unmodifiedStockpilePoint) {
         Pickable* taken = nullptr;
         if (carrier->TakePickable(_ruleset->InputPoolerSO.Get(), taken)) {
-          JumpOrganized(*taken, *_unmodifiedStockpilePoint, static_cast<int>(_unmodifiedItems.size()));
+          JumpOrganized(*taken, *_unmodifiedStockpilePoint,
+                        static_cast<int>(_unmodifiedItems.size()));
           _unmodifiedItems.push_back(taken);
           _currentStockpilingTimer = 0;
         }

@@ -15,8 +15,8 @@
 namespace Stackyard::Pickables {
 
 class PickableCollectorStockpilerRuleset : public engine::Asset {
-  ENGINE_TYPE_NAMED(PickableCollectorStockpilerRuleset, "Stackyard.Pickables.PickableCollectorStockpilerRuleset",
-                    engine::Asset)
+  ENGINE_TYPE_NAMED(PickableCollectorStockpilerRuleset,
+                    "Stackyard.Pickables.PickableCollectorStockpilerRuleset", engine::Asset)
  public:
   static void Describe(engine::TypeBuilder<PickableCollectorStockpilerRuleset>& t) {
     t.Field("InputPoolerSO", &PickableCollectorStockpilerRuleset::InputPoolerSO)
@@ -32,7 +32,9 @@ class PickableCollectorStockpiler : public PickableCollectorBase, public IUpgrad
  public:
   static void Describe(engine::TypeBuilder<PickableCollectorStockpiler>& t);
 
-  PickablePoolerSO* GetPool() const override { return _ruleset ? _ruleset->OutputPoolerSO.Get() : nullptr; }
+  PickablePoolerSO* GetPool() const override {
+    return _ruleset ? _ruleset->OutputPoolerSO.Get() : nullptr;
+  }
   void Upgrade() override { ++_workSpeedMultiplier; }
   bool IsUnmodifiedItemCapacityFull() const {
     return static_cast<int>(_unmodifiedItems.size()) >= RowColumnHeight.GetCapacity();
@@ -47,7 +49,8 @@ class PickableCollectorStockpiler : public PickableCollectorBase, public IUpgrad
   float _stockpileEveryXSec = 0.2f;
 
  protected:
-  engine::Task CollectFromPlayer(engine::Ref<Inventory::InventoryManager> inventoryManager) override;
+  engine::Task CollectFromPlayer(
+      engine::Ref<Inventory::InventoryManager> inventoryManager) override;
   void Update() override;  // the conversion
 
  private:

@@ -11,7 +11,8 @@
 namespace Stackyard::Pickables {
 
 class PickablePoolerSO : public ObjectPoolerSO<Pickable> {
-  ENGINE_TYPE_NAMED(PickablePoolerSO, "Stackyard.Pickables.PickablePoolerSO", ObjectPoolerSO<Pickable>)
+  ENGINE_TYPE_NAMED(PickablePoolerSO, "Stackyard.Pickables.PickablePoolerSO",
+                    ObjectPoolerSO<Pickable>)
  public:
   // The data of the template, to learn a type's visibility before any pickable of it exists.
   PickableData* PeekData() const {
@@ -30,7 +31,8 @@ class PickableResourcePoolerSO : public ObjectPoolerSO<PickableResource> {
 
 // World-space text objects (floating numbers); the template carries a TextRenderer.
 class TextPoolerSO : public ObjectPoolerSO<engine::TextRenderer> {
-  ENGINE_TYPE_NAMED(TextPoolerSO, "Stackyard.Pickables.TextPoolerSO", ObjectPoolerSO<engine::TextRenderer>)
+  ENGINE_TYPE_NAMED(TextPoolerSO, "Stackyard.Pickables.TextPoolerSO",
+                    ObjectPoolerSO<engine::TextRenderer>)
 };
 
 void RegisterPickableTypes();

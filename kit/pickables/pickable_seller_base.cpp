@@ -25,7 +25,9 @@ void PickableSellerBase::ClampRanges() {
   _sellRate = std::clamp(_sellRate, 0.0f, 20.0f);
 }
 
-void PickableSellerBase::OnCreate() { sellWait_ = _sellRate > 0 ? 1.0f / _sellRate : 0.0f; }
+void PickableSellerBase::OnCreate() {
+  sellWait_ = _sellRate > 0 ? 1.0f / _sellRate : 0.0f;
+}
 
 void PickableSellerBase::OnTriggerEnter(engine::Collider& other) {
   auto* manager = other.sceneObject().GetComponent<InventoryManager>();
@@ -54,20 +56,25 @@ void PickableSellerBase::OnTriggerExit(engine::Collider& other) {
     }
 }
 
-void PickableSellerBase::OnDisable() { _cor.clear(); }
+void PickableSellerBase::OnDisable() {
+  _cor.clear();
+}
 
 engine::Task PickableSellerBase::Sell(engine::Ref<InventoryManager> carrier) {
   while (carrier) {
     Pickable* sold = nullptr;
-    bool taken = _sellRandom ? carrier->TakeRandomPickable(sold) : carrier->TakePickable(_pickableToSell.Get(), sold);
+    bool taken = _sellRandom ? carrier->TakeRandomPickable(sold)
+                             : carrier->TakePickable(_pickableToSell.Get(), sold);
     if (!taken || !sold) co_return;
     engine::Ref<PickableSellerBase> self = this;
     engine::Ref<Pickable> held = sold;
     engine::tween::Jump(sold->transform(), transform().position(), _jumpHeight, 1, _jumpDuration)
         .WhenCompleted([self, held] {
           if (!held) return;
-          if (self) self->OnJump(*held);
-          else held->ReleasePool();  // the seller went away mid-jump: the pickable still goes home
+          if (self)
+            self->OnJump(*held);
+          else
+            held->ReleasePool();  // the seller went away mid-jump: the pickable still goes home
         });
     co_await engine::Wait::Seconds(sellWait_);
   }

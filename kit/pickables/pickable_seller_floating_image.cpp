@@ -13,7 +13,8 @@ void PickableSellerFloatingImage::OnJump(Pickable& pickable) {
     return;
   }
   engine::Log::Error("PickableSellerFloatingImage on \"" + sceneObject().name() +
-                     "\": no _scoreMonitorVisualizer is set; the sale of " + std::to_string(value) + " is not credited");
+                     "\": no _scoreMonitorVisualizer is set; the sale of " + std::to_string(value) +
+                     " is not credited");
 }
 
 }  // namespace Stackyard::Pickables

@@ -9,7 +9,8 @@
 namespace Stackyard::Pickables {
 
 class PickableSellerFloatingImage : public PickableSellerBase {
-  ENGINE_TYPE_NAMED(PickableSellerFloatingImage, "Stackyard.Pickables.PickableSellerFloatingImage", PickableSellerBase)
+  ENGINE_TYPE_NAMED(PickableSellerFloatingImage, "Stackyard.Pickables.PickableSellerFloatingImage",
+                    PickableSellerBase)
  public:
   static void Describe(engine::TypeBuilder<PickableSellerFloatingImage>& t) {
     t.Field("_scoreMonitorVisualizer", &PickableSellerFloatingImage::_scoreMonitorVisualizer);

@@ -12,7 +12,8 @@ void PickableSellerFloatingText::Describe(engine::TypeBuilder<PickableSellerFloa
   t.Field("_incomeResource", &PickableSellerFloatingText::_incomeResource)
       .Field("_textPooler", &PickableSellerFloatingText::_textPooler)
       .Field("_feedbackXRandomRange", &PickableSellerFloatingText::_feedbackXRandomRange)
-      .Field("_feedbackUpMovementDistance", &PickableSellerFloatingText::_feedbackUpMovementDistance)
+      .Field("_feedbackUpMovementDistance",
+             &PickableSellerFloatingText::_feedbackUpMovementDistance)
       .Field("_feedbackShownDuration", &PickableSellerFloatingText::_feedbackShownDuration)
       .OnLoaded(&PickableSellerFloatingText::ClampFeedback);
 }
@@ -40,7 +41,8 @@ void PickableSellerFloatingText::OnJump(Pickable& pickable) {
     t.LookAt(c.position() + c.forward() * 500.0f);
   }
   const float r = engine::Random::Range(-_feedbackXRandomRange, _feedbackXRandomRange);
-  const engine::Vector3 end = start + engine::Vector3::Up() * _feedbackUpMovementDistance + transform().right() * r;
+  const engine::Vector3 end =
+      start + engine::Vector3::Up() * _feedbackUpMovementDistance + transform().right() * r;
   engine::Ref<TextPoolerSO> home = pool;
   engine::Ref<engine::TextRenderer> shown = text;
   engine::tween::Move(t, end, _feedbackShownDuration).WhenCompleted([home, shown] {

@@ -11,13 +11,14 @@
 namespace Stackyard::Pickables {
 
 class PickableSellerFloatingText : public PickableSellerBase {
-  ENGINE_TYPE_NAMED(PickableSellerFloatingText, "Stackyard.Pickables.PickableSellerFloatingText", PickableSellerBase)
+  ENGINE_TYPE_NAMED(PickableSellerFloatingText, "Stackyard.Pickables.PickableSellerFloatingText",
+                    PickableSellerBase)
  public:
   static void Describe(engine::TypeBuilder<PickableSellerFloatingText>& t);
 
   engine::Ref<Save::SaveableRuntimeIntVariable> _incomeResource;
   engine::Ref<TextPoolerSO> _textPooler;
-  float _feedbackXRandomRange = 0.5f;       // 0 to 20, largest sideways drift
+  float _feedbackXRandomRange = 0.5f;        // 0 to 20, largest sideways drift
   float _feedbackUpMovementDistance = 1.5f;  // 0 to 30, how far the number rises
   float _feedbackShownDuration = 0.8f;       // 0 to 10 seconds
 

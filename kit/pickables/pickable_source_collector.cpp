@@ -15,7 +15,9 @@ void PickableSourceCollector::Describe(engine::TypeBuilder<PickableSourceCollect
       .OnLoaded(&PickableSourceCollector::ClampTime);
 }
 
-void PickableSourceCollector::ClampTime() { _pickTime = std::clamp(_pickTime, 0.0f, 2.0f); }
+void PickableSourceCollector::ClampTime() {
+  _pickTime = std::clamp(_pickTime, 0.0f, 2.0f);
+}
 
 void PickableSourceCollector::OnTriggerEnter(engine::Collider& other) {
   auto* manager = other.sceneObject().GetComponent<InventoryManager>();
@@ -29,7 +31,8 @@ void PickableSourceCollector::OnTriggerEnter(engine::Collider& other) {
 void PickableSourceCollector::OnTriggerExit(engine::Collider& other) {
   auto* manager = other.sceneObject().GetComponent<InventoryManager>();
   if (!manager) return;
-  std::erase_if(inside_, [&](const engine::Ref<InventoryManager>& m) { return m == manager || !m; });
+  std::erase_if(inside_,
+                [&](const engine::Ref<InventoryManager>& m) { return m == manager || !m; });
   if (served_ == manager) {
     StopTask(task_);
     task_ = {};

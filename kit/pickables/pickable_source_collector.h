@@ -12,7 +12,8 @@
 namespace Stackyard::Pickables {
 
 class PickableSourceCollector : public engine::Behaviour {
-  ENGINE_TYPE_NAMED(PickableSourceCollector, "Stackyard.Pickables.PickableSourceCollector", engine::Behaviour)
+  ENGINE_TYPE_NAMED(PickableSourceCollector, "Stackyard.Pickables.PickableSourceCollector",
+                    engine::Behaviour)
  public:
   static void Describe(engine::TypeBuilder<PickableSourceCollector>& t);
 

@@ -39,12 +39,13 @@ void PickableSourceSpawner::Spawn() {
   SpawnedPickables.push_back(p);
 }
 
-engine::Task PickableSourceSpawner::CollectFromPlayer(engine::Ref<Inventory::InventoryManager> carrier) {
+engine::Task PickableSourceSpawner::CollectFromPlayer(
+    engine::Ref<Inventory::InventoryManager> carrier) {
   return HandOver(carrier, this, _pickingTime);
 }
 
-engine::Task HandOver(engine::Ref<Inventory::InventoryManager> carrier, engine::Ref<PickableCollectorBase> pile,
-                      float interval) {
+engine::Task HandOver(engine::Ref<Inventory::InventoryManager> carrier,
+                      engine::Ref<PickableCollectorBase> pile, float interval) {
   while (carrier && pile) {
     if (carrier->CanTakePickable(pile->GetPool())) {
       if (Pickable* top = pile->GetPickable()) carrier->AddPickable(top);

@@ -12,7 +12,8 @@
 namespace Stackyard::Pickables {
 
 class PickableSourceSpawner : public PickableCollectorBase, public IUpgradable {
-  ENGINE_TYPE_NAMED(PickableSourceSpawner, "Stackyard.Pickables.PickableSourceSpawner", PickableCollectorBase)
+  ENGINE_TYPE_NAMED(PickableSourceSpawner, "Stackyard.Pickables.PickableSourceSpawner",
+                    PickableCollectorBase)
  public:
   static void Describe(engine::TypeBuilder<PickableSourceSpawner>& t);
 
@@ -27,7 +28,8 @@ class PickableSourceSpawner : public PickableCollectorBase, public IUpgradable {
 
  protected:
   void Update() override;  // production
-  engine::Task CollectFromPlayer(engine::Ref<Inventory::InventoryManager> inventoryManager) override;
+  engine::Task CollectFromPlayer(
+      engine::Ref<Inventory::InventoryManager> inventoryManager) override;
 
  private:
   void Spawn();
@@ -39,7 +41,7 @@ class PickableSourceSpawner : public PickableCollectorBase, public IUpgradable {
 
 // The hand-over loop shared by sources: while `carrier` lives, give it the top of `pile` every
 // `interval` seconds whenever it can take `type` (polling every frame while it cannot).
-engine::Task HandOver(engine::Ref<Inventory::InventoryManager> carrier, engine::Ref<PickableCollectorBase> pile,
-                      float interval);
+engine::Task HandOver(engine::Ref<Inventory::InventoryManager> carrier,
+                      engine::Ref<PickableCollectorBase> pile, float interval);
 
 }  // namespace Stackyard::Pickables

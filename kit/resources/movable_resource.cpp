@@ -17,10 +17,12 @@ void MovableResource::TakeThePicture() {
   if (image && data && !image->sprite) image->sprite = data->Sprite;
 }
 
-void MovableResource::PlayMoveSequenceFromWorldToUI(RuntimeResourceUIVariable* scoreUIParentObject, engine::Camera* cam,
+void MovableResource::PlayMoveSequenceFromWorldToUI(RuntimeResourceUIVariable* scoreUIParentObject,
+                                                    engine::Camera* cam,
                                                     engine::Vector3 startingWorldPos, float d,
                                                     MovableResourcePoolerSO* smPool,
-                                                    std::function<void(int)> onSequenceEnded, int resourceAmount) {
+                                                    std::function<void(int)> onSequenceEnded,
+                                                    int resourceAmount) {
   ResourceUI* counter = scoreUIParentObject ? scoreUIParentObject->RuntimeValue() : nullptr;
   if (!counter) {
     if (smPool) smPool->PutBackToPool(this);
@@ -44,14 +46,15 @@ void MovableResource::PlayMoveSequenceFromWorldToUI(RuntimeResourceUIVariable* s
       .Join(engine::tween::Scale(t, 1.0f, d * 0.5f))
       .Append(engine::tween::Scale(t, 0.5f, d).WithEase(engine::Ease::InBack, 5))
       .Join(engine::tween::LocalMove(t, {0, 0, 0}, d).WithEase(engine::Ease::InQuart))
-      .AppendCall([self, target, pool, onSequenceEnded = std::move(onSequenceEnded), resourceAmount] {
-        if (MovableResource* icon = self.Get()) {
-          icon->transform().SetLocalScale({1, 1, 1});
-          if (MovableResourcePoolerSO* p = pool.Get()) p->PutBackToPool(icon);
-        }
-        if (ResourceUI* ui = target.Get()) ui->PlayResourceImageEffect();
-        if (onSequenceEnded) onSequenceEnded(resourceAmount);
-      });
+      .AppendCall(
+          [self, target, pool, onSequenceEnded = std::move(onSequenceEnded), resourceAmount] {
+            if (MovableResource* icon = self.Get()) {
+              icon->transform().SetLocalScale({1, 1, 1});
+              if (MovableResourcePoolerSO* p = pool.Get()) p->PutBackToPool(icon);
+            }
+            if (ResourceUI* ui = target.Get()) ui->PlayResourceImageEffect();
+            if (onSequenceEnded) onSequenceEnded(resourceAmount);
+          });
   s.BindTo(this);
 }
 

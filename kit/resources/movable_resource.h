@@ -27,10 +27,10 @@ class MovableResource : public engine::Behaviour {
   // Plays the flight from `startingWorldPos` (as `cam` sees it) into the live counter of
   // `scoreUIParentObject`. Without a live counter (none registered) there is nowhere to fly:
   // the amount is credited at once and the icon returns to the pool.
-  void PlayMoveSequenceFromWorldToUI(RuntimeResourceUIVariable* scoreUIParentObject, engine::Camera* cam,
-                                     engine::Vector3 startingWorldPos, float visualizationDuration,
-                                     MovableResourcePoolerSO* smPool, std::function<void(int)> onSequenceEnded,
-                                     int resourceAmount);
+  void PlayMoveSequenceFromWorldToUI(RuntimeResourceUIVariable* scoreUIParentObject,
+                                     engine::Camera* cam, engine::Vector3 startingWorldPos,
+                                     float visualizationDuration, MovableResourcePoolerSO* smPool,
+                                     std::function<void(int)> onSequenceEnded, int resourceAmount);
 
   engine::Ref<engine::ScreenImage> _resourceImage;
   engine::Ref<ResourceData> _resourceData;

@@ -8,9 +8,10 @@ void PickableResourceManager::BuildLookup() {
     auto& pair = _poolIntVariablePair[i];
     if (!pair.Pool) continue;
     if (!_lookup.emplace(pair.Pool.Get(), pair.CollectedAmountVariable).second)
-      throw engine::ContentError((path().empty() ? name() : path()) + ": _poolIntVariablePair[" + std::to_string(i) +
-                                 "]: the type " + pair.Pool->name() +
-                                 " is listed twice; each type has one variable, remove one of the pairs");
+      throw engine::ContentError(
+          (path().empty() ? name() : path()) + ": _poolIntVariablePair[" + std::to_string(i) +
+          "]: the type " + pair.Pool->name() +
+          " is listed twice; each type has one variable, remove one of the pairs");
   }
 }
 
@@ -19,7 +20,8 @@ void PickableResourceManager::Setup(std::vector<PoolIntVariablePair> pairs) {
   BuildLookup();
 }
 
-Save::SaveableRuntimeIntVariable* PickableResourceManager::VariableOf(Pickables::PickablePoolerSO* pool) const {
+Save::SaveableRuntimeIntVariable* PickableResourceManager::VariableOf(
+    Pickables::PickablePoolerSO* pool) const {
   auto it = _lookup.find(pool);
   return it == _lookup.end() ? nullptr : it->second.Get();
 }

@@ -19,12 +19,14 @@ struct PoolIntVariablePair {
   engine::Ref<Pickables::PickablePoolerSO> Pool;
   engine::Ref<Save::SaveableRuntimeIntVariable> CollectedAmountVariable;
   static void Describe(engine::StructBuilder<PoolIntVariablePair>& s) {
-    s.Field("Pool", &PoolIntVariablePair::Pool).Field("CollectedAmountVariable", &PoolIntVariablePair::CollectedAmountVariable);
+    s.Field("Pool", &PoolIntVariablePair::Pool)
+        .Field("CollectedAmountVariable", &PoolIntVariablePair::CollectedAmountVariable);
   }
 };
 
 class PickableResourceManager : public engine::Asset {
-  ENGINE_TYPE_NAMED(PickableResourceManager, "Stackyard.Resources.PickableResourceManager", engine::Asset)
+  ENGINE_TYPE_NAMED(PickableResourceManager, "Stackyard.Resources.PickableResourceManager",
+                    engine::Asset)
  public:
   static void Describe(engine::TypeBuilder<PickableResourceManager>& t) {
     t.Field("_poolIntVariablePair", &PickableResourceManager::_poolIntVariablePair);
@@ -45,7 +47,9 @@ class PickableResourceManager : public engine::Asset {
  private:
   void BuildLookup();
   std::vector<PoolIntVariablePair> _poolIntVariablePair;
-  std::unordered_map<const Pickables::PickablePoolerSO*, engine::Ref<Save::SaveableRuntimeIntVariable>> _lookup;
+  std::unordered_map<const Pickables::PickablePoolerSO*,
+                     engine::Ref<Save::SaveableRuntimeIntVariable>>
+      _lookup;
 };
 
 }  // namespace Stackyard::Resources

@@ -2,7 +2,8 @@
 
 namespace Stackyard::Resources {
 
-void ResourceMonitorVisualizer::PlayVisualization(engine::Vector3 pickedItemWorldPos, int resourceAmount) {
+void ResourceMonitorVisualizer::PlayVisualization(engine::Vector3 pickedItemWorldPos,
+                                                  int resourceAmount) {
   if (!_camMain) _camMain = engine::Camera::Main();
   engine::Ref<Save::SaveableRuntimeIntVariable> resource = _resource;
   auto credit = [resource](int amount) {
@@ -14,8 +15,9 @@ void ResourceMonitorVisualizer::PlayVisualization(engine::Vector3 pickedItemWorl
     credit(resourceAmount);
     return;
   }
-  icon->PlayMoveSequenceFromWorldToUI(_resourceUIParentObject.Get(), _camMain.Get(), pickedItemWorldPos,
-                                      _visualizationDuration, pool, credit, resourceAmount);
+  icon->PlayMoveSequenceFromWorldToUI(_resourceUIParentObject.Get(), _camMain.Get(),
+                                      pickedItemWorldPos, _visualizationDuration, pool, credit,
+                                      resourceAmount);
 }
 
 }  // namespace Stackyard::Resources

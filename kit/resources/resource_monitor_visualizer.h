@@ -12,7 +12,8 @@
 namespace Stackyard::Resources {
 
 class ResourceMonitorVisualizer : public engine::Asset {
-  ENGINE_TYPE_NAMED(ResourceMonitorVisualizer, "Stackyard.Resources.ResourceMonitorVisualizer", engine::Asset)
+  ENGINE_TYPE_NAMED(ResourceMonitorVisualizer, "Stackyard.Resources.ResourceMonitorVisualizer",
+                    engine::Asset)
  public:
   static void Describe(engine::TypeBuilder<ResourceMonitorVisualizer>& t) {
     t.Field("_movableResourcePool", &ResourceMonitorVisualizer::_movableResourcePool)

@@ -16,7 +16,8 @@ void ResourceSpender::Describe(engine::TypeBuilder<ResourceSpender>& t) {
 }
 
 void ResourceSpender::ClampRanges() {
-  _visualFeedbackSpawnRate = std::clamp(_visualFeedbackSpawnRate, 1, VISUAL_FEEDBACK_SPAWN_RATE_MAX);
+  _visualFeedbackSpawnRate =
+      std::clamp(_visualFeedbackSpawnRate, 1, VISUAL_FEEDBACK_SPAWN_RATE_MAX);
   _jumpHeight = std::clamp(_jumpHeight, 0.0f, 10.0f);
   _jumpDuration = std::clamp(_jumpDuration, 0.0f, 3.0f);
 }
@@ -27,12 +28,13 @@ void ResourceSpender::OnCreate() {
     if (!d.SpendingResourcePool) continue;
     if (!_spendableResources.emplace(d.SpendingResourcePool.Get(), d.ResourceVariable).second)
       engine::Log::Error("ResourceSpender on \"" + sceneObject().name() + "\": the resource " +
-                         d.SpendingResourcePool->name() + " is listed twice; the first entry is used");
+                         d.SpendingResourcePool->name() +
+                         " is listed twice; the first entry is used");
   }
 }
 
-Save::SaveableRuntimeIntVariable* ResourceSpender::VariableOf(Pickables::PickableResourcePoolerSO* p,
-                                                              const char* what) const {
+Save::SaveableRuntimeIntVariable* ResourceSpender::VariableOf(
+    Pickables::PickableResourcePoolerSO* p, const char* what) const {
   auto it = _spendableResources.find(p);
   if (it != _spendableResources.end() && it->second) return it->second.Get();
   engine::Log::Error("ResourceSpender on \"" + sceneObject().name() + "\" cannot " + what + " " +
@@ -46,7 +48,8 @@ int ResourceSpender::GetRuntimeIntValue(Pickables::PickableResourcePoolerSO* p) 
   return v ? v->RuntimeValue() : 0;
 }
 
-void ResourceSpender::Spend(Pickables::PickableResourcePoolerSO* p, int amount, const engine::Transform* target) {
+void ResourceSpender::Spend(Pickables::PickableResourcePoolerSO* p, int amount,
+                            const engine::Transform* target) {
   auto* v = VariableOf(p, "spend");
   if (!v) return;
   v->Add(-amount);
@@ -59,9 +62,10 @@ void ResourceSpender::Spend(Pickables::PickableResourcePoolerSO* p, int amount, 
   token->transform().SetPosition(transform().position());
   engine::Ref<Pickables::PickableResourcePoolerSO> pool = p;
   engine::Ref<Pickables::PickableResource> flying = token;
-  Helpers::ArcadeIdleHelper::Jump(token->transform(), *target, _jumpHeight, 1, _jumpDuration, [pool, flying] {
-    if (pool && flying) pool->PutBackToPool(flying.Get());
-  });
+  Helpers::ArcadeIdleHelper::Jump(token->transform(), *target, _jumpHeight, 1, _jumpDuration,
+                                  [pool, flying] {
+                                    if (pool && flying) pool->PutBackToPool(flying.Get());
+                                  });
 }
 
 }  // namespace Stackyard::Resources

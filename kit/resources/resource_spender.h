@@ -33,7 +33,8 @@ class ResourceSpender : public engine::Behaviour {
   // every few steps a token of the resource's pool jumps from here to `moneyTargetPoint`'s world
   // position and goes back to the pool on landing. A resource this carrier cannot spend is an
   // error line, and nothing changes.
-  void Spend(Pickables::PickableResourcePoolerSO* pickableResource, int amount, const engine::Transform* moneyTargetPoint);
+  void Spend(Pickables::PickableResourcePoolerSO* pickableResource, int amount,
+             const engine::Transform* moneyTargetPoint);
   // The resource's current value; 0 (with an error line) for one this carrier cannot spend.
   int GetRuntimeIntValue(Pickables::PickableResourcePoolerSO* pickableResource) const;
   bool CanSpend(Pickables::PickableResourcePoolerSO* pickableResource) const {
@@ -50,9 +51,11 @@ class ResourceSpender : public engine::Behaviour {
 
  private:
   void ClampRanges();
-  Save::SaveableRuntimeIntVariable* VariableOf(Pickables::PickableResourcePoolerSO* p, const char* what) const;
+  Save::SaveableRuntimeIntVariable* VariableOf(Pickables::PickableResourcePoolerSO* p,
+                                               const char* what) const;
 
-  std::unordered_map<const Pickables::PickableResourcePoolerSO*, engine::Ref<Save::SaveableRuntimeIntVariable>>
+  std::unordered_map<const Pickables::PickableResourcePoolerSO*,
+                     engine::Ref<Save::SaveableRuntimeIntVariable>>
       _spendableResources;
   int _spawnCount = 0;
 };

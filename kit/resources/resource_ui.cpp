@@ -12,7 +12,9 @@ void ResourceUI::Describe(engine::TypeBuilder<ResourceUI>& t) {
 
 void ResourceUI::OnCreate() {
   if (engine::ScreenImage* image = ResourceImageScalable.Get())
-    _tween = engine::tween::PunchScale(image->transform(), {0.7f, 0.7f, 0.7f}, 0.3f, 10, 0).KeepWhenComplete().Paused();
+    _tween = engine::tween::PunchScale(image->transform(), {0.7f, 0.7f, 0.7f}, 0.3f, 10, 0)
+                 .KeepWhenComplete()
+                 .Paused();
 }
 
 void ResourceUI::OnEnable() {
@@ -21,15 +23,20 @@ void ResourceUI::OnEnable() {
 
 void ResourceUI::OnDisable() {
   // Another counter may have taken the place meanwhile; that one stays.
-  if (auto* v = _runtimeResourceUIVariable.Get(); v && v->RuntimeValue() == this) v->SetRuntimeValue(nullptr);
+  if (auto* v = _runtimeResourceUIVariable.Get(); v && v->RuntimeValue() == this)
+    v->SetRuntimeValue(nullptr);
 }
 
-void ResourceUI::OnDestroy() { _tween.Kill(); }
+void ResourceUI::OnDestroy() {
+  _tween.Kill();
+}
 
 void ResourceUI::Initialize(engine::Sprite* sprite) {
   if (engine::ScreenImage* image = ResourceImageScalable.Get()) image->sprite = sprite;
 }
 
-void ResourceUI::PlayResourceImageEffect() { _tween.Restart(); }
+void ResourceUI::PlayResourceImageEffect() {
+  _tween.Restart();
+}
 
 }  // namespace Stackyard::Resources

@@ -5,9 +5,9 @@
 // built once and kept, so a burst of arrivals keeps one pulse going instead of stacking many.
 
 #include "engine/core/behaviour.h"
+#include "engine/core/reflection.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/screen_image.h"
-#include "engine/core/reflection.h"
 
 namespace Stackyard::Resources {
 

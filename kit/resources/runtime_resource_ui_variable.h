@@ -10,7 +10,8 @@
 namespace Stackyard::Resources {
 
 class RuntimeResourceUIVariable : public engine::Asset {
-  ENGINE_TYPE_NAMED(RuntimeResourceUIVariable, "Stackyard.Resources.RuntimeResourceUIVariable", engine::Asset)
+  ENGINE_TYPE_NAMED(RuntimeResourceUIVariable, "Stackyard.Resources.RuntimeResourceUIVariable",
+                    engine::Asset)
  public:
   static void Describe(engine::TypeBuilder<RuntimeResourceUIVariable>& t) {
     t.Field("_initialValue", &RuntimeResourceUIVariable::_initialValue);

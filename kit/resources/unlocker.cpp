@@ -44,7 +44,8 @@ void Unlocker::ShowProgress() {
       text->SetText(left);
   }
   // A price of 0 counts as paid: the bar is full.
-  const float share = _requiredResource > 0 ? static_cast<float>(_collectedResource) / static_cast<float>(_requiredResource)
+  const float share = _requiredResource > 0 ? static_cast<float>(_collectedResource) /
+                                                  static_cast<float>(_requiredResource)
                                             : 1.0f;
   if (auto* c = _progressBar.Get()) {
     if (auto* image = dynamic_cast<engine::ScreenImage*>(c))
@@ -82,7 +83,9 @@ void Unlocker::OnTriggerExit(engine::Collider& other) {
   _resourceSpender = nullptr;
 }
 
-void Unlocker::OnDisable() { StopSpending(); }
+void Unlocker::OnDisable() {
+  StopSpending();
+}
 
 void Unlocker::StartCheck() {
   if (_cor) StopTask(_cor);
@@ -96,14 +99,16 @@ engine::Task Unlocker::Check(engine::Ref<Inventory::InventoryManager> carrier) {
   ResourceSpender* spender = _resourceSpender.Get();
   if (!carrier || !spender || !_neededResource) co_return;
   const int available = spender->GetRuntimeIntValue(_neededResource.Get());
-  Helpers::ArcadeIdleHelper::SpendResource(_requiredResource, _collectedResource, available, _spendingTween,
-                                           _spendingSpeed, _spendingEase, [this](int x) { SpendMoney(x); });
+  Helpers::ArcadeIdleHelper::SpendResource(_requiredResource, _collectedResource, available,
+                                           _spendingTween, _spendingSpeed, _spendingEase,
+                                           [this](int x) { SpendMoney(x); });
   _spendingTween.BindTo(this);
 }
 
 void Unlocker::SpendMoney(int x) {
   const int step = x - _previousResourceSpentAmount;
-  if (auto* spender = _resourceSpender.Get()) spender->Spend(_neededResource.Get(), step, &transform());
+  if (auto* spender = _resourceSpender.Get())
+    spender->Spend(_neededResource.Get(), step, &transform());
   _collectedResource += step;
   _previousResourceSpentAmount = x;
   ShowProgress();

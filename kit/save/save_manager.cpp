@@ -22,14 +22,17 @@ std::string& SaveManager::savePath() {
 }
 
 void SaveManager::OnCreate() {
-  savePath() = (std::filesystem::path(engine::Application::PersistentDataPath()) / FILE_NAME).string();
+  savePath() =
+      (std::filesystem::path(engine::Application::PersistentDataPath()) / FILE_NAME).string();
 }
 
 std::vector<SaveableSO*> SaveManager::UsableSaveables() {
   std::vector<SaveableSO*> out;
   SaveablesList* list = _itemListToSave.Get();
   if (!list) {
-    if (!listProblemsLogged_) engine::Log::Error("SaveManager on \"" + sceneObject().name() + "\": no saveables list is set; nothing is saved");
+    if (!listProblemsLogged_)
+      engine::Log::Error("SaveManager on \"" + sceneObject().name() +
+                         "\": no saveables list is set; nothing is saved");
     listProblemsLogged_ = true;
     return out;
   }
@@ -44,8 +47,9 @@ std::vector<SaveableSO*> SaveManager::UsableSaveables() {
       problem = "has the _guid \"" + s->GetGuid() + "\" of an earlier entry";
     if (!problem.empty()) {
       if (!listProblemsLogged_)
-        engine::Log::Error(list->name() + ": the saveable " + (s->path().empty() ? s->name() : s->path()) + " " +
-                           problem + "; it is neither restored nor saved");
+        engine::Log::Error(list->name() + ": the saveable " +
+                           (s->path().empty() ? s->name() : s->path()) + " " + problem +
+                           "; it is neither restored nor saved");
       continue;
     }
     out.push_back(s);
@@ -73,7 +77,8 @@ void SaveManager::RestoreAll() {
     }
     if (parsed) {
       for (SaveableSO* s : saveables)
-        if (std::optional<int32_t> value = parsed->saves.Find(s->GetGuid())) s->RestoreState(*value);
+        if (std::optional<int32_t> value = parsed->saves.Find(s->GetGuid()))
+          s->RestoreState(*value);
       return;  // the parsed record is dropped; saving builds its own
     }
     engine::KeepAside(file, problem, "every saved variable starts from its initial value");
@@ -83,7 +88,8 @@ void SaveManager::RestoreAll() {
 
 bool SaveManager::SaveAll() {
   if (!restored_) {
-    engine::Log::Warning(std::string(FILE_NAME) + " is not written: the saved values were not restored yet");
+    engine::Log::Warning(std::string(FILE_NAME) +
+                         " is not written: the saved values were not restored yet");
     return false;
   }
   for (SaveableSO* s : UsableSaveables()) {
@@ -91,7 +97,8 @@ bool SaveManager::SaveAll() {
     if (const int32_t* value = std::any_cast<int32_t>(&state))
       _saveData.saves.Set(s->GetGuid(), *value);
     else
-      engine::Log::Error(s->name() + ": only whole numbers are saved; its value is left out of " + FILE_NAME);
+      engine::Log::Error(s->name() + ": only whole numbers are saved; its value is left out of " +
+                         FILE_NAME);
   }
   return engine::WriteFileAtomically(savePath(), _saveData.ToJson());
 }

@@ -11,11 +11,13 @@ void SaveableIntVariableMonitor::Describe(engine::TypeBuilder<SaveableIntVariabl
 
 void SaveableIntVariableMonitor::OnEnable() {
   subscribed_ = _monitorVariable;
-  if (auto* v = subscribed_.Get()) v->ValueChanged.AddListener(this, &SaveableIntVariableMonitor::OnValueChanged);
+  if (auto* v = subscribed_.Get())
+    v->ValueChanged.AddListener(this, &SaveableIntVariableMonitor::OnValueChanged);
 }
 
 void SaveableIntVariableMonitor::OnDisable() {
-  if (auto* v = subscribed_.Get()) v->ValueChanged.RemoveListener(this, &SaveableIntVariableMonitor::OnValueChanged);
+  if (auto* v = subscribed_.Get())
+    v->ValueChanged.RemoveListener(this, &SaveableIntVariableMonitor::OnValueChanged);
   subscribed_ = nullptr;
 }
 

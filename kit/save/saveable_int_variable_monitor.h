@@ -10,7 +10,8 @@
 namespace Stackyard::Save {
 
 class SaveableIntVariableMonitor : public engine::Behaviour {
-  ENGINE_TYPE_NAMED(SaveableIntVariableMonitor, "Stackyard.Save.SaveableIntVariableMonitor", engine::Behaviour)
+  ENGINE_TYPE_NAMED(SaveableIntVariableMonitor, "Stackyard.Save.SaveableIntVariableMonitor",
+                    engine::Behaviour)
  public:
   static void Describe(engine::TypeBuilder<SaveableIntVariableMonitor>& t);
 

@@ -18,7 +18,8 @@ void SaveableRuntimeIntVariable::SetRuntimeValue(int32_t value) {
 }
 
 void SaveableRuntimeIntVariable::Add(int32_t amount) {
-  SetRuntimeValue(static_cast<int32_t>(static_cast<uint32_t>(_runtimeValue) + static_cast<uint32_t>(amount)));
+  SetRuntimeValue(
+      static_cast<int32_t>(static_cast<uint32_t>(_runtimeValue) + static_cast<uint32_t>(amount)));
 }
 
 void SaveableRuntimeIntVariable::RestoreState(const std::any& state) {

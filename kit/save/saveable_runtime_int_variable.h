@@ -13,7 +13,8 @@
 namespace Stackyard::Save {
 
 class SaveableRuntimeIntVariable : public SaveableSO {
-  ENGINE_TYPE_NAMED(SaveableRuntimeIntVariable, "Stackyard.Save.SaveableRuntimeIntVariable", SaveableSO)
+  ENGINE_TYPE_NAMED(SaveableRuntimeIntVariable, "Stackyard.Save.SaveableRuntimeIntVariable",
+                    SaveableSO)
  public:
   static void Describe(engine::TypeBuilder<SaveableRuntimeIntVariable>& t);
 

@@ -79,7 +79,8 @@ void RunRecording(const std::string& input) {
   for (const std::string* bytes : {&input, static_cast<const std::string*>(&resealed)}) {
     try {
       engine::Recording r = engine::DecodeRecording(*bytes);
-      if (r.frameCount() > 0xffffffffull) throw Failure{"a recording of more frames than one may hold was read"};
+      if (r.frameCount() > 0xffffffffull)
+        throw Failure{"a recording of more frames than one may hold was read"};
     } catch (const engine::RecordingError&) {
     }
   }
@@ -107,8 +108,8 @@ void RunSave(const fs::path& dataDir, const std::string& input) {
     engine::World world;
     auto* save = engine::SceneObject::Create("SaveGame")->AddComponent<SaveGameManager>();
     live = save->saveData;
-    if (live.level < 1 || live.level > SaveData100::MAX_LEVEL || live.coins < SaveData100::MIN_COINS ||
-        live.coins > SaveData100::MAX_COINS)
+    if (live.level < 1 || live.level > SaveData100::MAX_LEVEL ||
+        live.coins < SaveData100::MIN_COINS || live.coins > SaveData100::MAX_COINS)
       throw Failure{"the record read is out of its bounds"};
     save->AddCoins(1);
     live = save->saveData;
@@ -127,8 +128,10 @@ void RunSave(const fs::path& dataDir, const std::string& input) {
   }
   // An input that was not used as it stands must still be there, kept aside.
   bool kept = false;
-  for (auto& e : fs::directory_iterator(dataDir)) kept |= e.path().filename().string().starts_with("savegame.json.unreadable");
-  if (expectKept && !kept) throw Failure{"a save that was not used as it stands was not kept aside"};
+  for (auto& e : fs::directory_iterator(dataDir))
+    kept |= e.path().filename().string().starts_with("savegame.json.unreadable");
+  if (expectKept && !kept)
+    throw Failure{"a save that was not used as it stands was not kept aside"};
 }
 
 // ---- content ----------------------------------------------------------------------------------
@@ -148,8 +151,8 @@ ContentFolder CopyContent(const fs::path& from, const fs::path& to) {
 
 long g_refused = 0;  // inputs refused with a content error (the others played their frames)
 
-void RunContent(const ContentFolder& folder, const fs::path& dataDir, const fs::path& file, const std::string& input,
-                int frames) {
+void RunContent(const ContentFolder& folder, const fs::path& dataDir, const fs::path& file,
+                const std::string& input, int frames) {
   const fs::path target = folder.root / file;
   const std::string original = ReadFile(target);
   WriteFile(target, input);
@@ -170,13 +173,15 @@ void RunContent(const ContentFolder& folder, const fs::path& dataDir, const fs::
   try {
     world.LoadScene("Main");
   } catch (const engine::ContentError& e) {
-    if (std::string(e.what()).find(".json") == std::string::npos) throw Failure{std::string("unnamed file: ") + e.what()};
+    if (std::string(e.what()).find(".json") == std::string::npos)
+      throw Failure{std::string("unnamed file: ") + e.what()};
     ++g_refused;
     return;
   }
   for (int i = 0; i < frames && world.content().firstError().empty(); ++i) world.Step();
   const std::string& error = world.content().firstError();
-  if (!error.empty() && error.find(".json") == std::string::npos) throw Failure{"unnamed file: " + error};
+  if (!error.empty() && error.find(".json") == std::string::npos)
+    throw Failure{"unnamed file: " + error};
   if (!error.empty()) ++g_refused;
   world.SendApplicationQuit();
 }
@@ -185,14 +190,16 @@ void RunContent(const ContentFolder& folder, const fs::path& dataDir, const fs::
 
 fs::path g_current;
 extern "C" void OnHang(int) {
-  const char text[] = "fuzz_loaders: an input runs for more than 20 s (a hang); it is in current-input\n";
+  const char text[] =
+      "fuzz_loaders: an input runs for more than 20 s (a hang); it is in current-input\n";
   ssize_t ignored = write(2, text, sizeof text - 1);
   (void)ignored;
   std::_Exit(3);
 }
 
 int Usage() {
-  std::cerr << "usage: fuzz_loaders save|content|recording [--runs N] [--seconds S] [--seed N] [--out DIR]\n";
+  std::cerr << "usage: fuzz_loaders save|content|recording [--runs N] [--seconds S] [--seed N] "
+               "[--out DIR]\n";
   return 2;
 }
 
@@ -205,14 +212,20 @@ int main(int argc, char** argv) {
   long runs = 200;
   double seconds = 0;
   uint64_t seed = 1;
-  fs::path out = fs::temp_directory_path() / ("bricktown-fuzz-" + target + "-" + std::to_string(getpid()));
+  fs::path out =
+      fs::temp_directory_path() / ("bricktown-fuzz-" + target + "-" + std::to_string(getpid()));
   for (int i = 2; i + 1 < argc; i += 2) {
     std::string flag = argv[i], value = argv[i + 1];
-    if (flag == "--runs") runs = std::stol(value);
-    else if (flag == "--seconds") seconds = std::stod(value), runs = -1;
-    else if (flag == "--seed") seed = std::stoull(value);
-    else if (flag == "--out") out = value;
-    else return Usage();
+    if (flag == "--runs")
+      runs = std::stol(value);
+    else if (flag == "--seconds")
+      seconds = std::stod(value), runs = -1;
+    else if (flag == "--seed")
+      seed = std::stoull(value);
+    else if (flag == "--out")
+      out = value;
+    else
+      return Usage();
   }
   bricktown::RegisterTypes();
   fs::create_directories(out);
@@ -224,7 +237,8 @@ int main(int argc, char** argv) {
   std::vector<std::pair<fs::path, std::string>> seeds;  // (content file or empty, text)
   ContentFolder folder;
   if (target == "save") {
-    for (auto& f : FilesUnder(source / "seeds" / "save", ".json")) seeds.push_back({{}, ReadFile(f)});
+    for (auto& f : FilesUnder(source / "seeds" / "save", ".json"))
+      seeds.push_back({{}, ReadFile(f)});
   } else if (target == "recording") {
     for (auto& f : FilesUnder(FUZZ_REPLAYS_DIR, ".recording")) seeds.push_back({{}, ReadFile(f)});
   } else {
@@ -239,16 +253,20 @@ int main(int argc, char** argv) {
     WriteFile(g_current, (file.empty() ? "" : "// " + file.string() + "\n") + input);
     alarm(20);
     try {
-      if (target == "save") RunSave(dataDir, input);
-      else if (target == "recording") RunRecording(input);
-      else RunContent(folder, dataDir, file, input, 5);
+      if (target == "save")
+        RunSave(dataDir, input);
+      else if (target == "recording")
+        RunRecording(input);
+      else
+        RunContent(folder, dataDir, file, input, 5);
     } catch (const Failure& f) {
       alarm(0);
       std::cerr << "fuzz_loaders: " << f.what << "; the input is in " << g_current << "\n";
       return false;
     } catch (const std::exception& e) {
       alarm(0);
-      std::cerr << "fuzz_loaders: an exception escaped: " << e.what() << "; the input is in " << g_current << "\n";
+      std::cerr << "fuzz_loaders: an exception escaped: " << e.what() << "; the input is in "
+                << g_current << "\n";
       return false;
     }
     alarm(0);
@@ -275,13 +293,16 @@ int main(int argc, char** argv) {
   long done = 0;
   for (;; ++done) {
     if (runs >= 0 && done >= runs) break;
-    if (seconds > 0 && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds) break;
+    if (seconds > 0 &&
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds)
+      break;
     auto& [file, text] = seeds[mutator.Below(seeds.size())];
     if (!runOne(file, mutator.Mutate(text))) return 1;
   }
   double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::cout << "fuzz_loaders " << target << ": " << replayed << " kept inputs, " << done << " runs in " << took
-            << " s (seed " << seed << "): 0 crashes, 0 hangs, 0 failed checks";
+  std::cout << "fuzz_loaders " << target << ": " << replayed << " kept inputs, " << done
+            << " runs in " << took << " s (seed " << seed
+            << "): 0 crashes, 0 hangs, 0 failed checks";
   if (target == "content") std::cout << "; " << g_refused << " refused with a content error";
   std::cout << "\n";
   fs::remove_all(out);

@@ -5,12 +5,39 @@
 namespace fuzz {
 
 const std::vector<std::string>& HostileValues() {
-  static const std::vector<std::string> values = {
-      "1e400", "-1e400", "1e308", "-1e308", "1e30", "3.5e38", "4294967307", "9223372036854775807",
-      "18446744073709551615", "99999999999999999999999", "-2147483649", "2147483648", "-1", "0", "-0",
-      "0.5", "1e-320", "null", "true", "\"\"", "\"40\"", "[]", "{}", "[[[[[[[[[[]]]]]]]]]]",
-      "{\"ref\": \"nowhere\"}", "\"templates/missing.template.json\"", "\"max\"", "\"-infinity\"",
-      "[1e400, 0, 0]", "[0, -5, 0]", "[-1, -1, -1]", "[1e30, 1e30, 1e30]", "\"\\u0000\""};
+  static const std::vector<std::string> values = {"1e400",
+                                                  "-1e400",
+                                                  "1e308",
+                                                  "-1e308",
+                                                  "1e30",
+                                                  "3.5e38",
+                                                  "4294967307",
+                                                  "9223372036854775807",
+                                                  "18446744073709551615",
+                                                  "99999999999999999999999",
+                                                  "-2147483649",
+                                                  "2147483648",
+                                                  "-1",
+                                                  "0",
+                                                  "-0",
+                                                  "0.5",
+                                                  "1e-320",
+                                                  "null",
+                                                  "true",
+                                                  "\"\"",
+                                                  "\"40\"",
+                                                  "[]",
+                                                  "{}",
+                                                  "[[[[[[[[[[]]]]]]]]]]",
+                                                  "{\"ref\": \"nowhere\"}",
+                                                  "\"templates/missing.template.json\"",
+                                                  "\"max\"",
+                                                  "\"-infinity\"",
+                                                  "[1e400, 0, 0]",
+                                                  "[0, -5, 0]",
+                                                  "[-1, -1, -1]",
+                                                  "[1e30, 1e30, 1e30]",
+                                                  "\"\\u0000\""};
   return values;
 }
 
@@ -89,17 +116,23 @@ bool Mutator::MutateTree(std::string& s) {
     case 1:  // repeated inside itself, a few times: deep and wide documents
       for (size_t i = 0, n = 1 + Below(4); i < n && node.is_structured(); ++i) {
         nlohmann::json copy = node;
-        if (node.is_array()) node.push_back(copy);
-        else node["children"] = nlohmann::json::array({copy});
+        if (node.is_array())
+          node.push_back(copy);
+        else
+          node["children"] = nlohmann::json::array({copy});
       }
       break;
     case 2:  // a list item or an object member dropped
-      if (node.is_array() && !node.empty()) node.erase(Below(node.size()));
-      else if (node.is_object() && !node.empty()) node.erase(std::next(node.begin(), static_cast<long>(Below(node.size()))).key());
+      if (node.is_array() && !node.empty())
+        node.erase(Below(node.size()));
+      else if (node.is_object() && !node.empty())
+        node.erase(std::next(node.begin(), static_cast<long>(Below(node.size()))).key());
       break;
     default:  // a number scaled or negated
-      if (node.is_number()) node = node.get<double>() * (Chance(50) ? -1.0 : 1e6);
-      else return false;
+      if (node.is_number())
+        node = node.get<double>() * (Chance(50) ? -1.0 : 1e6);
+      else
+        return false;
       break;
   }
   s = doc.dump(Chance(50) ? -1 : 1);

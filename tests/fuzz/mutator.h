@@ -17,7 +17,9 @@ class Mutator {
   // A mutant of `input`: one to four changes, structural ones when it parses.
   std::string Mutate(const std::string& input);
 
-  size_t Below(size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<size_t>(0, n - 1)(rng_); }
+  size_t Below(size_t n) {
+    return n == 0 ? 0 : std::uniform_int_distribution<size_t>(0, n - 1)(rng_);
+  }
   bool Chance(int percent) { return static_cast<int>(Below(100)) < percent; }
 
  private:

@@ -10,10 +10,10 @@
 
 #include "engine/camera/impulse.h"
 #include "engine/core/application.h"
+#include "engine/navigation/navigation.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/ui_types.h"
-#include "engine/navigation/navigation.h"
 #include "kit/employees/employee_assigner.h"
 #include "kit/employees/employee_manager.h"
 #include "kit/input/arcade_idle_mover.h"
@@ -47,7 +47,8 @@ TEST(KitDemoContentTest, EveryFileLoadsAndTheSceneRuns) {
     std::string rel = std::filesystem::relative(entry.path(), root).generic_string();
     try {
       if (rel.ends_with(".template.json")) w.world.content().LoadTemplate(rel), ++loaded;
-      if (rel.ends_with(".asset.json")) w.world.content().LoadAsset(rel, engine::Asset::StaticType()), ++loaded;
+      if (rel.ends_with(".asset.json"))
+        w.world.content().LoadAsset(rel, engine::Asset::StaticType()), ++loaded;
     } catch (const std::exception& e) {
       ADD_FAILURE() << e.what();
     }
@@ -86,7 +87,8 @@ class KitDemoScene : public ::testing::Test {
   }
   void SetUp() override {
     data = std::filesystem::temp_directory_path() /
-           ("kit_demo_scene_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("kit_demo_scene_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(data);
     std::filesystem::create_directories(data);
     engine::Application::SetPersistentDataPath(data.string());
@@ -94,7 +96,9 @@ class KitDemoScene : public ::testing::Test {
     w.Frames(2);  // started: the navigation mesh is built
   }
   void TearDown() override { std::filesystem::remove_all(data); }
-  static float Flat(engine::Vector3 a, engine::Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+  static float Flat(engine::Vector3 a, engine::Vector3 b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+  }
 
   engine::testing::TestWorld w;
   std::filesystem::path data;
@@ -108,7 +112,8 @@ TEST_F(KitDemoScene, BothWorkersGoRoundCarryingOreAndStepRoundEachOther) {
   std::vector<Resources::Unlocker*> unlockers;
   for (engine::Scene* scene : w.world.liveScenes())
     for (auto& root : scene->roots())
-      for (auto* u : root->GetComponentsInChildren<Resources::Unlocker>(true)) unlockers.push_back(u);
+      for (auto* u : root->GetComponentsInChildren<Resources::Unlocker>(true))
+        unlockers.push_back(u);
   ASSERT_GE(unlockers.size(), 2u);
   unlockers[0]->_onUnlocked.Invoke();
   EXPECT_EQ(w.world.FindFirst<Employees::EmployeeManager>()->activeEmployees().size(), 1u);
@@ -132,7 +137,8 @@ TEST_F(KitDemoScene, BothWorkersGoRoundCarryingOreAndStepRoundEachOther) {
       auto* carrier = m->GetComponent<Inventory::InventoryManager>();
       seen[i].carried = seen[i].carried || carrier->visible().count() > 0;
     }
-    closest = std::min(closest, Flat(hired[0]->transform().position(), hired[1]->transform().position()));
+    closest =
+        std::min(closest, Flat(hired[0]->transform().position(), hired[1]->transform().position()));
   }
   for (size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE("worker " + std::to_string(i + 1));
@@ -142,9 +148,11 @@ TEST_F(KitDemoScene, BothWorkersGoRoundCarryingOreAndStepRoundEachOther) {
   }
   RecordProperty("closest_workers", std::to_string(closest));
   // Their ways cross in front of the smelter: they meet there, and never walk into each other.
-  EXPECT_LT(closest, 2.0f) << "the workers never met, so nothing showed them stepping round each other";
+  EXPECT_LT(closest, 2.0f)
+      << "the workers never met, so nothing showed them stepping round each other";
   EXPECT_GT(closest, 0.6f);
-  EXPECT_GT(smelter->SpawnedCount() + smelter->UnmodifiedCount(), 0u) << "the ore they carried reached the smelter";
+  EXPECT_GT(smelter->SpawnedCount() + smelter->UnmodifiedCount(), 0u)
+      << "the ore they carried reached the smelter";
   EXPECT_TRUE(w.log.Errors().empty()) << w.log.Errors().front();
 }
 
@@ -162,7 +170,8 @@ TEST_F(KitDemoScene, TheEntranceBuildsALevelByTheTierBudgetAndTheFarPortalTakesT
     return -1;
   };
   engine::Vector3 origin = entrance->transform().position();
-  ASSERT_GT(Flat(origin, {0, 0, 0}), 5.0f) << "the entrance must be away from where the character arrives";
+  ASSERT_GT(Flat(origin, {0, 0, 0}), 5.0f)
+      << "the entrance must be away from where the character arrives";
   auto* character = w.world.FindFirst<Input::ArcadeIdleMover>();
 
   for (int round = 0; round < 4; ++round) {
@@ -178,7 +187,8 @@ TEST_F(KitDemoScene, TheEntranceBuildsALevelByTheTierBudgetAndTheFarPortalTakesT
     // The groups' tiers, tile by tile, follow the budget: the hardest once it covers the rest.
     int budget = entrance->_difficulty;
     for (int i = 0; i < entrance->_tileLength; ++i) {
-      auto* group = tiles[static_cast<size_t>(i) + 1]->GetComponentInChildren<LevelGeneration::Group>();
+      auto* group =
+          tiles[static_cast<size_t>(i) + 1]->GetComponentInChildren<LevelGeneration::Group>();
       ASSERT_NE(group, nullptr);
       int tier = tierOf(group->sceneObject().name());
       int remaining = entrance->_tileLength - i;
@@ -204,7 +214,8 @@ TEST_F(KitDemoScene, TheEntranceBuildsALevelByTheTierBudgetAndTheFarPortalTakesT
     EXPECT_TRUE(w.world.FindAll<LevelGeneration::Tile>().empty());
   }
   // The deposits' piles went back to the gem pool with their tiles: nothing hangs in the air.
-  for (auto* p : w.world.FindAll<Pickables::Pickable>()) EXPECT_LT(p->transform().position().x, 22.0f);
+  for (auto* p : w.world.FindAll<Pickables::Pickable>())
+    EXPECT_LT(p->transform().position().x, 22.0f);
   EXPECT_TRUE(w.log.Errors().empty()) << w.log.Errors().front();
 }
 

@@ -21,8 +21,8 @@ class KitWorld : public engine::testing::TestWorld {
   KitWorld() { RegisterKitTypes(); }
 
   // A pickable type: its data, a template with a Pickable (scale `scale`), and its pool.
-  Pickables::PickablePoolerSO* MakeType(const std::string& name, bool visible = true, int sellValue = 1,
-                                        int maxSize = 100, float scale = 1) {
+  Pickables::PickablePoolerSO* MakeType(const std::string& name, bool visible = true,
+                                        int sellValue = 1, int maxSize = 100, float scale = 1) {
     auto* data = world.content().CreateAsset<Pickables::PickableData>(name + " data");
     data->IsVisible = visible;
     data->SellValue = sellValue;
@@ -37,7 +37,8 @@ class KitWorld : public engine::testing::TestWorld {
   // A carrier: a kinematic box body with an InventoryManager, its visible grid on "Back" and its
   // invisible point "Pocket". Move it with Place; triggers see it after the next physics step.
   Inventory::InventoryManager* Carrier(const std::string& name, engine::Vector3 at,
-                                       Inventory::RowColumnHeight grid = {3, 3, 3, 0.3f, 0.3f}, int capacity = 10) {
+                                       Inventory::RowColumnHeight grid = {3, 3, 3, 0.3f, 0.3f},
+                                       int capacity = 10) {
     engine::SceneObject* o = Object(name);
     o->transform().SetPosition(at);
     o->AddComponent<engine::RigidBody>()->SetKinematic(true);

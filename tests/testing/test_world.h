@@ -55,7 +55,9 @@ class Probe : public Behaviour {
   std::string label;
 
  protected:
-  void Record(const char* hook) { Trace().push_back((label.empty() ? sceneObject().name() : label) + ":" + hook); }
+  void Record(const char* hook) {
+    Trace().push_back((label.empty() ? sceneObject().name() : label) + ":" + hook);
+  }
   void OnCreate() override { Record("OnCreate"); }
   void OnEnable() override { Record("OnEnable"); }
   void Start() override { Record("Start"); }

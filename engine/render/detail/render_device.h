@@ -11,8 +11,8 @@
 
 #include "engine/math/color.h"
 #include "engine/math/matrix4x4.h"
-#include "engine/render/draw_list.h"
 #include "engine/render/detail/gl.h"
+#include "engine/render/draw_list.h"
 #include "engine/render/mesh.h"
 
 namespace engine {
@@ -122,7 +122,7 @@ class RenderDevice {
   std::vector<VertexPage> pages_;  // per vertex
   uint64_t callSerial_ = 0;
   GLint maxArrayLayers_ = 256;
-  std::map<uint64_t, GpuMesh> meshes_;  // by object handle
+  std::map<uint64_t, GpuMesh> meshes_;       // by object handle
   std::map<uint64_t, GpuTexture> textures_;  // by owner handle
   std::map<std::pair<GLuint, std::string>, GLint> uniforms_;
   GLuint instanceVbo_ = 0, batchVao_ = 0, batchVbo_ = 0, emptyVao_ = 0;

@@ -18,9 +18,24 @@
 namespace engine {
 
 enum class TweenKind : uint8_t {
-  Float, Int, Vector, Move, LocalMove, Rotate, LocalRotate, Scale,
-  PunchPosition, PunchRotation, PunchScale, ShakePosition, ShakeRotation, ShakeScale,
-  Jump, LocalJump, Call, Sequence,
+  Float,
+  Int,
+  Vector,
+  Move,
+  LocalMove,
+  Rotate,
+  LocalRotate,
+  Scale,
+  PunchPosition,
+  PunchRotation,
+  PunchScale,
+  ShakePosition,
+  ShakeRotation,
+  ShakeScale,
+  Jump,
+  LocalJump,
+  Call,
+  Sequence,
 };
 
 namespace tween_flags {
@@ -34,10 +49,10 @@ constexpr uint16_t HasTarget = 1 << 6;
 constexpr uint16_t Relative = 1 << 7;
 constexpr uint16_t From = 1 << 8;
 constexpr uint16_t Snap = 1 << 9;
-constexpr uint16_t HasFrom = 1 << 10;      // value tween with an explicit start
+constexpr uint16_t HasFrom = 1 << 10;  // value tween with an explicit start
 constexpr uint16_t FadeOut = 1 << 11;
-constexpr uint16_t HasCallbacks = 1 << 12; // some callback is set
-constexpr uint16_t EulerPath = 1 << 13;    // rotation blended through Euler angles
+constexpr uint16_t HasCallbacks = 1 << 12;  // some callback is set
+constexpr uint16_t EulerPath = 1 << 13;     // rotation blended through Euler angles
 // The engine's own bookkeeping: listed in the top-level walk, back in the pool.
 constexpr uint16_t Listed = 1 << 14;
 constexpr uint16_t Free = 1 << 15;
@@ -50,25 +65,25 @@ struct alignas(64) TweenRecord {
   Ease ease = Ease::OutQuad;
   LoopKind loopKind = LoopKind::Restart;
   RotationMode rotationMode = RotationMode::Shortest;
-  int32_t loops = 1;        // −1: endless
-  int32_t loopIndex = -1;   // loop shown last; −1 before the start
-  float time = 0;           // seconds since the (re)start, delay included
+  int32_t loops = 1;       // −1: endless
+  int32_t loopIndex = -1;  // loop shown last; −1 before the start
+  float time = 0;          // seconds since the (re)start, delay included
   float delay = 0;
   float duration = 0;
   float inverseDuration = 0;  // 1 / duration, or 0
-  Vector4 from, to;         // the path, fixed at the start
+  Vector4 from, to;           // the path, fixed at the start
   // Read at the start, by some kinds, or by the handles.
   uint32_t generation = 1;
   float timeScale = 1;
-  float easeParam = DEFAULT_OVERSHOOT;   // overshoot or amplitude
+  float easeParam = DEFAULT_OVERSHOOT;  // overshoot or amplitude
   float easePeriod = DEFAULT_ELASTIC_PERIOD;
-  float param = 0;          // jump power, punch elasticity, shake randomness
-  int32_t count = 0;        // jumps, vibrato
-  uint32_t parent = 0;      // sequence index + 1, or 0 at the top level
+  float param = 0;      // jump power, punch elasticity, shake randomness
+  int32_t count = 0;    // jumps, vibrato
+  uint32_t parent = 0;  // sequence index + 1, or 0 at the top level
   ObjectHandle target;
-  Vector4 input;            // the value given at creation
-  Vector4 start;            // the value found at the start (punch, shake and rotations)
-  float* value = nullptr;   // float tweens made with a pointer: written instead of the setter
+  Vector4 input;           // the value given at creation
+  Vector4 start;           // the value found at the start (punch, shake and rotations)
+  float* value = nullptr;  // float tweens made with a pointer: written instead of the setter
 };
 
 // One top-level tween in the frame's walk, in creation order. A running float tween without
@@ -77,9 +92,9 @@ struct alignas(64) TweenRecord {
 // visiting each tween's record and setter. While laned, `time` is the live clock (the record's is
 // stale); the engine syncs the record before anything reads it (TweenEngine::Find and Peek).
 struct ActiveTween {
-  uint32_t index = 0;       // the record
-  uint8_t lane = 0;         // 0, or LANED with LANE_POINTER when `value` is written directly
-                            // and LANE_CHEAP for the simple eases
+  uint32_t index = 0;  // the record
+  uint8_t lane = 0;    // 0, or LANED with LANE_POINTER when `value` is written directly
+                       // and LANE_CHEAP for the simple eases
   Ease ease = Ease::Linear;
   LoopKind loopKind = LoopKind::Restart;
   float time = 0, delay = 0, inverseDuration = 0;
@@ -119,7 +134,7 @@ struct TweenExtras {
   std::vector<SequenceEntry> children;
   std::vector<SequenceCall> calls;
   float lastJoinAt = 0;
-  float lastPosition = 0;   // sequences: position shown last, for the calls in between
+  float lastPosition = 0;  // sequences: position shown last, for the calls in between
   Vector4 shakeOffset, shakeTarget;
   float shakeNext = 0;
 };

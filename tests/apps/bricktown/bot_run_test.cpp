@@ -7,10 +7,10 @@
 #include <iterator>
 #include <sstream>
 
-#include "tests/apps/bricktown/app_run.h"
 #include "engine/core/content.h"
 #include "engine/storage/json_file_store.h"
 #include "game/shared/save_game_manager.h"
+#include "tests/apps/bricktown/app_run.h"
 
 namespace bricktown {
 namespace {
@@ -29,7 +29,8 @@ class BotRunTest : public apptest::FreshDataDirTest {
     return apptest::Run(args);
   }
   SaveData100 Saved() const {
-    return engine::JsonFileStore(dir / SaveGameManager::FILE_NAME).Get("SaveData100", SaveData100{});
+    return engine::JsonFileStore(dir / SaveGameManager::FILE_NAME)
+        .Get("SaveData100", SaveData100{});
   }
 };
 
@@ -44,7 +45,8 @@ TEST_F(BotRunTest, TheBotPlaysTheFirstLevelAndTheSaveHoldsTheSecond) {
   ASSERT_EQ(r.status, 0) << r.err;
   SaveData100 saved = Saved();
   EXPECT_EQ(saved.level, 2);
-  EXPECT_EQ(r.out.rfind("level=2 coins=" + std::to_string(saved.coins) + " frames=", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.rfind("level=2 coins=" + std::to_string(saved.coins) + " frames=", 0), 0u)
+      << r.out;
 }
 
 TEST_F(BotRunTest, TheFallScenarioRetriesOnceAndEnds) {
@@ -54,7 +56,8 @@ TEST_F(BotRunTest, TheFallScenarioRetriesOnceAndEnds) {
 }
 
 TEST_F(BotRunTest, AGoalMissedWithinTheBudgetFailsWithTheReason) {
-  Outcome r = Start({"--headless", "--bot", "--until-level", "3", "--max-frames", "300", "--seed", "1"});
+  Outcome r =
+      Start({"--headless", "--bot", "--until-level", "3", "--max-frames", "300", "--seed", "1"});
   EXPECT_EQ(r.status, 3);
   EXPECT_NE(r.err.find("level 3 was not reached within 300 frames"), std::string::npos) << r.err;
   EXPECT_EQ(r.out.rfind("level=1 ", 0), 0u) << r.out;  // the summary still ends the run
@@ -63,13 +66,15 @@ TEST_F(BotRunTest, AGoalMissedWithinTheBudgetFailsWithTheReason) {
 // Levels 1 to 5 of the shipped content from a fresh data folder, played by the bot alone; the
 // save then holds level 6, and a second run starts there (the sixth wraps to the first template).
 TEST_F(BotRunTest, TheShippedLevelsOneToFiveThenTheSixthStarts) {
-  Outcome first = Start({"--headless", "--bot", "--until-level", "6", "--seed", "1", "--max-frames", "60000"});
+  Outcome first =
+      Start({"--headless", "--bot", "--until-level", "6", "--seed", "1", "--max-frames", "60000"});
   ASSERT_EQ(first.status, 0) << first.err;
   SaveData100 saved = Saved();
   EXPECT_EQ(saved.level, 6);
   Outcome second = Start({"--headless", "--bot", "--until-level", "6", "--seed", "1"});
   EXPECT_EQ(second.status, 0) << second.err;
-  EXPECT_EQ(second.out.rfind("level=6 coins=" + std::to_string(saved.coins) + " frames=", 0), 0u) << second.out;
+  EXPECT_EQ(second.out.rfind("level=6 coins=" + std::to_string(saved.coins) + " frames=", 0), 0u)
+      << second.out;
 }
 
 // The benchmark's summary line tells what the player's save holds, and the benchmark leaves that
@@ -103,10 +108,12 @@ TEST(BotOptionsTest, BotFlagsAndTheirErrors) {
       {{"--headless", "--bot="}, "--bot takes play or fall"},
       {{"--bot"}, "--bot needs --headless"},
       {{"--headless", "--until-level", "3"}, "--until-level needs --bot"},
-      {{"--headless", "--bot=fall", "--until-level", "3"}, "--until-level does not go with --bot=fall"},
+      {{"--headless", "--bot=fall", "--until-level", "3"},
+       "--until-level does not go with --bot=fall"},
       {{"--headless", "--bot", "--until-level", "0"}, "--until-level takes a whole number from 1"},
       {{"--headless", "--bot", "--until-level"}, "--until-level needs a level number"},
-      {{"--headless", "--bot", "--until-level", "2", "--max-frames", "-5"}, "--max-frames takes a whole number from 1"},
+      {{"--headless", "--bot", "--until-level", "2", "--max-frames", "-5"},
+       "--max-frames takes a whole number from 1"},
       {{"--headless", "--max-frames", "10"}, "--max-frames needs a goal"},
       {{"--headless", "--bot", "--max-frames", "10"}, "--max-frames needs a goal"},
       {{"--bench"}, "--bench needs --headless"},
@@ -127,13 +134,17 @@ TEST_F(BotRunTest, BadContentPulledInByTheMainSceneEndsTheRunWithItsMessage) {
   const fs::path content = dir / "content";
   fs::create_directories(dir);
   fs::copy(engine::Content::DefaultRoot(), content, fs::copy_options::recursive);
-  std::ofstream(content / "templates/levels/level1.template.json") << R"({"name": "Level", "layer": 4294967307})";
+  std::ofstream(content / "templates/levels/level1.template.json")
+      << R"({"name": "Level", "layer": 4294967307})";
   for (const char* scene : {"Loading", "Main"}) {
     SCOPED_TRACE(scene);
-    Outcome r = Start({"--headless", "--frames", "30", "--scene", scene, "--content", content.string()});
+    Outcome r =
+        Start({"--headless", "--frames", "30", "--scene", scene, "--content", content.string()});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("templates/levels/level1.template.json: layer: the whole number 4294967307 is outside"),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find(
+            "templates/levels/level1.template.json: layer: the whole number 4294967307 is outside"),
+        std::string::npos)
         << r.err;
   }
 }

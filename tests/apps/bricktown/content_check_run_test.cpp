@@ -16,7 +16,8 @@ using apptest::Outcome;
 
 Outcome Check(std::vector<std::string> args) {
   args.insert(args.begin(), "--check-content");
-  args.insert(args.end(), {"--data-dir", engine::testing::FreshTempDir("bricktown-content-check").string()});
+  args.insert(args.end(),
+              {"--data-dir", engine::testing::FreshTempDir("bricktown-content-check").string()});
   return apptest::Run(args);
 }
 
@@ -28,7 +29,8 @@ TEST(ContentCheckRunTest, TheShippedContentPasses) {
 }
 
 TEST(ContentCheckRunTest, ABrokenFolderFailsAndSaysWhatIsWrongPerLevel) {
-  const fs::path fixture = fs::path(__FILE__).parent_path().parent_path().parent_path() / "game" / "content_check";
+  const fs::path fixture =
+      fs::path(__FILE__).parent_path().parent_path().parent_path() / "game" / "content_check";
   Outcome r = Check({"--content", fixture.string()});
   EXPECT_EQ(r.status, 1);
   const char* expected =
@@ -38,11 +40,13 @@ TEST(ContentCheckRunTest, ABrokenFolderFailsAndSaysWhatIsWrongPerLevel) {
       "  - \"Shack\" costs 0: a price below 1 is never paid, so its blueprint never shows\n"
       "  - \"Shack\"'s blueprint \"Blueprint\" is authored inactive\n"
       "  - \"Shack\"'s instruction board has no row to show its 2 brick types on\n"
-      "  - the prices add up to 30 coins, but the level holds only 25 (its chests and the coins lying in it)\n"
+      "  - the prices add up to 30 coins, but the level holds only 25 (its chests and the coins "
+      "lying in it)\n"
       "  - the buildings want 2 bricks like \"Blue\", but the piles and loose bricks hold 1\n"
       "  - the buildings want 4 bricks like \"Red\", but the piles and loose bricks hold 2\n"
       "file templates/typo.template.json: FAILED\n"
-      "  - templates/typo.template.json: components[0].collider: no object or component has the id \"nothing\"\n"
+      "  - templates/typo.template.json: components[0].collider: no object or component has the id "
+      "\"nothing\"\n"
       "content check: 2 levels, 1 failed; 1 files that do not load\n";
   EXPECT_EQ(r.out, expected);
   Outcome missing = Check({"--content", (fixture / "nowhere").string()});
@@ -52,8 +56,9 @@ TEST(ContentCheckRunTest, ABrokenFolderFailsAndSaysWhatIsWrongPerLevel) {
 
 TEST(ContentCheckRunTest, ItRunsNoGame) {
   for (auto args : std::vector<std::vector<std::string>>{{"--check-content", "--headless"},
-                                                        {"--check-content", "--frames", "3"}}) {
-    EXPECT_EQ(ParseOptions(args).error, "--check-content runs no game: it goes with --content DIR only");
+                                                         {"--check-content", "--frames", "3"}}) {
+    EXPECT_EQ(ParseOptions(args).error,
+              "--check-content runs no game: it goes with --content DIR only");
   }
 }
 

@@ -65,7 +65,8 @@ TEST(KillTest, SavesSurviveKillsAtAnyInstant) {
   fs::create_directories(dir);
   const fs::path save = dir / SaveGameManager::FILE_NAME;
   {
-    nlohmann::json seed = {{"SaveData100", {{"level", 1}, {"coins", 0}}}, {"padding", std::string(4 << 20, 'x')}};
+    nlohmann::json seed = {{"SaveData100", {{"level", 1}, {"coins", 0}}},
+                           {"padding", std::string(4 << 20, 'x')}};
     std::ofstream(save) << seed.dump();
   }
   const char* env = std::getenv("BRICKTOWN_KILL_ROUNDS");
@@ -76,7 +77,9 @@ TEST(KillTest, SavesSurviveKillsAtAnyInstant) {
   for (int round = 0; round < rounds; ++round) {
     const fs::path log = dir / "run.log";
     fs::remove(log);
-    pid_t pid = Spawn({"--headless", "--bot", "--seed", std::to_string(round + 1), "--data-dir", dir.string()}, log);
+    pid_t pid = Spawn(
+        {"--headless", "--bot", "--seed", std::to_string(round + 1), "--data-dir", dir.string()},
+        log);
     ASSERT_GT(pid, 0);
     if (round == 0) {
       // The first run is timed until it saves a finished level: the kills of the later ones
@@ -87,22 +90,27 @@ TEST(KillTest, SavesSurviveKillsAtAnyInstant) {
         std::vector<std::string> ignored;
         return entries ? ReadSaveData100(entries->at("SaveData100"), ignored).level : 0;
       };
-      while (levelOnDisk() < 2 && std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
+      while (levelOnDisk() < 2 &&
+             std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      firstSave = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+      firstSave = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - start)
+                      .count();
     } else {
-      std::this_thread::sleep_for(
-          std::chrono::milliseconds(std::uniform_int_distribution<long>(firstSave / 2, firstSave * 3)(rng)));
+      std::this_thread::sleep_for(std::chrono::milliseconds(
+          std::uniform_int_distribution<long>(firstSave / 2, firstSave * 3)(rng)));
     }
     if (round % 2 == 0) {
       kill(pid, SIGKILL);
     } else {
       kill(pid, SIGTERM);  // the quit writes the save: the kill lands in or around that write
-      std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 40)(rng)));
+      std::this_thread::sleep_for(
+          std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 40)(rng)));
       kill(pid, SIGKILL);
     }
     if (Wait(pid) == 0) ++graceful;
-    if (fs::exists(dir / (std::string(SaveGameManager::FILE_NAME) + ".writing"))) ++inWrite;  // killed mid-write
+    if (fs::exists(dir / (std::string(SaveGameManager::FILE_NAME) + ".writing")))
+      ++inWrite;  // killed mid-write
 
     // Whatever the instant, the file is the last complete write.
     std::string problem;
@@ -135,12 +143,16 @@ TEST(KillTest, SavesSurviveKillsAtAnyInstant) {
     }
     auto after = engine::JsonFileStore::ReadEntries(save, &problem);
     ASSERT_TRUE(after) << problem;
-    EXPECT_EQ(after->at("padding").get_ref<const std::string&>().size(), size_t{4 << 20}) << "other entries kept";
+    EXPECT_EQ(after->at("padding").get_ref<const std::string&>().size(), size_t{4 << 20})
+        << "other entries kept";
     lastLevel = std::max(lastLevel, ReadSaveData100(after->at("SaveData100"), problems).level);
   }
-  std::printf("kill test: %d rounds (first level saved after %ld ms; %d killed in the middle of a write, %d ended "
-              "by their SIGTERM before the SIGKILL): %d unreadable, %d lost, %d leftovers; level %d reached\n",
-              rounds, firstSave, inWrite, graceful, unreadable, lost, leftovers, lastLevel);
+  std::printf(
+      "kill test: %d rounds (first level saved after %ld ms; %d killed in the middle of a write, "
+      "%d ended "
+      "by their SIGTERM before the SIGKILL): %d unreadable, %d lost, %d leftovers; level %d "
+      "reached\n",
+      rounds, firstSave, inWrite, graceful, unreadable, lost, leftovers, lastLevel);
   EXPECT_GT(lastLevel, 1) << "the first run saved no finished level within 30 s";
   fs::remove_all(dir);
 }

@@ -24,14 +24,16 @@ using KitDemoExcursionRunTest = apptest::KitDemoRunTest;
 TEST_F(KitDemoExcursionRunTest, TheBotSeesTheWorkerGoRoundThenCompletesAnExcursion) {
   Outcome r = Start({"--bot", "--until-excursions", "1"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(^money=\d+ unlocks=[1-3] excursions=1 frames=\d+ time=\d+\.\d\d\n$)")))
+  EXPECT_TRUE(std::regex_search(
+      r.out, std::regex(R"(^money=\d+ unlocks=[1-3] excursions=1 frames=\d+ time=\d+\.\d\d\n$)")))
       << r.out;
 }
 
 TEST_F(KitDemoExcursionRunTest, AnExcursionGoalMissedExitsWithThreeAndSaysWhy) {
   Outcome r = Start({"--bot", "--until-excursions", "2", "--max-frames", "300"});
   EXPECT_EQ(r.status, 3);
-  EXPECT_NE(r.err.find("2 excursions were not completed within 300 frames (the frame budget, --max-frames); 0 unlocks "
+  EXPECT_NE(r.err.find("2 excursions were not completed within 300 frames (the frame budget, "
+                       "--max-frames); 0 unlocks "
                        "and 0 excursions happened"),
             std::string::npos)
       << r.err;
@@ -56,7 +58,8 @@ TEST_F(KitDemoExcursionRunTest, AWorkerThatNeverReachesItsStopFailsTheBotsCheck)
 
   Outcome r = Start({"--bot", "--until-excursions", "1", "--content", content.string()});
   EXPECT_EQ(r.status, 3);
-  EXPECT_NE(r.err.find("the first worker did not go round within 40 s of its hire: load stop not reached"),
+  EXPECT_NE(r.err.find(
+                "the first worker did not go round within 40 s of its hire: load stop not reached"),
             std::string::npos)
       << r.err;
   EXPECT_TRUE(std::regex_search(r.out, std::regex(R"( excursions=0 )"))) << r.out;

@@ -20,7 +20,8 @@ class KitDemoRunTest : public FreshDataDirTest {
 
   // `--headless --scene KitDemo --seed N`, then `args`, then the test's data folder.
   Outcome Start(std::vector<std::string> args) const {
-    args.insert(args.begin(), {"--headless", "--scene", "KitDemo", "--seed", std::to_string(seed_)});
+    args.insert(args.begin(),
+                {"--headless", "--scene", "KitDemo", "--seed", std::to_string(seed_)});
     args.insert(args.end(), {"--data-dir", dir.string()});
     return apptest::Run(args);
   }

@@ -27,7 +27,8 @@ class KitDemoSaveRun : public apptest::KitDemoRunTest {
   }
   static int Money(const std::string& summary) {
     std::smatch m;
-    EXPECT_TRUE(std::regex_search(summary, m, std::regex("money=(-?[0-9]+) unlocks=([0-9]+) excursions=[0-9]+ frames=")))
+    EXPECT_TRUE(std::regex_search(
+        summary, m, std::regex("money=(-?[0-9]+) unlocks=([0-9]+) excursions=[0-9]+ frames=")))
         << summary;
     return m.empty() ? -1 : std::stoi(m[1]);
   }
@@ -40,7 +41,8 @@ TEST_F(KitDemoSaveRun, TheBotsMoneyIsSavedInTheFilesShapeAndTheNextRunStartsFrom
 
   const std::string text = Saved();
   ASSERT_FALSE(text.empty());
-  EXPECT_EQ(text.find_first_of(" \n"), std::string::npos) << "written without spaces or line breaks: " << text;
+  EXPECT_EQ(text.find_first_of(" \n"), std::string::npos)
+      << "written without spaces or line breaks: " << text;
   auto j = nlohmann::ordered_json::parse(text);
   ASSERT_TRUE(j.is_object());
   ASSERT_EQ(j.size(), 2u) << text;
@@ -63,8 +65,8 @@ TEST_F(KitDemoSaveRun, TheBotsMoneyIsSavedInTheFilesShapeAndTheNextRunStartsFrom
 
 // The showcase's money identifier, as its asset file gives it.
 std::string MoneyGuid() {
-  fs::path file = fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "content" / "kit_demo" /
-                  "variables" / "money.asset.json";
+  fs::path file = fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() /
+                  "content" / "kit_demo" / "variables" / "money.asset.json";
   return nlohmann::json::parse(std::ifstream(file))["_guid"].get<std::string>();
 }
 
@@ -76,7 +78,8 @@ TEST_F(KitDemoSaveRun, HandWrittenAndUnreadableFilesStartTheShowcaseAsTheyShould
     bool keptAside;
   } cases[] = {
       // three keys, two values: the pairs that exist are restored
-      {R"({"keys":[")" + money + R"(","kitdemo-unlocks-8a40f3","extra"],"values":[42,3]})", 42, false},
+      {R"({"keys":[")" + money + R"(","kitdemo-unlocks-8a40f3","extra"],"values":[42,3]})", 42,
+       false},
       // an identifier the showcase does not know is ignored
       {R"({"keys":["somebody-else",")" + money + R"("],"values":[5,77]})", 77, false},
       // not the file's shape: kept aside, the run starts from the initial money

@@ -16,7 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path KIT_TEST_CONTENT = fs::path(__FILE__).parent_path().parent_path().parent_path() / "kit" / "content";
+const fs::path KIT_TEST_CONTENT =
+    fs::path(__FILE__).parent_path().parent_path().parent_path() / "kit" / "content";
 
 std::string ReadText(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -27,14 +28,16 @@ class KitSaveRun : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = fs::temp_directory_path() /
-          ("bricktown-kitsaverun-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("bricktown-kitsaverun-" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir);
   }
   void TearDown() override { fs::remove_all(dir); }
   // One run of the scene "KitSave": money "A" (first start 50) and count "B" (first start 0).
   int Run(std::string* err = nullptr) {
-    auto parsed = ParseOptions({"--headless", "--frames", "5", "--content", KIT_TEST_CONTENT.string(), "--scene",
-                                "KitSave", "--data-dir", dir.string()});
+    auto parsed =
+        ParseOptions({"--headless", "--frames", "5", "--content", KIT_TEST_CONTENT.string(),
+                      "--scene", "KitSave", "--data-dir", dir.string()});
     EXPECT_EQ(parsed.error, "");
     std::ostringstream out, errors;
     int status = RunHeadless(parsed.options, out, errors);

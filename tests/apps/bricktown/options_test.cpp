@@ -18,7 +18,8 @@ TEST(OptionsTest, FlagsTakeTheirValuesEachInTheirWay) {
       {{"--headless", "--until-level"}, "--until-level needs a level number"},
       {{"--size"}, "--size needs a size such as 1280x720"},
       {{"--frames=-1"}, "--frames takes a whole number of frames, not \"-1\""},
-      {{"--seed", "4294967296"}, "--seed takes a whole number from 0 to 4294967295, not \"4294967296\""},
+      {{"--seed", "4294967296"},
+       "--seed takes a whole number from 0 to 4294967295, not \"4294967296\""},
       {{"--headless", "--max-frames", "0"}, "--max-frames takes a whole number from 1, not \"0\""},
       {{"--headless=1"}, "unknown option \"--headless=1\""},
       {{"-h=1"}, "unknown option \"-h=1\""},
@@ -29,7 +30,8 @@ TEST(OptionsTest, FlagsTakeTheirValuesEachInTheirWay) {
   };
   for (auto& c : cases) EXPECT_EQ(ParseOptions(c.args).error, c.error) << c.args.back();
 
-  auto r = ParseOptions({"--headless", "--bot=fall", "--frames=0", "--seed", "4294967295", "--content="});
+  auto r = ParseOptions(
+      {"--headless", "--bot=fall", "--frames=0", "--seed", "4294967295", "--content="});
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.options.bot, BotKind::Fall);
   EXPECT_EQ(r.options.frames, 0);
@@ -38,7 +40,8 @@ TEST(OptionsTest, FlagsTakeTheirValuesEachInTheirWay) {
 }
 
 TEST(OptionsTest, ScreenshotAndSize) {
-  auto r = ParseOptions({"--headless", "--screenshot", "shot.png", "--size=640x360", "--frames", "5"});
+  auto r =
+      ParseOptions({"--headless", "--screenshot", "shot.png", "--size=640x360", "--frames", "5"});
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.options.screenshot, "shot.png");
   EXPECT_EQ(r.options.width, 640);
@@ -57,7 +60,8 @@ TEST(OptionsTest, BadPictureFlagsAreRefused) {
       {{"--headless", "--screenshot="}, "--screenshot needs a file name"},
       {{"--screenshot", "a.png"}, "--screenshot needs --headless"},
   };
-  for (auto& c : cases) EXPECT_NE(ParseOptions(c.args).error.find(c.error), std::string::npos) << c.args.back();
+  for (auto& c : cases)
+    EXPECT_NE(ParseOptions(c.args).error.find(c.error), std::string::npos) << c.args.back();
 }
 
 // A replay is a headless run whose course the file decides: flags that would decide it too are
@@ -79,9 +83,11 @@ TEST(OptionsTest, RecordReplayAndDigestFlags) {
       {{"--replay="}, "--replay needs a file name"},
       {{"--headless", "--record", "r.rec", "--bench"}, "--record does not go with --bench"},
       {{"--digest"}, "--digest, --digest-every and --digest-parts need --headless or --replay"},
-      {{"--headless", "--digest-every", "0"}, "--digest-every takes a whole number of frames from 1"},
+      {{"--headless", "--digest-every", "0"},
+       "--digest-every takes a whole number of frames from 1"},
   };
-  for (auto& c : cases) EXPECT_NE(ParseOptions(c.args).error.find(c.error), std::string::npos) << c.args.back();
+  for (auto& c : cases)
+    EXPECT_NE(ParseOptions(c.args).error.find(c.error), std::string::npos) << c.args.back();
 }
 
 TEST(OptionsTest, PageQueryTakesSeedAndScene) {
@@ -91,7 +97,8 @@ TEST(OptionsTest, PageQueryTakesSeedAndScene) {
   EXPECT_EQ(r.options.scene, "Main");
   EXPECT_EQ(ParseQuery("").options.scene, "Loading");
   EXPECT_EQ(ParseQuery("?").error, "");
-  EXPECT_EQ(ParseQuery("scene=M%61in&&").options.scene, "Main");  // escapes decode; empty parts are skipped
+  EXPECT_EQ(ParseQuery("scene=M%61in&&").options.scene,
+            "Main");  // escapes decode; empty parts are skipped
 }
 
 // A page address is anyone's link: only the two names pass, and their values are checked as
@@ -107,7 +114,8 @@ TEST(OptionsTest, PageQueryRefusesWhatALinkMustNotSet) {
       {"?--seed=3", "sets \"--seed\""},
       // An encoded & stays in the value.
       {"?seed=3%26data-dir%3D%2Ftmp", "the page address's setting \"seed\" takes a whole number"},
-      {"?seed=-1", "the page address's setting \"seed\" takes a whole number from 0 to 4294967295, not \"-1\""},
+      {"?seed=-1",
+       "the page address's setting \"seed\" takes a whole number from 0 to 4294967295, not \"-1\""},
       {"?seed=3%00", "broken setting"},
       {"?seed=%4", "broken setting"},
       {"?scene=..%2Fsecret", "the page address's setting \"scene\" takes a scene name"},

@@ -17,7 +17,9 @@ namespace fs = std::filesystem;
 struct Fixture {
   std::string name, state;
 };
-void PrintTo(const Fixture& f, std::ostream* os) { *os << f.name; }
+void PrintTo(const Fixture& f, std::ostream* os) {
+  *os << f.name;
+}
 
 // expected.txt: "<name>.recording state=<hex>" a line.
 std::vector<Fixture> Fixtures() {
@@ -36,9 +38,11 @@ class ReplayFixtureTest : public ::testing::TestWithParam<Fixture> {};
 
 TEST_P(ReplayFixtureTest, EndsInItsKeptState) {
   const Fixture& f = GetParam();
-  apptest::Outcome r = apptest::Run({"--replay", (fs::path(BRICKTOWN_REPLAY_FIXTURES) / f.name).string()});
-  ASSERT_EQ(r.status, 0) << r.err << "\n(content or the game's version changed: if intended, run "
-                                     "scripts/renew-replay-fixtures.sh)";
+  apptest::Outcome r =
+      apptest::Run({"--replay", (fs::path(BRICKTOWN_REPLAY_FIXTURES) / f.name).string()});
+  ASSERT_EQ(r.status, 0) << r.err
+                         << "\n(content or the game's version changed: if intended, run "
+                            "scripts/renew-replay-fixtures.sh)";
   EXPECT_NE(r.out.find(f.state + "\n"), std::string::npos)
       << f.name << " now ends in another state:\n"
       << r.out << "play changed; if that is intended, run scripts/renew-replay-fixtures.sh";
@@ -52,7 +56,9 @@ INSTANTIATE_TEST_SUITE_P(Kept, ReplayFixtureTest, ::testing::ValuesIn(Fixtures()
                            return name;
                          });
 
-TEST(ReplayFixtures, AreThere) { EXPECT_GE(Fixtures().size(), 3u) << "tests/replays/expected.txt is missing or short"; }
+TEST(ReplayFixtures, AreThere) {
+  EXPECT_GE(Fixtures().size(), 3u) << "tests/replays/expected.txt is missing or short";
+}
 
 }  // namespace
 }  // namespace bricktown

@@ -55,7 +55,8 @@ class ReplayRunTest : public apptest::FreshDataDirTest {
 };
 
 TEST_F(ReplayRunTest, AReplayOfABotRunEndsInItsStateFrameByFrame) {
-  Outcome recorded = Record({"--headless", "--bot", "--until-level", "2", "--seed", "1", "--digest-every", "200"});
+  Outcome recorded =
+      Record({"--headless", "--bot", "--until-level", "2", "--seed", "1", "--digest-every", "200"});
   ASSERT_EQ(recorded.status, 0) << recorded.err;
   ASSERT_EQ(Lines(recorded.out, "recording=").size(), 1u) << recorded.out;
   // A level-1 playthrough is a small file.
@@ -100,7 +101,8 @@ TEST_F(ReplayRunTest, AReplayStartsFromTheSavesTheRecordedRunFound) {
 TEST_F(ReplayRunTest, ARecordingOfOtherContentIsRefused) {
   const fs::path content = dir / "content";
   fs::copy(engine::Content::DefaultRoot(), content, fs::copy_options::recursive);
-  Outcome recorded = Record({"--headless", "--frames", "30", "--seed", "2", "--content", content.string()});
+  Outcome recorded =
+      Record({"--headless", "--frames", "30", "--seed", "2", "--content", content.string()});
   ASSERT_EQ(recorded.status, 0) << recorded.err;
   Outcome same = apptest::Run({"--replay", file, "--content", content.string()});
   EXPECT_EQ(same.status, 0) << same.err;
@@ -108,7 +110,8 @@ TEST_F(ReplayRunTest, ARecordingOfOtherContentIsRefused) {
   std::ofstream(content / "scenes" / "Main.scene.json", std::ios::app) << " ";
   Outcome changed = apptest::Run({"--replay", file, "--content", content.string()});
   EXPECT_EQ(changed.status, 1);
-  EXPECT_NE(changed.err.find("cannot replay " + file + ": it was recorded with other content"), std::string::npos)
+  EXPECT_NE(changed.err.find("cannot replay " + file + ": it was recorded with other content"),
+            std::string::npos)
       << changed.err;
   EXPECT_EQ(changed.out, "");
 }
@@ -130,11 +133,14 @@ TEST_F(ReplayRunTest, ACutDamagedOrMissingRecordingGivesAClearError) {
     std::ofstream(bad, std::ios::binary) << c.content;
     Outcome r = apptest::Run({"--replay", bad});
     EXPECT_EQ(r.status, 1) << c.name;
-    EXPECT_NE(r.err.find("cannot replay " + bad + ": " + c.says), std::string::npos) << c.name << ": " << r.err;
+    EXPECT_NE(r.err.find("cannot replay " + bad + ": " + c.says), std::string::npos)
+        << c.name << ": " << r.err;
   }
   Outcome missing = apptest::Run({"--replay", (dir / "none").string()});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_NE(missing.err.find((dir / "none").string() + ": there is no such file"), std::string::npos) << missing.err;
+  EXPECT_NE(missing.err.find((dir / "none").string() + ": there is no such file"),
+            std::string::npos)
+      << missing.err;
 }
 
 }  // namespace

@@ -15,10 +15,14 @@ class UprightRunTest : public apptest::FreshDataDirTest {
 };
 
 TEST_F(UprightRunTest, TheBotFinishesTheFirstTwoLevelsOnAnUprightPhone) {
-  apptest::Outcome r = apptest::Run({"--headless", "--bot", "--until-level", "3", "--seed", "2", "--size", "360x780",
-                                     "--max-frames", "30000", "--data-dir", dir.string()});
+  apptest::Outcome r =
+      apptest::Run({"--headless", "--bot", "--until-level", "3", "--seed", "2", "--size", "360x780",
+                    "--max-frames", "30000", "--data-dir", dir.string()});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(engine::JsonFileStore(dir / SaveGameManager::FILE_NAME).Get("SaveData100", SaveData100{}).level, 3);
+  EXPECT_EQ(engine::JsonFileStore(dir / SaveGameManager::FILE_NAME)
+                .Get("SaveData100", SaveData100{})
+                .level,
+            3);
 }
 
 }  // namespace

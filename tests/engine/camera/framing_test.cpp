@@ -39,9 +39,11 @@ struct Shot {
     for (const Bounds& box : boxes)
       for (int i = 0; i < 8; ++i) {
         Vector3 e = box.extents;
-        Vector3 v = camera->WorldToViewportPoint(box.center + Vector3{i & 1 ? e.x : -e.x, i & 2 ? e.y : -e.y, i & 4 ? e.z : -e.z});
+        Vector3 v = camera->WorldToViewportPoint(
+            box.center + Vector3{i & 1 ? e.x : -e.x, i & 2 ? e.y : -e.y, i & 4 ? e.z : -e.z});
         EXPECT_GT(v.z, 0) << "corner " << i << " behind the camera";
-        x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+        x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y),
+        y1 = std::max(y1, v.y);
       }
     return Rect::MinMaxRect(x0, y0, x1, y1);
   }
@@ -67,16 +69,30 @@ TEST(FramingTest, TheBoxesStayWholeInTheFrameAndFillItAsTheScreenAllows) {
   } cases[] = {
       // Wider than deep on an upright phone: across binds, looking down shows the depth taller.
       {"wide level, phone", {Bounds({0, 2, 0}, {18, 5, 13})}, {360, 780}, whole, 0.99f, 0.28f},
-      {"wide level, phone, below the heads-up display", {Bounds({0, 2, 0}, {18, 5, 13})}, {360, 780}, belowTheHud, 0.99f, 0.4f},
-      {"wide level, tall phone", {Bounds({0, 2, 0}, {18, 5, 13})}, {720, 1600}, whole, 0.99f, 0.27f},
+      {"wide level, phone, below the heads-up display",
+       {Bounds({0, 2, 0}, {18, 5, 13})},
+       {360, 780},
+       belowTheHud,
+       0.99f,
+       0.4f},
+      {"wide level, tall phone",
+       {Bounds({0, 2, 0}, {18, 5, 13})},
+       {720, 1600},
+       whole,
+       0.99f,
+       0.27f},
       // Deep enough to fill an upright phone both ways once the pitch has turned.
       {"deep level, phone", {Bounds({0, 2, 0}, {9, 5, 24})}, {360, 780}, whole, 0.98f, 0.9f},
       {"small level, tablet", {Bounds({0, 1.5f, 0}, {10, 4, 9})}, {768, 1024}, whole, 0.99f, 0.55f},
       // Parts apart: two buildings at the back, piles at the sides, a chest at the front.
       {"parts apart, phone",
-       {Bounds({-6, 2, 7}, {4, 4, 3}), Bounds({6, 2, 7}, {4, 4, 3}), Bounds({-6, 0.5f, 0}, {3, 1, 3}),
-        Bounds({6, 0.5f, 0}, {3, 1, 3}), Bounds({0, 0.4f, -4}, {1, 0.8f, 1})},
-       {360, 780}, belowTheHud, 0.99f, 0.4f},
+       {Bounds({-6, 2, 7}, {4, 4, 3}), Bounds({6, 2, 7}, {4, 4, 3}),
+        Bounds({-6, 0.5f, 0}, {3, 1, 3}), Bounds({6, 0.5f, 0}, {3, 1, 3}),
+        Bounds({0, 0.4f, -4}, {1, 0.8f, 1})},
+       {360, 780},
+       belowTheHud,
+       0.99f,
+       0.4f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -85,7 +101,8 @@ TEST(FramingTest, TheBoxesStayWholeInTheFrameAndFillItAsTheScreenAllows) {
     settings.frame = c.frame;
     FramedView view = FrameBoxes(c.parts, settings);
     Rect shown = s.Show(view, c.parts);
-    EXPECT_TRUE(Inside(shown, c.frame)) << shown.xMin() << ".." << shown.xMax() << " × " << shown.yMin() << ".." << shown.yMax();
+    EXPECT_TRUE(Inside(shown, c.frame))
+        << shown.xMin() << ".." << shown.xMax() << " × " << shown.yMin() << ".." << shown.yMax();
     float width = shown.width / c.frame.width, height = shown.height / c.frame.height;
     EXPECT_GE(width, c.width);
     EXPECT_GE(height, c.height);
@@ -98,11 +115,13 @@ TEST(FramingTest, TheBoxesStayWholeInTheFrameAndFillItAsTheScreenAllows) {
 // Parts far apart frame tighter as boxes of their own than as the one box round them: the box's
 // empty near corners no longer hold the view back.
 TEST(FramingTest, PartsApartFrameNearerThanTheirHull) {
-  std::vector<Bounds> parts{Bounds({-7, 2, 7}, {3, 4, 3}), Bounds({7, 2, 7}, {3, 4, 3}), Bounds({0, 0.5f, -4}, {1, 1, 1})};
+  std::vector<Bounds> parts{Bounds({-7, 2, 7}, {3, 4, 3}), Bounds({7, 2, 7}, {3, 4, 3}),
+                            Bounds({0, 0.5f, -4}, {1, 1, 1})};
   Bounds hull = parts[0];
   for (const Bounds& b : parts) hull.Encapsulate(b);
   Shot s({360, 780}, 70);
-  FramedView apart = FrameBoxes(parts, s.Settings(64, 0)), together = FrameBox(hull, s.Settings(64, 0));
+  FramedView apart = FrameBoxes(parts, s.Settings(64, 0)),
+             together = FrameBox(hull, s.Settings(64, 0));
   EXPECT_LT(apart.distance, together.distance * 0.9f);
   EXPECT_TRUE(Inside(s.Show(apart, parts), {0, 0, 1, 1}));
 }
@@ -113,11 +132,13 @@ TEST(FramingTest, ThePitchTurnsWithinItsRangeOnlyToFillMore) {
   struct Case {
     Bounds box;
     Vector2 screen;
-  } cases[] = {{Bounds({0, 2, 0}, {9, 5, 24}), {360, 780}}, {Bounds({0, 2, 0}, {9, 5, 24}), {768, 1024}},
+  } cases[] = {{Bounds({0, 2, 0}, {9, 5, 24}), {360, 780}},
+               {Bounds({0, 2, 0}, {9, 5, 24}), {768, 1024}},
                {Bounds({0, 1.5f, 0}, {10, 4, 9}), {768, 1024}}};
   for (const Case& c : cases) {
     Shot s(c.screen, 70);
-    FramedView fixed = FrameBox(c.box, s.Settings(64, 0)), turned = FrameBox(c.box, s.Settings(64, 15));
+    FramedView fixed = FrameBox(c.box, s.Settings(64, 0)),
+               turned = FrameBox(c.box, s.Settings(64, 15));
     EXPECT_EQ(fixed.pitch, 64);
     EXPECT_NE(turned.pitch, 64);
     EXPECT_LE(std::abs(turned.pitch - 64), 15);
@@ -139,7 +160,8 @@ TEST(FramingTest, TheViewSlidesTowardsTheAimAndKeepsTheBox) {
   struct Case {
     Vector3 aim;
     float share;
-  } cases[] = {{{2, 0, -6}, 1}, {{2, 0, -6}, 0.5f}, {{-3, 0, 6}, 1}, {{0, 0, -40}, 1}, {{0, 0, 40}, 1}, {{0, 0, -6}, 0}};
+  } cases[] = {{{2, 0, -6}, 1},  {{2, 0, -6}, 0.5f}, {{-3, 0, 6}, 1},
+               {{0, 0, -40}, 1}, {{0, 0, 40}, 1},    {{0, 0, -6}, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "aim z " << c.aim.z << " share " << c.share);
     FramingSettings settings = s.Settings(64, 10);

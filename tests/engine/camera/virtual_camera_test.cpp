@@ -167,7 +167,8 @@ TEST(VirtualCameraTest, UprightScreensFrameTheWholeBoxWideScreensFollow) {
       EXPECT_LE(v.x, frame.xMax() + 1e-4f) << i;
       EXPECT_GE(v.y, frame.yMin() - 1e-4f) << i;
       EXPECT_LE(v.y, frame.yMax() + 1e-4f) << i;
-      best = std::min({best, v.x - frame.xMin(), frame.xMax() - v.x, v.y - frame.yMin(), frame.yMax() - v.y});
+      best = std::min(
+          {best, v.x - frame.xMin(), frame.xMax() - v.x, v.y - frame.yMin(), frame.yMax() - v.y});
     }
     EXPECT_LT(best, 0.02f) << "backed off no further than the box needs";
   }
@@ -180,7 +181,8 @@ TEST(VirtualCameraTest, FramingPartsKeepEachInViewAndAnEmptyListEndsIt) {
   auto* camera = r.driver->GetComponent<Camera>();
   r.near->uprightPitch = 64;
   r.near->uprightPitchRange = 10;
-  std::vector<Bounds> parts{Bounds({-8, 2, 7}, {3, 4, 3}), Bounds({8, 2, 7}, {3, 4, 3}), Bounds({0, 0.5f, -5}, {1, 1, 1})};
+  std::vector<Bounds> parts{Bounds({-8, 2, 7}, {3, 4, 3}), Bounds({8, 2, 7}, {3, 4, 3}),
+                            Bounds({0, 0.5f, -5}, {1, 1, 1})};
   r.near->SetFramingParts(parts);
   r.w.Frame();
   ASSERT_TRUE(r.near->framing());
@@ -222,7 +224,8 @@ TEST(VirtualCameraTest, AnUprightFrameOffTheScreenIsReportedAndTheWholeScreenUse
   float x0 = 1, x1 = 0;
   for (int i = 0; i < 8; ++i) {
     Vector3 e = box.extents + Vector3{0.5f, 0.5f, 0.5f};
-    Vector3 v = camera->WorldToViewportPoint(box.center + Vector3{i & 1 ? e.x : -e.x, i & 2 ? e.y : -e.y, i & 4 ? e.z : -e.z});
+    Vector3 v = camera->WorldToViewportPoint(
+        box.center + Vector3{i & 1 ? e.x : -e.x, i & 2 ? e.y : -e.y, i & 4 ? e.z : -e.z});
     x0 = std::min(x0, v.x), x1 = std::max(x1, v.x);
   }
   EXPECT_NEAR(x0, 0, 1e-3f);

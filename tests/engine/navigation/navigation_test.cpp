@@ -43,7 +43,8 @@ TEST_F(NavigationTest, PathGoesAroundAWallAndTheAgentWalksIt) {
   EXPECT_TRUE(complete);
   ASSERT_GE(corners.size(), 3u);  // a detour, not the straight line through the wall
   float length = 0;
-  for (size_t i = 1; i < corners.size(); ++i) length += Vector3::Distance(corners[i - 1], corners[i]);
+  for (size_t i = 1; i < corners.size(); ++i)
+    length += Vector3::Distance(corners[i - 1], corners[i]);
   EXPECT_GT(length, 2 * std::hypot(5.0f, 5.5f) - 0.5f);
 
   PathAgent* agent = Agent({-5, 0, 0});
@@ -132,8 +133,8 @@ TEST_F(NavigationTest, TwoAgentsCrossingKeepApart) {
 TEST_F(NavigationTest, BuildReadsOnlyStaticSolidCollidersOnItsLayers) {
   auto* wall = scene.StaticBox({0, 1, 0}, {1, 2, 30});  // cuts the field in two
   wall->SetLayer(5);
-  scene.TriggerBox({3, 1, 0}, {1, 2, 30});  // triggers are never walls
-  scene.DynamicBox({-3, 1, 0}, {1, 2, 30}); // nor anything that moves
+  scene.TriggerBox({3, 1, 0}, {1, 2, 30});   // triggers are never walls
+  scene.DynamicBox({-3, 1, 0}, {1, 2, 30});  // nor anything that moves
   NavigationParameters groundOnly;
   groundOnly.layerMask = 1u << 0;
   ASSERT_TRUE(mesh().Build(groundOnly));
@@ -161,14 +162,17 @@ TEST_F(NavigationTest, BuildFailuresSayWhy) {
   const std::pair<NavigationParameters, const char*> cases[] = {
       {nothing, "no static solid collider on the chosen layers"},
       {tooFine, "the static geometry spans 10000 x 10000 cells; raise cellSize"},
-      {tooWide, "nothing is walkable: no surface flat enough with 2.000000 units of room above and 12.000000 units"},
+      {tooWide,
+       "nothing is walkable: no surface flat enough with 2.000000 units of room above and "
+       "12.000000 units"},
   };
   for (const auto& [parameters, error] : cases) {
     ASSERT_TRUE(mesh().Build(NavigationParameters{}));
     EXPECT_FALSE(mesh().Build(parameters));
     EXPECT_FALSE(mesh().IsBuilt()) << "the old mesh is gone too";
     ASSERT_FALSE(scene.log.Errors().empty());
-    EXPECT_EQ(scene.log.Errors().back().find(std::string("Navigation mesh not built: ") + error), 0u)
+    EXPECT_EQ(scene.log.Errors().back().find(std::string("Navigation mesh not built: ") + error),
+              0u)
         << scene.log.Errors().back();
   }
 

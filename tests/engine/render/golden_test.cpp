@@ -18,7 +18,8 @@ class GoldenTest : public RenderTest {
     m->shading = shading;
     return m;
   }
-  MeshRenderer* Box(Vector3 position, Vector3 scale, Material* material, SceneObject* parent = nullptr) {
+  MeshRenderer* Box(Vector3 position, Vector3 scale, Material* material,
+                    SceneObject* parent = nullptr) {
     auto* o = world.Object("Box", parent);
     o->transform().SetPosition(position);
     o->transform().SetLocalScale(scale);
@@ -45,8 +46,10 @@ TEST_F(GoldenTest, LitBoxStackCastsShadows) {
   Sun();
   Material* red = MakeMaterial({0.9f, 0.25f, 0.2f, 1});
   Material* blue = MakeMaterial({0.25f, 0.45f, 0.9f, 1});
-  for (int i = 0; i < 4; ++i) Box({-0.8f, 0.25f + i * 0.5f, 0}, {1, 0.5f, 0.5f}, i % 2 ? blue : red);
-  for (int i = 0; i < 2; ++i) Box({0.9f, 0.25f + i * 0.5f, 0.3f}, {1, 0.5f, 0.5f}, i % 2 ? red : blue);
+  for (int i = 0; i < 4; ++i)
+    Box({-0.8f, 0.25f + i * 0.5f, 0}, {1, 0.5f, 0.5f}, i % 2 ? blue : red);
+  for (int i = 0; i < 2; ++i)
+    Box({0.9f, 0.25f + i * 0.5f, 0.3f}, {1, 0.5f, 0.5f}, i % 2 ? red : blue);
   AddCamera({3, 4, -6}, {0, 0.8f, 0});
   ExpectGolden("lit_box_stack");
 }
@@ -54,14 +57,16 @@ TEST_F(GoldenTest, LitBoxStackCastsShadows) {
 TEST_F(GoldenTest, BlueprintIsTranslucentAndOutlined) {
   Ground();
   Sun();
-  Box({1.2f, 0.5f, 0.6f}, {1, 1, 1}, MakeMaterial({0.95f, 0.8f, 0.3f, 1}));  // seen through the blueprint
+  Box({1.2f, 0.5f, 0.6f}, {1, 1, 1},
+      MakeMaterial({0.95f, 0.8f, 0.3f, 1}));  // seen through the blueprint
   auto* blueprint = world.Object("Blueprint");
   auto* outline = blueprint->AddComponent<Outline>();
   outline->color = {1, 1, 1, 1};
   outline->width = 3;
   Material* glass = MakeMaterial({0.3f, 0.6f, 1, 0.35f}, Shading::Transparent);
   for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 2; ++x) outline->Add(Box({-0.5f + x * 1.0f, 0.25f + y * 0.5f, 0}, {1, 0.5f, 0.5f}, glass, blueprint));
+    for (int x = 0; x < 2; ++x)
+      outline->Add(Box({-0.5f + x * 1.0f, 0.25f + y * 0.5f, 0}, {1, 0.5f, 0.5f}, glass, blueprint));
   AddCamera({2, 3, -6}, {0, 0.8f, 0});
   ExpectGolden("blueprint_outline");
   // The shadow map and the opaque pass draw the ground and the box; the glass boxes, one mesh

@@ -8,8 +8,9 @@ namespace engine::testing {
 void RenderTest::SetUp() {
   auto& gl = HeadlessGraphics::Shared();
   // Never skip: a machine without a GL driver must show up as a failing test, not a pass.
-  ASSERT_TRUE(gl.running()) << "headless GL (EGL surfaceless on Mesa) cannot start: " << gl.error()
-                            << "\nInstall the packages of scripts/setup.sh (libegl-mesa0, libgl1-mesa-dri).";
+  ASSERT_TRUE(gl.running())
+      << "headless GL (EGL surfaceless on Mesa) cannot start: " << gl.error()
+      << "\nInstall the packages of scripts/setup.sh (libegl-mesa0, libgl1-mesa-dri).";
   RenderSystem::Of(world.world).autoRender = false;
 }
 
@@ -36,7 +37,8 @@ long CountDifferentPixels(const Image& a, const Image& b, int tolerance) {
   long different = 0;
   for (size_t i = 0; i < x.pixels.size(); i += 3) {
     bool off = false;
-    for (int c = 0; c < 3; ++c) off |= std::abs(int(x.pixels[i + c]) - int(y.pixels[i + c])) > tolerance;
+    for (int c = 0; c < 3; ++c)
+      off |= std::abs(int(x.pixels[i + c]) - int(y.pixels[i + c])) > tolerance;
     different += off;
   }
   return different;
@@ -53,16 +55,18 @@ void RenderTest::ExpectGolden(const std::string& name, int width, int height) {
   }
   std::string error;
   auto expected = ReadPng(reference, &error);
-  ASSERT_TRUE(expected) << error << "\nMake the reference with BRICKTOWN_UPDATE_GOLDEN=1 and look at it.";
+  ASSERT_TRUE(expected) << error
+                        << "\nMake the reference with BRICKTOWN_UPDATE_GOLDEN=1 and look at it.";
   long different = CountDifferentPixels(drawn, *expected, CHANNEL_TOLERANCE);
   long allowed = static_cast<long>(MAX_DIFFERENT_FRACTION * width * height);
   if (different < 0 || different > allowed) {
     std::filesystem::create_directories(TEST_OUTPUT_DIR);
     std::string out = std::string(TEST_OUTPUT_DIR) + "/" + name + ".png";
     WritePng(out, drawn);
-    ADD_FAILURE() << name << ": " << (different < 0 ? "the size differs from the reference"
-                                                    : std::to_string(different) + " pixels differ (at most " +
-                                                          std::to_string(allowed) + " may)")
+    ADD_FAILURE() << name << ": "
+                  << (different < 0 ? "the size differs from the reference"
+                                    : std::to_string(different) + " pixels differ (at most " +
+                                          std::to_string(allowed) + " may)")
                   << "; drawn picture: " << out << ", reference: " << reference;
   }
 }

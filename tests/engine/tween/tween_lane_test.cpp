@@ -65,16 +65,36 @@ void Make(Trio& t, const LaneCase& c) {
 
 void Apply(Tween& t, Op op) {
   switch (op) {
-    case Op::None: break;
-    case Op::Pause: t.Pause(); break;
-    case Op::Play: t.Pause(); t.Play(); break;
-    case Op::Restart: t.Restart(); break;
-    case Op::Rewind: t.Rewind(); break;
-    case Op::Complete: t.Complete(); break;
-    case Op::Kill: t.Kill(); break;
-    case Op::ChangeValues: t.ChangeValues(1, -1); break;
-    case Op::Ease: t.WithEase(Ease::InOutSine); break;
-    case Op::Loops: t.Loop(2, LoopKind::Yoyo); break;
+    case Op::None:
+      break;
+    case Op::Pause:
+      t.Pause();
+      break;
+    case Op::Play:
+      t.Pause();
+      t.Play();
+      break;
+    case Op::Restart:
+      t.Restart();
+      break;
+    case Op::Rewind:
+      t.Rewind();
+      break;
+    case Op::Complete:
+      t.Complete();
+      break;
+    case Op::Kill:
+      t.Kill();
+      break;
+    case Op::ChangeValues:
+      t.ChangeValues(1, -1);
+      break;
+    case Op::Ease:
+      t.WithEase(Ease::InOutSine);
+      break;
+    case Op::Loops:
+      t.Loop(2, LoopKind::Yoyo);
+      break;
   }
 }
 
@@ -85,7 +105,8 @@ TEST_F(TweenLaneTest, LaneMatchesTheGeneralPathFrameByFrame) {
       {"incremental", Ease::InCubic, 2, LoopKind::Incremental, 0, 0.7f, false, false, Op::None, 0},
       {"out cubic kept", Ease::OutCubic, 1, LoopKind::Restart, 0.1f, 1, false, true, Op::None, 0},
       {"back, parameters", Ease::OutBack, 2, LoopKind::Yoyo, 0, 0.6f, true, false, Op::None, 0},
-      {"elastic endless", Ease::InOutElastic, -1, LoopKind::Restart, 0.05f, 0.4f, false, false, Op::None, 0},
+      {"elastic endless", Ease::InOutElastic, -1, LoopKind::Restart, 0.05f, 0.4f, false, false,
+       Op::None, 0},
       {"paused", Ease::InQuad, -1, LoopKind::Restart, 0, 0.5f, true, false, Op::Pause, 5},
       {"played again", Ease::InQuad, -1, LoopKind::Yoyo, 0, 0.5f, true, false, Op::Play, 5},
       {"restarted", Ease::OutQuad, -1, LoopKind::Restart, 0.3f, 0.5f, false, false, Op::Restart, 6},
@@ -93,13 +114,14 @@ TEST_F(TweenLaneTest, LaneMatchesTheGeneralPathFrameByFrame) {
       {"completed", Ease::OutQuad, 3, LoopKind::Yoyo, 0, 0.5f, true, false, Op::Complete, 4},
       {"completed, kept", Ease::Linear, 3, LoopKind::Restart, 0, 0.5f, true, true, Op::Complete, 4},
       {"killed", Ease::Linear, -1, LoopKind::Restart, 0, 0.5f, true, false, Op::Kill, 3},
-      {"new values", Ease::Linear, -1, LoopKind::Restart, 0, 0.5f, true, false, Op::ChangeValues, 3},
+      {"new values", Ease::Linear, -1, LoopKind::Restart, 0, 0.5f, true, false, Op::ChangeValues,
+       3},
       {"new ease", Ease::OutQuad, -1, LoopKind::Restart, 0, 0.5f, true, false, Op::Ease, 3},
       {"new loops", Ease::OutQuad, -1, LoopKind::Restart, 0, 0.5f, true, false, Op::Loops, 3},
   };
   // Uneven frames: loop ends fall inside frames, on frame edges and several in one frame.
-  const float frames[] = {0.1f, 0.05f, 0.3f, 0, 0.17f, 0.5f, 0.016f, 0.25f, 1.0f, 0.033f,
-                          0.2f, 0.4f, 0.1f, 0.6f, 0.01f, 0.35f, 2.0f, 0.05f, 0.3f, 0.125f};
+  const float frames[] = {0.1f, 0.05f, 0.3f, 0,    0.17f, 0.5f,  0.016f, 0.25f, 1.0f, 0.033f,
+                          0.2f, 0.4f,  0.1f, 0.6f, 0.01f, 0.35f, 2.0f,   0.05f, 0.3f, 0.125f};
   for (const LaneCase& c : cases) {
     SCOPED_TRACE(c.name);
     Trio t;
@@ -164,7 +186,8 @@ TEST_F(TweenLaneTest, SettersMayChangeTheEngineUnderTheLane) {
   // Creating many tweens inside a setter grows the walk list while it is walked.
   tween::Float(0, 1, 1, [&](float) {
     if (made.empty())
-      for (int i = 0; i < 2000; ++i) made.push_back(tween::Float(0, 1, 1, &spawned).WithEase(Ease::Linear));
+      for (int i = 0; i < 2000; ++i)
+        made.push_back(tween::Float(0, 1, 1, &spawned).WithEase(Ease::Linear));
   }).Loop(-1);
   tween::Float(0, 10, 1, &last).WithEase(Ease::Linear);
   for (int frame = 1; frame <= 5; ++frame) {
@@ -206,7 +229,8 @@ TEST_F(TweenLaneTest, SetterCopiesInTheWalkStayTrueToTheirSetters) {
   // A setter with state of its own that changes on every call: one state, whichever path calls
   // it (pausing and playing again takes the tween off the lane and back).
   g_mutableSetterCount = 0;
-  Tween counted = tween::Float(0, 1, 1, [n = 0](float) mutable { g_mutableSetterCount = ++n; }).Loop(-1);
+  Tween counted =
+      tween::Float(0, 1, 1, [n = 0](float) mutable { g_mutableSetterCount = ++n; }).Loop(-1);
   for (int frame = 1; frame <= 6; ++frame) {
     if (frame == 3) {
       counted.Pause();
@@ -224,9 +248,12 @@ TEST_F(TweenLaneTest, ThrowingSetterKillsItsTweenAndTheRestRunOn) {
   float before = 0, after = 0;
   int badCalls = 0, lanedCalls = 0;
   tween::Float(0, 10, 1, &before).WithEase(Ease::Linear);
-  Tween bad = tween::Float(0, 1, 1, [&](float) {
-                if (++badCalls == 2) throw std::runtime_error("no");
-              }).Loop(-1).WhenKilled([] { FAIL() << "a failing tween dies quietly"; });
+  Tween bad = tween::Float(0, 1, 1,
+                           [&](float) {
+                             if (++badCalls == 2) throw std::runtime_error("no");
+                           })
+                  .Loop(-1)
+                  .WhenKilled([] { FAIL() << "a failing tween dies quietly"; });
   Tween laned = tween::Float(0, 1, 1, [&](float) {
                   if (++lanedCalls == 4) throw std::runtime_error("no");
                 }).Loop(-1);

@@ -20,8 +20,12 @@ class TweenTest : public ::testing::Test {
   TweenEngine& engine = TweenEngine::Of(w.world);
   std::vector<std::string> trace;
   float value = 0;
-  std::function<void(float)> Set() { return [this](float v) { value = v; }; }
-  std::function<void()> Note(std::string s) { return [this, s] { trace.push_back(s); }; }
+  std::function<void(float)> Set() {
+    return [this](float v) { value = v; };
+  }
+  std::function<void()> Note(std::string s) {
+    return [this, s] { trace.push_back(s); };
+  }
 };
 
 TEST_F(TweenTest, FloatTweenRunsItsTimelineAndCallbacksOnce) {
@@ -55,18 +59,26 @@ TEST_F(TweenTest, LoopsEndWhereTheirKindSays) {
     float at, expected;
     bool complete;
   } cases[] = {
-      {LoopKind::Restart, 2, 1.5f, 0.5f, false}, {LoopKind::Restart, 2, 3, 1, true},
-      {LoopKind::Yoyo, 2, 1.25f, 0.75f, false},  {LoopKind::Yoyo, 2, 3, 0, true},
-      {LoopKind::Yoyo, 3, 5, 1, true},           {LoopKind::Incremental, 2, 1.5f, 1.5f, false},
-      {LoopKind::Incremental, 3, 9, 3, true},    {LoopKind::Restart, -1, 100.25f, 0.25f, false},
+      {LoopKind::Restart, 2, 1.5f, 0.5f, false},
+      {LoopKind::Restart, 2, 3, 1, true},
+      {LoopKind::Yoyo, 2, 1.25f, 0.75f, false},
+      {LoopKind::Yoyo, 2, 3, 0, true},
+      {LoopKind::Yoyo, 3, 5, 1, true},
+      {LoopKind::Incremental, 2, 1.5f, 1.5f, false},
+      {LoopKind::Incremental, 3, 9, 3, true},
+      {LoopKind::Restart, -1, 100.25f, 0.25f, false},
       {LoopKind::Yoyo, -1, 101.25f, 0.75f, false},
   };
   for (const Case& c : cases) {
     int completions = 0;
-    Tween t = tween::Float(0, 1, 1, Set()).WithEase(Ease::Linear).Loop(c.loops, c.kind).KeepWhenComplete();
+    Tween t = tween::Float(0, 1, 1, Set())
+                  .WithEase(Ease::Linear)
+                  .Loop(c.loops, c.kind)
+                  .KeepWhenComplete();
     t.WhenCompleted([&] { ++completions; });
     for (float done = 0; done + 0.25f <= c.at + 1e-4f; done += 0.25f) engine.Advance(0.25f);
-    EXPECT_NEAR(value, c.expected, 1e-4) << static_cast<int>(c.kind) << " x" << c.loops << " at " << c.at;
+    EXPECT_NEAR(value, c.expected, 1e-4)
+        << static_cast<int>(c.kind) << " x" << c.loops << " at " << c.at;
     EXPECT_EQ(completions, c.complete ? 1 : 0);
     EXPECT_EQ(t.IsComplete(), c.complete);
     t.Kill();
@@ -77,11 +89,13 @@ TEST_F(TweenTest, SequenceOrdersAppendsJoinsInsertsAndCalls) {
   auto* a = w.Object("a");
   auto* b = w.Object("b");
   Sequence s = tween::NewSequence();
-  s.Append(tween::Move(a->transform(), {1, 0, 0}, 1).WithEase(Ease::Linear).WhenCompleted(Note("a")))
+  s.Append(
+       tween::Move(a->transform(), {1, 0, 0}, 1).WithEase(Ease::Linear).WhenCompleted(Note("a")))
       .Join(tween::Scale(a->transform(), 2, 1).WhenCompleted(Note("a-scale")))
       .AppendCall(Note("call@1"))
       .AppendInterval(0.5f)
-      .Append(tween::Move(b->transform(), {0, 2, 0}, 1).WithEase(Ease::Linear).WhenCompleted(Note("b")))
+      .Append(
+          tween::Move(b->transform(), {0, 2, 0}, 1).WithEase(Ease::Linear).WhenCompleted(Note("b")))
       .Insert(0.25f, tween::After(0, Note("after@0.25")))
       .InsertCall(0, Note("call@0"));
   s.WhenCompleted(Note("sequence"));
@@ -103,7 +117,8 @@ TEST_F(TweenTest, SequenceOrdersAppendsJoinsInsertsAndCalls) {
 TEST_F(TweenTest, LoopingSequenceReplaysCallsAndRestartsMembers) {
   auto* a = w.Object("a");
   Sequence s = tween::NewSequence();
-  s.Append(tween::LocalMove(a->transform(), {1, 0, 0}, 1).WithEase(Ease::Linear)).AppendCall(Note("end"));
+  s.Append(tween::LocalMove(a->transform(), {1, 0, 0}, 1).WithEase(Ease::Linear))
+      .AppendCall(Note("end"));
   s.Loop(3);
   engine.Advance(1.5f);
   EXPECT_NEAR(a->transform().localPosition().x, 0.5f, 1e-5);
@@ -133,7 +148,9 @@ TEST_F(TweenTest, KillingInsideCallbacksIsSafe) {
   // Killing one member leaves the others (and the sequence) running.
   Tween member = tween::Scale(o->transform(), 3, 1);
   Sequence s2 = tween::NewSequence();
-  s2.Append(member).Join(tween::Float(0, 1, 1, Set()).WithEase(Ease::Linear)).WhenCompleted(Note("s2 complete"));
+  s2.Append(member)
+      .Join(tween::Float(0, 1, 1, Set()).WithEase(Ease::Linear))
+      .WhenCompleted(Note("s2 complete"));
   engine.Advance(0.25f);
   member.Kill();
   for (int i = 0; i < 10; ++i) engine.Advance(0.25f);
@@ -147,8 +164,12 @@ TEST_F(TweenTest, KillingInsideCallbacksIsSafe) {
 TEST_F(TweenTest, DestroyedTargetsKillTheirTweensQuietly) {
   auto* moving = w.Object("moving");
   auto* waiting = w.Object("waiting");
-  tween::Move(moving->transform(), {10, 0, 0}, 1).WhenCompleted(Note("moved")).WhenKilled(Note("killed"));
-  tween::Jump(waiting->transform(), {10, 0, 0}, 2, 1, 1).AfterDelay(1).WhenStarted(Note("jump started"));
+  tween::Move(moving->transform(), {10, 0, 0}, 1)
+      .WhenCompleted(Note("moved"))
+      .WhenKilled(Note("killed"));
+  tween::Jump(waiting->transform(), {10, 0, 0}, 2, 1, 1)
+      .AfterDelay(1)
+      .WhenStarted(Note("jump started"));
   // A value tween bound to an owner dies with it, before its setter could reach a dead object.
   auto* owner = w.Object("owner");
   tween::Float(0, 1, 1, Set()).BindTo(owner).WhenCompleted(Note("value done"));
@@ -185,7 +206,8 @@ TEST_F(TweenTest, KillingATweenOfADeadTargetOrOwnerRunsNoCallback) {
   EXPECT_TRUE(trace.empty());
   EXPECT_EQ(engine.AliveCount(), 0u);
   // A live target's kill still tells.
-  Tween live = tween::Move(w.Object("live")->transform(), {1, 0, 0}, 1).WhenKilled(Note("live killed"));
+  Tween live =
+      tween::Move(w.Object("live")->transform(), {1, 0, 0}, 1).WhenKilled(Note("live killed"));
   live.Kill();
   EXPECT_EQ(trace, (std::vector<std::string>{"live killed"}));
 }
@@ -306,9 +328,16 @@ TEST_F(TweenTest, TransformTweenVariants) {
 TEST_F(TweenTest, ValueTweensOfIntsVectorsColoursAndCurves) {
   int coins = 0;
   std::vector<int> seen;
-  tween::Int([&] { return coins; }, [&](int v) { coins = v; seen.push_back(v); }, 10, 1).WithEase(Ease::Linear);
+  tween::Int([&] { return coins; },
+             [&](int v) {
+               coins = v;
+               seen.push_back(v);
+             },
+             10, 1)
+      .WithEase(Ease::Linear);
   Color c{0, 0, 0, 1};
-  tween::Colour([&] { return c; }, [&](Color v) { c = v; }, Color{1, 0.5f, 0, 0}, 1).WithEase(Ease::Linear);
+  tween::Colour([&] { return c; }, [&](Color v) { c = v; }, Color{1, 0.5f, 0, 0}, 1)
+      .WithEase(Ease::Linear);
   Vector3 v;
   tween::Vector([&] { return v; }, [&](Vector3 x) { v = x; }, Vector3{0, 4, 0}, 1)
       .WithCurve(Curve::Linear(0, 0, 1, 2));  // a curve that ends at twice the change

@@ -22,8 +22,8 @@ struct Screen {
     canvas = w.Object("Canvas")->AddComponent<Canvas>();
   }
   // An element anchored at `anchor` of its parent with the given size and pivot.
-  SceneObject* Element(Vector2 anchor, Vector2 size, Vector2 pivot = {0.5f, 0.5f}, SceneObject* parent = nullptr,
-                       Vector2 offset = {}) {
+  SceneObject* Element(Vector2 anchor, Vector2 size, Vector2 pivot = {0.5f, 0.5f},
+                       SceneObject* parent = nullptr, Vector2 offset = {}) {
     auto* o = w.Object("Element", parent ? parent : &canvas->sceneObject());
     auto* layout = o->AddComponent<RectLayout>();
     layout->anchorMin = layout->anchorMax = anchor;
@@ -56,7 +56,8 @@ TEST(CanvasTest, LayoutKeepsCornersAndStretchesInPortraitAndLandscape) {
   struct Case {
     Vector2 screen;
     Vector2 canvasSize;
-  } cases[] = {{{1080, 1920}, {1080, 1920}}, {{1920, 1080}, {1920, 1080}}, {{540, 960}, {1080, 1920}}};
+  } cases[] = {
+      {{1080, 1920}, {1080, 1920}}, {{1920, 1080}, {1920, 1080}}, {{540, 960}, {1080, 1920}}};
   for (auto& c : cases) {
     Screen s(c.screen);
     EXPECT_NEAR(s.canvas->size().x, c.canvasSize.x, 1e-2f);
@@ -103,14 +104,17 @@ TEST(ButtonTest, PressAndReleaseWithinOneFrameClickAndNoPressIsLost) {
     const char* name;
     bool touch;
     int presses;  // down and up pairs queued before one frame
-  } cases[] = {{"mouse click", false, 1}, {"tap", true, 1}, {"double click", false, 2}, {"double tap", true, 2}};
+  } cases[] = {{"mouse click", false, 1},
+               {"tap", true, 1},
+               {"double click", false, 2},
+               {"double tap", true, 2}};
   for (const Case& c : cases) {
     Screen s({1080, 1920});
     int clicks = 0;
     s.AddButton(s.Element({0.5f, 0.5f}, {300, 120}), &clicks);
     bool claimed = false;
-    s.w.world.input().fingerUpdate.AddListener(
-        Delegate<void(const Finger&)>::FromFunction([&](const Finger& f) { claimed = claimed || f.claimed; }));
+    s.w.world.input().fingerUpdate.AddListener(Delegate<void(const Finger&)>::FromFunction(
+        [&](const Finger& f) { claimed = claimed || f.claimed; }));
     for (int i = 0; i < c.presses; ++i) {
       if (c.touch) {
         s.w.world.input().QueueTouch(1, {540, 960}, true);
@@ -133,8 +137,8 @@ TEST(ButtonTest, PressAndReleaseWithinOneFrameClickAndNoPressIsLost) {
   int clicks = 0;
   s.AddButton(s.Element({0.5f, 0.5f}, {300, 120}), &clicks);
   bool claimed = false;
-  s.w.world.input().fingerUpdate.AddListener(
-      Delegate<void(const Finger&)>::FromFunction([&](const Finger& f) { claimed = claimed || f.claimed; }));
+  s.w.world.input().fingerUpdate.AddListener(Delegate<void(const Finger&)>::FromFunction(
+      [&](const Finger& f) { claimed = claimed || f.claimed; }));
   s.Click({100, 100}, {100, 100});
   EXPECT_FALSE(claimed) << "a finger beside every button is nobody's";
   EXPECT_EQ(clicks, 0);
@@ -215,7 +219,8 @@ TEST(DiscTest, RadiusIsInCanvasUnits) {
   s.canvas->DrawOverlay(list, {540, 960});
   ASSERT_FALSE(list.empty());
   float far = 0;
-  for (auto& v : list.vertices()) far = std::max(far, (Vector2{v.position.x, v.position.y} - Vector2{270, 480}).Magnitude());
+  for (auto& v : list.vertices())
+    far = std::max(far, (Vector2{v.position.x, v.position.y} - Vector2{270, 480}).Magnitude());
   EXPECT_NEAR(far, 50, 1e-3f);
 }
 
@@ -238,7 +243,7 @@ TEST(ScreenGroupTest, OpacityMultipliesDownTheTreeAndZeroDrawsNothing) {
   outerGroup->SetAlpha(0.5f);
   innerGroup->SetAlpha(0.5f);
   auto a = alphas();
-  ASSERT_EQ(a.size(), 12u);  // two quads of two triangles
+  ASSERT_EQ(a.size(), 12u);                                 // two quads of two triangles
   for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(a[i], 0.2f);  // 0.8 × 0.5 × 0.5
   for (int i = 6; i < 12; ++i) EXPECT_FLOAT_EQ(a[i], 1.0f) << "outside the groups";
   outerGroup->SetAlpha(0);

@@ -55,7 +55,9 @@ class MoveRecorder : public engine::Behaviour {
     trace->push_back(std::string(what) + "@" + at);
     times->push_back(static_cast<float>(engine::World::Get().clock().gameTime));
   }
-  static bool Near(engine::Vector3 p, engine::Vector3 q) { return std::hypot(p.x - q.x, p.z - q.z) < 0.3f; }
+  static bool Near(engine::Vector3 p, engine::Vector3 q) {
+    return std::hypot(p.x - q.x, p.z - q.z) < 0.3f;
+  }
   engine::Ref<EmployeeMover> mover_;
 };
 
@@ -121,8 +123,8 @@ TEST_F(EmployeesTest, ShuttlesBetweenTheStopsWaitingAtEach) {
   EXPECT_EQ(Move(m), 0);
   EXPECT_FALSE(m->isCurrentDestinationLoad());  // flipped on arrival: the departure goes to unload
   Until(6);
-  EXPECT_EQ(trace, (std::vector<std::string>{"Started@way", "Stopped@load", "Started@load", "Stopped@unload",
-                                             "Started@unload", "Stopped@load"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"Started@way", "Stopped@load", "Started@load",
+                                             "Stopped@unload", "Started@unload", "Stopped@load"}));
   // Each wait is the stop's time in game time, to the frame.
   EXPECT_NEAR(times[2] - times[1], 2, 1.5f / 60);
   EXPECT_NEAR(times[4] - times[3], 2, 1.5f / 60);
@@ -207,7 +209,8 @@ TEST_F(EmployeesTest, AssignerHiresAtItsPointAndManagerKeepsEveryHire) {
   assigner->Assign();
   ASSERT_EQ(manager->activeEmployees().size(), 1u);
   EmployeeMover* first = manager->activeEmployees()[0].Get();
-  EXPECT_LT(std::hypot(first->transform().position().x - 2, first->transform().position().z + 3), 0.05f);
+  EXPECT_LT(std::hypot(first->transform().position().x - 2, first->transform().position().z + 3),
+            0.05f);
   EXPECT_EQ(first->transform().rotation(), engine::Quaternion::Identity());
   assigner->Assign();
   ASSERT_EQ(manager->activeEmployees().size(), 2u);

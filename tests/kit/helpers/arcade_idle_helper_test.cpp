@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #define ENABLE_LOGS 1
-#include "kit/helpers/editor_only_debugger.h"
 #include "kit/helpers/arcade_idle_helper.h"
+#include "kit/helpers/editor_only_debugger.h"
 #include "kit/helpers/interactable_tweener.h"
 #include "tests/kit/kit_world.h"
 
@@ -35,13 +35,14 @@ TEST(ArcadeIdleHelperTest, JumpOrganizedLandsInTheSlotOfTheTurnedPivotAndTurnsTh
   holder->transform().SetPosition({0, 5, 0});
   engine::SceneObject* item = w.Object("Item", holder);
   bool turned = false;
-  ArcadeIdleHelper::JumpOrganized({&item->transform(), &pivot->transform(), {2, 2, 1, 1, 1}, 3, 0.5f},
-                                  [&] { turned = true; });
+  ArcadeIdleHelper::JumpOrganized(
+      {&item->transform(), &pivot->transform(), {2, 2, 1, 1, 1}, 3, 0.5f}, [&] { turned = true; });
   w.Seconds(0.55f);
   EXPECT_TRUE(turned);
   EXPECT_EQ(item->parent(), holder) << "the item keeps its parent";
   // Slot 3 is (1, 0, 1) in the pivot's space; turned 90° about y that is (1, 0, -1).
-  EXPECT_TRUE(ApproxEqual(item->transform().position(), Vector3{11, 0, -1}, 1e-3f)) << item->transform().position().y;
+  EXPECT_TRUE(ApproxEqual(item->transform().position(), Vector3{11, 0, -1}, 1e-3f))
+      << item->transform().position().y;
   EXPECT_NEAR(item->transform().localEulerAngles().y, 180, 1e-2);
 }
 

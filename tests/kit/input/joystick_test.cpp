@@ -50,9 +50,12 @@ struct JoystickScene {
     if (configure) configure(*joystick);
     holder->SetActive(true);
     using engine::Delegate;
-    channel->JoystickUpdate.AddListener(Delegate<void(Vector2)>::FromFunction([this](Vector2 v) { trace.push_back(Text(v)); }));
-    channel->PointerDown.AddListener(Delegate<void()>::FromFunction([this] { trace.push_back("Down"); }));
-    channel->PointerUp.AddListener(Delegate<void()>::FromFunction([this] { trace.push_back("Up"); }));
+    channel->JoystickUpdate.AddListener(
+        Delegate<void(Vector2)>::FromFunction([this](Vector2 v) { trace.push_back(Text(v)); }));
+    channel->PointerDown.AddListener(
+        Delegate<void()>::FromFunction([this] { trace.push_back("Down"); }));
+    channel->PointerUp.AddListener(
+        Delegate<void()>::FromFunction([this] { trace.push_back("Up"); }));
     channel->Tap.AddListener(Delegate<void()>::FromFunction([this] { trace.push_back("Tap"); }));
   }
   void Press(Vector2 at) { t.world.input().QueuePointer(at, true); }
@@ -73,8 +76,8 @@ TEST(UIJoystick, AShortPressIsATapAndEndsWithAZeroValue) {
   s.t.Frames(2);
   s.Lift({425, 300});
   s.t.Frame();
-  EXPECT_EQ(s.trace, (std::vector<std::string>{"Down", "(0.00,0.00)", "(0.50,0.00)", "(0.50,0.00)", "Up", "Tap",
-                                               "(0.00,0.00)"}));
+  EXPECT_EQ(s.trace, (std::vector<std::string>{"Down", "(0.00,0.00)", "(0.50,0.00)", "(0.50,0.00)",
+                                               "Up", "Tap", "(0.00,0.00)"}));
   EXPECT_FLOAT_EQ(s.base->alpha(), 0.9f);  // back to the opacity it had at creation
   EXPECT_NEAR(s.KnobAt().x, 400, 1e-3f);   // the knob is back at the centre
 }
@@ -105,11 +108,11 @@ TEST(UIJoystick, ValuesAndKnobFollowTheFingerWithinRange) {
     const char* value;
     Vector2 knobOffset;
   } cases[] = {
-      {{100, 0}, true, true, "(1.00,0.00)", {50, 0}},     // clamped to the range
+      {{100, 0}, true, true, "(1.00,0.00)", {50, 0}},  // clamped to the range
       {{25, 0}, true, true, "(0.50,0.00)", {25, 0}},
       {{-20, -10}, true, true, "(-0.40,-0.20)", {-20, -10}},
       {{100, 100}, true, true, "(0.71,0.71)", {35.355f, 35.355f}},  // each axis on its own
-      {{0, 40}, true, false, "(0.00,0.00)", {0, 0}},      // vertical switched off: the knob stays
+      {{0, 40}, true, false, "(0.00,0.00)", {0, 0}},  // vertical switched off: the knob stays
       {{30, 40}, false, true, "(0.00,0.80)", {0, 40}},
   };
   for (auto& c : cases) {

@@ -65,21 +65,24 @@ TEST_F(InventoryTest, VisiblePickablesStackInTheGridAndInvisibleOnesVanishIntoTh
   w.Seconds(0.6f);
   ASSERT_EQ(back->childCount(), 5u);
   // Slot 4 is the first of the second layer; slot 3 the second of the second row.
-  EXPECT_TRUE(engine::ApproxEqual(back->child(3)->transform().localPosition(), engine::Vector3{0.25f, 0, 0.25f}, 1e-4f));
-  EXPECT_TRUE(engine::ApproxEqual(back->child(4)->transform().localPosition(), engine::Vector3{0, 0.5f, 0}, 1e-4f));
+  EXPECT_TRUE(engine::ApproxEqual(back->child(3)->transform().localPosition(),
+                                  engine::Vector3{0.25f, 0, 0.25f}, 1e-4f));
+  EXPECT_TRUE(engine::ApproxEqual(back->child(4)->transform().localPosition(),
+                                  engine::Vector3{0, 0.5f, 0}, 1e-4f));
   EXPECT_TRUE(back->child(4)->activeSelf());
   ASSERT_EQ(pocket->childCount(), 1u);
   EXPECT_FALSE(pocket->child(0)->activeSelf());
   EXPECT_EQ(m->visible().count(), 5);
   EXPECT_EQ(m->invisible().count(), 1);
-  EXPECT_EQ(trace, (std::vector<std::string>{"+Ore pool", "+Ore pool", "+Ore pool", "+Ore pool", "+Ore pool",
-                                             "+Gem pool"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"+Ore pool", "+Ore pool", "+Ore pool", "+Ore pool",
+                                             "+Ore pool", "+Gem pool"}));
 
   Pickables::Pickable* taken = nullptr;
   ASSERT_TRUE(m->TakePickable(gem, taken));
   EXPECT_TRUE(taken->sceneObject().activeSelf());
   EXPECT_EQ(taken->sceneObject().parent(), nullptr);
-  EXPECT_TRUE(engine::ApproxEqual(taken->transform().position(), pocket->transform().position(), 1e-4f));
+  EXPECT_TRUE(
+      engine::ApproxEqual(taken->transform().position(), pocket->transform().position(), 1e-4f));
   EXPECT_EQ(trace.back(), "-Gem pool");
 }
 
@@ -104,8 +107,10 @@ TEST_F(InventoryTest, SlotsComeFromTheRunningTotalAndAreNeverRecomputed) {
   Give(m, ore);                              // placed by the count (2), onto a carried one's slot
   w.Seconds(0.6f);
   ASSERT_EQ(back->childCount(), 3u);
-  EXPECT_TRUE(engine::ApproxEqual(back->child(1)->transform().localPosition(), engine::Vector3{2, 0, 0}, 1e-4f));
-  EXPECT_TRUE(engine::ApproxEqual(back->child(2)->transform().localPosition(), engine::Vector3{2, 0, 0}, 1e-4f));
+  EXPECT_TRUE(engine::ApproxEqual(back->child(1)->transform().localPosition(),
+                                  engine::Vector3{2, 0, 0}, 1e-4f));
+  EXPECT_TRUE(engine::ApproxEqual(back->child(2)->transform().localPosition(),
+                                  engine::Vector3{2, 0, 0}, 1e-4f));
 }
 
 TEST_F(InventoryTest, TakingByTypeAndAtRandomFollowsTheStacks) {
@@ -190,7 +195,8 @@ TEST_F(InventoryTest, ATakenPickableIsNoLongerAnimatedByTheInventory) {
   Pickables::Pickable* p = nullptr;
   ASSERT_TRUE(m->TakePickable(gem, p));
   w.Seconds(0.5f);
-  EXPECT_TRUE(p->sceneObject().activeSelf()) << "the flight's end must not hide a pickable already taken";
+  EXPECT_TRUE(p->sceneObject().activeSelf())
+      << "the flight's end must not hide a pickable already taken";
 }
 
 }  // namespace

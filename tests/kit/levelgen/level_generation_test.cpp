@@ -45,7 +45,8 @@ class LevelWorld : public testing::KitWorld {
     data->_tile = tile;
     for (int k = 0; k < tiers; ++k) {
       SpawnableGroups tier;
-      for (int n = 0; n < 2; ++n) tier.Groups.push_back(MakeGroup("T" + std::to_string(k) + "-" + std::to_string(n)));
+      for (int n = 0; n < 2; ++n)
+        tier.Groups.push_back(MakeGroup("T" + std::to_string(k) + "-" + std::to_string(n)));
       data->_spawnableGroups.push_back(tier);
     }
     data->_levelEndGroup.Groups = {MakeGroup("End-0"), MakeGroup("End-1")};
@@ -200,13 +201,15 @@ TEST(KitLevelGeneration, TilesFormAChainWithTheLevelEndAndTheFarPortalLast) {
     std::vector<SceneObject*> tiles = w.Tiles();
     ASSERT_EQ(tiles.size(), static_cast<size_t>(tileLength) + 3);
     for (size_t i = 0; i < tiles.size(); ++i) {
-      EXPECT_EQ(tiles[i]->transform().position(), (Vector3{2, 1, 100 + TILE_STEP * static_cast<float>(i)}));
+      EXPECT_EQ(tiles[i]->transform().position(),
+                (Vector3{2, 1, 100 + TILE_STEP * static_cast<float>(i)}));
       EXPECT_EQ(tiles[i]->transform().rotation(), engine::Quaternion::Identity());
     }
     auto groupsOn = [](SceneObject* tile) {
       std::vector<SceneObject*> out;
       for (auto& child : tile->children())
-        if (child->GetComponent<Group>() || child->GetComponent<Portal>()) out.push_back(child.get());
+        if (child->GetComponent<Group>() || child->GetComponent<Portal>())
+          out.push_back(child.get());
       return out;
     };
     EXPECT_TRUE(groupsOn(tiles[0]).empty()) << "the start tile carries nothing";
@@ -221,7 +224,9 @@ TEST(KitLevelGeneration, TilesFormAChainWithTheLevelEndAndTheFarPortalLast) {
       EXPECT_LE(std::abs(p.x - centre.x), 1.0f);
       EXPECT_LE(std::abs(p.z - centre.z), 2.0f);
       EXPECT_FLOAT_EQ(p.y, centre.y + 0.5f);
-      EXPECT_LT(engine::Quaternion::Angle(on[0]->transform().rotation(), engine::Quaternion::Euler(0, 180, 0)), 0.01f);
+      EXPECT_LT(engine::Quaternion::Angle(on[0]->transform().rotation(),
+                                          engine::Quaternion::Euler(0, 180, 0)),
+                0.01f);
       // The group's own content came along at its place in the group.
       ASSERT_EQ(on[0]->childCount(), 1u);
       EXPECT_FLOAT_EQ(on[0]->children()[0]->transform().position().y, centre.y + 1.5f);
@@ -232,7 +237,8 @@ TEST(KitLevelGeneration, TilesFormAChainWithTheLevelEndAndTheFarPortalLast) {
     ASSERT_NE(far, nullptr);
     EXPECT_TRUE(far->ShouldTeleport());
     EXPECT_EQ(far->Generator(), w.generator);
-    EXPECT_EQ(far->transform().position(), (tiles.back()->transform().position() + Vector3{0, 0.5f, TILE_STEP / 2}));
+    EXPECT_EQ(far->transform().position(),
+              (tiles.back()->transform().position() + Vector3{0, 0.5f, TILE_STEP / 2}));
   }
 }
 
@@ -347,9 +353,12 @@ TEST(KitLevelGeneration, ALevelThatCannotBeBuiltBuildsNothingAndKeepsTheEntrance
   const Case cases[] = {
       {"no such level", 1, [](LevelWorld&) {}, "level 1 does not exist"},
       {"negative level", -1, [](LevelWorld&) {}, "level -1 does not exist"},
-      {"empty tier", 0, [](LevelWorld& w) { w.data->_spawnableGroups[2].Groups.clear(); }, "tier 2) has no groups"},
-      {"no tiers", 0, [](LevelWorld& w) { w.data->_spawnableGroups.clear(); }, "no difficulty tier"},
-      {"no level end", 0, [](LevelWorld& w) { w.data->_levelEndGroup.Groups.clear(); }, "_levelEndGroup has no groups"},
+      {"empty tier", 0, [](LevelWorld& w) { w.data->_spawnableGroups[2].Groups.clear(); },
+       "tier 2) has no groups"},
+      {"no tiers", 0, [](LevelWorld& w) { w.data->_spawnableGroups.clear(); },
+       "no difficulty tier"},
+      {"no level end", 0, [](LevelWorld& w) { w.data->_levelEndGroup.Groups.clear(); },
+       "_levelEndGroup has no groups"},
       {"no portal", 0, [](LevelWorld& w) { w.generator->_townPortal = nullptr; }, "_townPortal"},
   };
   for (const Case& c : cases) {

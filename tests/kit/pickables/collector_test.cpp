@@ -21,7 +21,8 @@ struct StockpilerScene {
   PickablePoolerSO* ore = w.MakeType("Ore");
   PickablePoolerSO* bar = w.MakeType("Bar");
   PickableCollectorStockpiler* station = nullptr;
-  StockpilerScene(float modifyingTime, float every, Inventory::RowColumnHeight grid = {2, 2, 2, 0.3f, 0.6f}) {
+  StockpilerScene(float modifyingTime, float every,
+                  Inventory::RowColumnHeight grid = {2, 2, 2, 0.3f, 0.6f}) {
     engine::SceneObject* o = w.Station("Smelter", {0, 0, 0});
     auto* ruleset = w.world.content().CreateAsset<PickableCollectorStockpilerRuleset>("rules");
     ruleset->InputPoolerSO = ore;
@@ -99,7 +100,8 @@ struct RecipeScene {
   std::vector<std::string> trace;
   explicit RecipeScene(float every = 0.1f) {
     engine::SceneObject* o = w.Station("Kitchen", {0, 0, 0});
-    auto* ruleset = w.world.content().CreateAsset<PickableCollectorMultipleConditionRuleset>("recipe");
+    auto* ruleset =
+        w.world.content().CreateAsset<PickableCollectorMultipleConditionRuleset>("recipe");
     ruleset->TypeCountPairs = {{a, 2}, {b, 1}};
     ruleset->OutputPooler = out;
     o->SetActive(false);  // so the fields are set before it is created
@@ -109,7 +111,9 @@ struct RecipeScene {
     station->_stockpileEveryXSec = every;
     station->JumpDuration = 0.1f;
     station->Collected.AddListener(engine::Delegate<void(PickablePoolerSO*, int)>::FromFunction(
-        [this](PickablePoolerSO* t, int n) { trace.push_back(t->name() + "=" + std::to_string(n)); }));
+        [this](PickablePoolerSO* t, int n) {
+          trace.push_back(t->name() + "=" + std::to_string(n));
+        }));
     station->Produced.AddListener(
         engine::Delegate<void()>::FromFunction([this] { trace.push_back("produced"); }));
     o->SetActive(true);
@@ -126,8 +130,8 @@ TEST(RecipeCollectorTest, SwallowsWhatIsMissingAndProducesWhenTheRoundIsComplete
   s.w.Give(carrier, s.a, 3);
   s.w.Seconds(1);
   // The next round takes in recipe order again: the third A, then the second B.
-  EXPECT_EQ(s.trace, (std::vector<std::string>{"B pool=0", "A pool=1", "A pool=0", "produced", "A pool=1",
-                                               "B pool=0"}));
+  EXPECT_EQ(s.trace, (std::vector<std::string>{"B pool=0", "A pool=1", "A pool=0", "produced",
+                                               "A pool=1", "B pool=0"}));
   EXPECT_EQ(s.station->SpawnedCount(), 1u);
   EXPECT_EQ(s.station->MissingCount(s.a), 1);
   EXPECT_EQ(s.station->MissingCount(s.b), 0);
@@ -151,7 +155,8 @@ TEST(RecipeCollectorTest, TwoCarriersAdvanceTheOneTakeTimerTogether) {
 TEST(RecipeCollectorTest, RulesetRejectsATypeNamedTwice) {
   KitWorld w;
   PickablePoolerSO* a = w.MakeType("A");
-  auto* ruleset = w.world.content().CreateAsset<PickableCollectorMultipleConditionRuleset>("recipe");
+  auto* ruleset =
+      w.world.content().CreateAsset<PickableCollectorMultipleConditionRuleset>("recipe");
   ruleset->TypeCountPairs = {{a, 1}, {a, 2}};
   EXPECT_THROW(PickableCollectorMultipleConditionRuleset::StaticType().ApplyLoadedRules(*ruleset),
                engine::ContentError);
@@ -190,10 +195,12 @@ TEST(MultipleConditionMonitorTest, ACountMismatchIsReportedAndShowsNothing) {
   auto* monitor = screen->AddComponent<MultipleConditionMonitor>();
   monitor->_pickableCollectorMultipleCondition = s.station;
   std::vector<engine::Label*> texts;
-  for (const char* n : {"1", "2", "3"}) texts.push_back(s.w.Object(n, screen)->AddComponent<engine::Label>());
+  for (const char* n : {"1", "2", "3"})
+    texts.push_back(s.w.Object(n, screen)->AddComponent<engine::Label>());
   monitor->_itemCountTexts = {texts[0], texts[1], texts[2]};
   screen->SetActive(true);
-  EXPECT_TRUE(s.w.log.Contains("Not enough text fields to monitor! Add new text fields so monitor can show them"));
+  EXPECT_TRUE(s.w.log.Contains(
+      "Not enough text fields to monitor! Add new text fields so monitor can show them"));
   InventoryManager* carrier = s.w.Carrier("Carrier", {0, 0, 0});
   s.w.Give(carrier, s.a, 1);
   s.w.Seconds(0.5f);

@@ -64,7 +64,8 @@ TEST(PoolTest, AReusedPickableComesBackAtItsCreationScaleWithNoTweenRunning) {
   ASSERT_EQ(again, p);
   w.Seconds(0.5f);
   EXPECT_EQ(again->transform().localScale(), (engine::Vector3{0.5f, 0.5f, 0.5f}));
-  EXPECT_EQ(again->transform().position(), (engine::Vector3{0, 0, 0})) << "the old move was stopped";
+  EXPECT_EQ(again->transform().position(), (engine::Vector3{0, 0, 0}))
+      << "the old move was stopped";
 }
 
 TEST(PoolTest, ShrinkingIntoThePoolReleasesOnceTheShrinkEnds) {

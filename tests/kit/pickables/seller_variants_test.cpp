@@ -87,7 +87,8 @@ TEST(PickableSellerFloatingText, CreditsAtOnceAndShowsRisingNumbersThatGoBackToT
   w.Seconds(1);
   EXPECT_TRUE(w.world.FindAll<engine::TextRenderer>().empty());
   EXPECT_EQ(texts->IdleCount(), 3u);
-  EXPECT_NEAR(numberTemplate->transform().position().y, 0, 1e-6f) << "the template itself is never moved";
+  EXPECT_NEAR(numberTemplate->transform().position().y, 0, 1e-6f)
+      << "the template itself is never moved";
 }
 
 TEST(PickableSellerFloatingImage, CreditsWhenTheIconArrivesAndPulsesTheCounter) {
@@ -96,7 +97,8 @@ TEST(PickableSellerFloatingImage, CreditsWhenTheIconArrivesAndPulsesTheCounter) 
   auto* slot = w.world.content().CreateAsset<RuntimeResourceUIVariable>("money ui");
   ResourceUI* counter = w.Counter(slot);
   EXPECT_EQ(slot->RuntimeValue(), counter);
-  auto* visualizer = w.world.content().CreateAsset<Resources::ResourceMonitorVisualizer>("visualizer");
+  auto* visualizer =
+      w.world.content().CreateAsset<Resources::ResourceMonitorVisualizer>("visualizer");
   visualizer->_movableResourcePool = w.IconPool();
   visualizer->_resourceUIParentObject = slot;
   visualizer->_resource = w.money;
@@ -123,7 +125,8 @@ TEST(PickableSellerFloatingImage, CreditsWhenTheIconArrivesAndPulsesTheCounter) 
 TEST(ResourceMonitorVisualizer, WithoutALiveCounterTheAmountIsCreditedAtOnce) {
   SellerWorld w;
   auto* slot = w.world.content().CreateAsset<RuntimeResourceUIVariable>("money ui");
-  auto* visualizer = w.world.content().CreateAsset<Resources::ResourceMonitorVisualizer>("visualizer");
+  auto* visualizer =
+      w.world.content().CreateAsset<Resources::ResourceMonitorVisualizer>("visualizer");
   auto* icons = w.IconPool();
   visualizer->_movableResourcePool = icons;
   visualizer->_resourceUIParentObject = slot;

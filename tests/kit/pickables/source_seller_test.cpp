@@ -19,7 +19,8 @@ using testing::KitWorld;
 
 constexpr Vector3 AWAY{30, 0, 0};
 
-PickableSourceSpawner* MakeSpawner(KitWorld& w, PickablePoolerSO* type, Inventory::RowColumnHeight grid, float every,
+PickableSourceSpawner* MakeSpawner(KitWorld& w, PickablePoolerSO* type,
+                                   Inventory::RowColumnHeight grid, float every,
                                    Vector3 at = {0, 0, 0}) {
   engine::SceneObject* o = w.Station("Mine", at);
   auto* s = o->AddComponent<PickableSourceSpawner>();
@@ -103,7 +104,8 @@ TEST(SourceSpawnerTest, HandsOverAtItsPaceAndPollsACarrierThatCannotTake) {
   ASSERT_TRUE(carrier->TakePickable(ore, sold));
   w.Frame();
   w.Frame();
-  EXPECT_EQ(carrier->visible().count(), 2) << "polled every frame: it comes as soon as there is room";
+  EXPECT_EQ(carrier->visible().count(), 2)
+      << "polled every frame: it comes as soon as there is room";
   w.Place(carrier, AWAY);
   w.Seconds(1);
   EXPECT_EQ(mine->SpawnedCount(), 6u);
@@ -151,7 +153,8 @@ class RecordingSeller : public PickableSellerBase {
   }
 };
 
-RecordingSeller* MakeSeller(KitWorld& w, float rate, bool random, PickablePoolerSO* only = nullptr) {
+RecordingSeller* MakeSeller(KitWorld& w, float rate, bool random,
+                            PickablePoolerSO* only = nullptr) {
   engine::SceneObject* o = w.Station("Market", {0, 0, 0});
   o->SetActive(false);
   auto* s = o->AddComponent<RecordingSeller>();
@@ -238,7 +241,8 @@ TEST(SellerTest, RandomSellerSellsFromEitherInventoryHalfTheTime) {
   w.Place(carrier, {0, 0, 0});
   w.Seconds(10);
   ASSERT_GT(seller->landed.size(), 150u);
-  size_t gems = static_cast<size_t>(std::count(seller->landed.begin(), seller->landed.end(), "Gem pool"));
+  size_t gems =
+      static_cast<size_t>(std::count(seller->landed.begin(), seller->landed.end(), "Gem pool"));
   EXPECT_GT(gems, seller->landed.size() * 4 / 10);
   EXPECT_LT(gems, seller->landed.size() * 6 / 10);
 }

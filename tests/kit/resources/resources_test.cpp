@@ -33,7 +33,9 @@ struct ResourceWorld : testing::KitWorld {
   }
   size_t TokensOut() { return FindAll<Pickables::PickableResource>().size(); }
   template <class T>
-  std::vector<T*> FindAll() { return world.FindAll<T>(); }
+  std::vector<T*> FindAll() {
+    return world.FindAll<T>();
+  }
 
   // A carrier that can spend `money` of `coin`; with a mover it is still only when told.
   struct Payer {
@@ -41,8 +43,8 @@ struct ResourceWorld : testing::KitWorld {
     ResourceSpender* spender;
     Input::ArcadeIdleMover* mover = nullptr;
   };
-  Payer MakePayer(PickableResourcePoolerSO* coin, SaveableRuntimeIntVariable* money, engine::Vector3 at,
-                  bool withMover = false, int spawnRate = 40) {
+  Payer MakePayer(PickableResourcePoolerSO* coin, SaveableRuntimeIntVariable* money,
+                  engine::Vector3 at, bool withMover = false, int spawnRate = 40) {
     engine::SceneObject* o = Object("Payer");
     o->SetActive(false);
     o->transform().SetPosition(at);
@@ -71,8 +73,8 @@ struct ResourceWorld : testing::KitWorld {
     int unlocks = 0;
   };
   // An unlocker at `at` asking `price` of `coin`, paying the whole price in `speed` seconds.
-  std::unique_ptr<Spot> MakeSpot(PickableResourcePoolerSO* coin, int price, float speed, bool repeatable,
-                                 engine::Vector3 at = {0, 0, 0}) {
+  std::unique_ptr<Spot> MakeSpot(PickableResourcePoolerSO* coin, int price, float speed,
+                                 bool repeatable, engine::Vector3 at = {0, 0, 0}) {
     auto spot = std::make_unique<Spot>();
     engine::SceneObject* o = Station("Unlocker", at);
     o->SetActive(false);
@@ -118,7 +120,8 @@ TEST(PickableResourceManager, ATypeListedTwiceIsALoadError) {
   ResourceWorld w;
   auto* ore = w.MakeType("Ore");
   auto* manager = w.world.content().CreateAsset<PickableResourceManager>("counts");
-  EXPECT_THROW(manager->Setup({{ore, w.Variable("a")}, {ore, w.Variable("b")}}), engine::ContentError);
+  EXPECT_THROW(manager->Setup({{ore, w.Variable("a")}, {ore, w.Variable("b")}}),
+               engine::ContentError);
 }
 
 TEST(ResourceSpender, TakesTheAmountAndShowsATokenEveryFewSteps) {
@@ -133,7 +136,8 @@ TEST(ResourceSpender, TakesTheAmountAndShowsATokenEveryFewSteps) {
     auto* coin = w.TokenPool("Coin");
     auto* money = w.Variable("money", 100);
     std::vector<int> heard;
-    money->ValueChanged.AddListener(engine::Delegate<void(int32_t)>::FromFunction([&](int32_t v) { heard.push_back(v); }));
+    money->ValueChanged.AddListener(
+        engine::Delegate<void(int32_t)>::FromFunction([&](int32_t v) { heard.push_back(v); }));
     auto payer = w.MakePayer(coin, money, {5, 0, 0}, false, c.rate);
     auto* target = w.Object("Target");
     for (int i = 0; i < c.steps; ++i) payer.spender->Spend(coin, 1, &target->transform());
@@ -239,7 +243,8 @@ TEST(Unlocker, ARepeatableSpotIsDueAgainAtTheSameOrARenewedPrice) {
 
   // A listener raising the price after each unlock.
   Unlocker* u = spot->unlocker;
-  u->_onUnlocked.AddListener(engine::Delegate<void()>::FromFunction([u] { u->SetRequiredResource(u->RequiredResource() * 2); }));
+  u->_onUnlocked.AddListener(engine::Delegate<void()>::FromFunction(
+      [u] { u->SetRequiredResource(u->RequiredResource() * 2); }));
   money->SetRuntimeValue(100);
   w.Place(payer.inventory, {10, 0, 0});
   w.Place(payer.inventory, {0, 0, 0});

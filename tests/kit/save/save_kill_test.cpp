@@ -78,7 +78,8 @@ TEST(KitSaveKill, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
     auto text = engine::ReadWholeFile(file);
     ASSERT_TRUE(text && !text->empty()) << "attempt " << attempt;
     SaveData data;
-    ASSERT_NO_THROW(data = SaveData::FromJson(*text)) << "attempt " << attempt << ": " << text->substr(0, 80);
+    ASSERT_NO_THROW(data = SaveData::FromJson(*text))
+        << "attempt " << attempt << ": " << text->substr(0, 80);
     ASSERT_EQ(data.saves.size(), static_cast<size_t>(VARIABLES));
     // One save's values throughout: never a mix of two rounds.
     int32_t round = data.values.front();

@@ -20,7 +20,8 @@ using engine::testing::TestWorld;
 
 std::filesystem::path TestDir() {
   return std::filesystem::temp_directory_path() /
-         ("bricktown-kitsave-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+         ("bricktown-kitsave-" +
+          std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
 }
 
 std::string ReadText(const std::filesystem::path& p) {
@@ -42,7 +43,8 @@ struct SceneRun {
     RegisterKitTypes();
     a = Variable("A", 50);
     b = Variable("B", 3);
-    a->ValueChanged.AddListener(engine::Delegate<void(int32_t)>::FromFunction([this](int32_t v) { heardA.push_back(v); }));
+    a->ValueChanged.AddListener(
+        engine::Delegate<void(int32_t)>::FromFunction([this](int32_t v) { heardA.push_back(v); }));
     list = t.world.content().CreateAsset<SaveablesList>("Saveables List");
     list->Saveables() = {a, b};
     auto* o = t.Object("Save Manager");
@@ -124,7 +126,8 @@ TEST_F(KitSave, FilesThatDisagreeWithTheListRestoreWhatTheyPair) {
       // more values than keys
       {R"({"keys":["A"],"values":[7,8,9]})", 7, 0, R"({"keys":["A","B"],"values":[7,0]})"},
       // an identifier no longer listed is dropped; an unknown member is ignored
-      {R"({"version":2,"keys":["Old","A"],"values":[1,60]})", 60, 0, R"({"keys":["A","B"],"values":[60,0]})"},
+      {R"({"version":2,"keys":["Old","A"],"values":[1,60]})", 60, 0,
+       R"({"keys":["A","B"],"values":[60,0]})"},
       // a listed variable missing from the file keeps 0 (not its initial value), joins at the end
       {R"({"keys":["B"],"values":[5]})", 0, 5, R"({"keys":["A","B"],"values":[0,5]})"},
   };
@@ -143,13 +146,13 @@ TEST_F(KitSave, FilesThatDisagreeWithTheListRestoreWhatTheyPair) {
 
 TEST_F(KitSave, AnUnreadableFileIsKeptAsideAndEveryVariableStartsFromItsInitialValue) {
   const char* files[] = {
-      R"({"keys":["A","B"],"values":[150,)",         // cut short
-      R"([150, 3])",                                 // not an object
-      R"({"keys":["A","B"]})",                       // no values
-      R"({"keys":["A","A"],"values":[1,2]})",        // an identifier twice
-      R"({"keys":["A","B"],"values":[1,"2"]})",      // a value that is not a number
+      R"({"keys":["A","B"],"values":[150,)",            // cut short
+      R"([150, 3])",                                    // not an object
+      R"({"keys":["A","B"]})",                          // no values
+      R"({"keys":["A","A"],"values":[1,2]})",           // an identifier twice
+      R"({"keys":["A","B"],"values":[1,"2"]})",         // a value that is not a number
       R"({"keys":["A","B"],"values":[1,4294967296]})",  // beyond 32 bits
-      R"({"keys":["A",5],"values":[1,2]})",          // a key that is not a text
+      R"({"keys":["A",5],"values":[1,2]})",             // a key that is not a text
   };
   for (const char* text : files) {
     SCOPED_TRACE(text);
@@ -161,7 +164,8 @@ TEST_F(KitSave, AnUnreadableFileIsKeptAsideAndEveryVariableStartsFromItsInitialV
     EXPECT_EQ(run.b->RuntimeValue(), 3);
     ASSERT_EQ(run.t.log.Errors().size(), 1u);
     EXPECT_NE(run.t.log.Errors()[0].find("gamedata.json: "), std::string::npos);
-    EXPECT_NE(run.t.log.Errors()[0].find("kept as gamedata.json.unreadable"), std::string::npos) << run.t.log.Errors()[0];
+    EXPECT_NE(run.t.log.Errors()[0].find("kept as gamedata.json.unreadable"), std::string::npos)
+        << run.t.log.Errors()[0];
     run.t.world.SendApplicationQuit();
     EXPECT_EQ(ReadText(dir / "gamedata.json.unreadable"), text);  // untouched by the save
     EXPECT_EQ(File(), R"({"keys":["A","B"],"values":[50,3]})");
@@ -170,9 +174,15 @@ TEST_F(KitSave, AnUnreadableFileIsKeptAsideAndEveryVariableStartsFromItsInitialV
 
 TEST_F(KitSave, ASecondUnreadableFileDoesNotReplaceTheFirst) {
   WriteFile("first");
-  { SceneRun run; run.t.Frame(); }
+  {
+    SceneRun run;
+    run.t.Frame();
+  }
   WriteFile("second");
-  { SceneRun run; run.t.Frame(); }
+  {
+    SceneRun run;
+    run.t.Frame();
+  }
   EXPECT_EQ(ReadText(dir / "gamedata.json.unreadable"), "first");
   EXPECT_EQ(ReadText(dir / "gamedata.json.unreadable-2"), "second");
 }
@@ -187,7 +197,8 @@ TEST_F(KitSave, AFailedWriteIsLoggedAndLeavesThePreviousFile) {
   run.t.world.SendApplicationPause(true);
   EXPECT_EQ(File(), R"({"keys":["A","B"],"values":[50,3]})");
   ASSERT_EQ(run.t.log.Errors().size(), 1u);
-  EXPECT_NE(run.t.log.Errors()[0].find("gamedata.json: cannot write"), std::string::npos) << run.t.log.Errors()[0];
+  EXPECT_NE(run.t.log.Errors()[0].find("gamedata.json: cannot write"), std::string::npos)
+      << run.t.log.Errors()[0];
 }
 
 TEST_F(KitSave, NothingIsWrittenBeforeTheRestore) {
@@ -215,7 +226,8 @@ TEST(KitSaveVariable, SettingTheSameValueStillRaisesTheChange) {
   TestWorld t;
   auto* v = t.world.content().CreateAsset<SaveableRuntimeIntVariable>("v");
   std::vector<int32_t> heard;
-  v->ValueChanged.AddListener(engine::Delegate<void(int32_t)>::FromFunction([&](int32_t x) { heard.push_back(x); }));
+  v->ValueChanged.AddListener(
+      engine::Delegate<void(int32_t)>::FromFunction([&](int32_t x) { heard.push_back(x); }));
   v->SetRuntimeValue(4);
   v->SetRuntimeValue(4);
   v->Add(-6);

@@ -26,7 +26,8 @@ TEST(KitSaveables, IdentifiersComeFromTheAssetFiles) {
   auto* list = t.world.content().LoadAsset<SaveablesList>("save/list.asset.json");
   ASSERT_EQ(list->Saveables().size(), 3u);
   EXPECT_EQ(list->Saveables()[0]->GetGuid(), "A");
-  EXPECT_EQ(static_cast<SaveableRuntimeIntVariable*>(list->Saveables()[0].Get())->InitialValue(), 50);
+  EXPECT_EQ(static_cast<SaveableRuntimeIntVariable*>(list->Saveables()[0].Get())->InitialValue(),
+            50);
   EXPECT_FALSE(list->Saveables()[1]);
   EXPECT_EQ(list->Saveables()[2]->GetGuid(), "B");
 }
@@ -44,8 +45,10 @@ TEST(KitSaveables, ADuplicateOrMissingIdentifierIsALoadErrorNamingTheFiles) {
     EXPECT_NE(text.find("\"A\""), std::string::npos) << text;
   }
   // The refused asset is not handed out later either.
-  EXPECT_THROW(t.world.content().LoadAsset<SaveableSO>("save/twin.asset.json"), engine::ContentError);
-  EXPECT_THROW(t.world.content().LoadAsset<SaveableSO>("save/noguid.asset.json"), engine::ContentError);
+  EXPECT_THROW(t.world.content().LoadAsset<SaveableSO>("save/twin.asset.json"),
+               engine::ContentError);
+  EXPECT_THROW(t.world.content().LoadAsset<SaveableSO>("save/noguid.asset.json"),
+               engine::ContentError);
 }
 
 TEST(KitSaveables, RemoveEmptyElementsDropsEveryEmptyEntryTheFirstIncluded) {
@@ -69,14 +72,16 @@ TEST(KitSaveables, RemoveEmptyElementsOnTheListsFile) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   auto file = dir / "list.asset.json";
-  std::ofstream(file) << R"({"asset": "Stackyard.Save.SaveablesList", "_saveables": [null, "a.asset.json", null, "b.asset.json"]})";
+  std::ofstream(file)
+      << R"({"asset": "Stackyard.Save.SaveablesList", "_saveables": [null, "a.asset.json", null, "b.asset.json"]})";
   EXPECT_EQ(SaveablesList::RemoveEmptyElementsInFile(file), 2);
   auto j = nlohmann::json::parse(std::ifstream(file));
   EXPECT_EQ(j["_saveables"], nlohmann::json::parse(R"(["a.asset.json", "b.asset.json"])"));
   EXPECT_EQ(j["asset"], "Stackyard.Save.SaveablesList");
 
   std::ofstream(dir / "other.asset.json") << R"({"asset": "Something.Else"})";
-  EXPECT_THROW(SaveablesList::RemoveEmptyElementsInFile(dir / "other.asset.json"), engine::ContentError);
+  EXPECT_THROW(SaveablesList::RemoveEmptyElementsInFile(dir / "other.asset.json"),
+               engine::ContentError);
   std::filesystem::remove_all(dir);
 }
 
