@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build pkg-config
+  g++ cmake ninja-build pkg-config clang-format
   libbullet-dev librecast-dev libglfw3-dev nlohmann-json3-dev libstb-dev libglm-dev
   libgtest-dev libgmock-dev libbenchmark-dev libboost-dev libtweeny-dev
   libegl-dev libgles-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri
