@@ -7,6 +7,8 @@
 #include <iterator>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/apps/bricktown/app_run.h"
 #include "engine/core/content.h"
 #include "engine/storage/json_file_store.h"
