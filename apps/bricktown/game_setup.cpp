@@ -10,6 +10,8 @@
 #include <ostream>
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
 #include "apps/bricktown/replay.h"
 #include "engine/core/application.h"
 #include "engine/storage/json_file_store.h"

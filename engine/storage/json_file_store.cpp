@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/application.h"
 #include "engine/core/json_text.h"
 #include "engine/storage/save_file.h"
@@ -25,7 +27,8 @@ std::optional<nlohmann::json> ParseEntries(const std::string& text, std::string&
 }  // namespace
 
 JsonFileStore::JsonFileStore(const std::filesystem::path& path)
-    : path_(path.is_absolute() ? path : std::filesystem::path(Application::PersistentDataPath()) / path) {
+    : path_(path.is_absolute() ? path : std::filesystem::path(Application::PersistentDataPath()) / path),
+      data_(std::make_unique<nlohmann::json>(nlohmann::json::object())) {
   std::error_code ec;
   // A run killed while writing leaves its temporary file; the file itself is still the last
   // complete write.
@@ -42,11 +45,24 @@ JsonFileStore::JsonFileStore(const std::filesystem::path& path)
       return;
     }
   } else if (auto parsed = ParseEntries(text, problem)) {
-    data_ = std::move(*parsed);
+    *data_ = std::move(*parsed);
     return;
   }
   keptAside_ = KeepAside(path_, problem, "starting from an empty store");
 }
+
+JsonFileStore::~JsonFileStore() = default;
+
+bool JsonFileStore::Has(const std::string& key) const { return data_->contains(key); }
+
+void JsonFileStore::Remove(const std::string& key) { data_->erase(key); }
+
+const nlohmann::json* JsonFileStore::Find(const std::string& key) const {
+  auto it = data_->find(key);
+  return it == data_->end() ? nullptr : &*it;
+}
+
+void JsonFileStore::Put(const std::string& key, nlohmann::json entry) { (*data_)[key] = std::move(entry); }
 
 bool JsonFileStore::KeepCopyAside(const std::string& reason) {
   if (!keptAside_.empty()) return true;  // already kept: the file is the same one
@@ -75,7 +91,7 @@ std::optional<nlohmann::json> JsonFileStore::ReadEntries(const std::filesystem::
 bool JsonFileStore::WriteToFile() const {
   std::string text;
   try {
-    text = data_.dump(2) + "\n";
+    text = data_->dump(2) + "\n";
   } catch (const nlohmann::json::exception& e) {
     // Text that is not UTF-8, for one.
     ReportFailedWrite(path_, std::string("an entry cannot be written as JSON: ") + e.what());

@@ -15,16 +15,18 @@
 // (KeepCopyAside). A second bad file never overwrites the first kept copy: later ones go to
 // "<name>.unreadable-2", "-3", ….
 // Values are converted with nlohmann-json's to_json / from_json; a stored value of the wrong
-// shape is reported and the default is used.
+// shape is reported and the default is used. This header only names the JSON type: Get and Set
+// compile in a source file that includes the library (engine/core/reflection_json.h).
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/log.h"
 
@@ -39,34 +41,35 @@ class JsonFileStore {
   // A store over `path`. A relative path is taken inside the application's persistent data
   // folder (Application::PersistentDataPath()). The file's entries are read now, if it exists.
   explicit JsonFileStore(const std::filesystem::path& path);
+  ~JsonFileStore();
 
   const std::filesystem::path& path() const { return path_; }
-  bool Has(const std::string& key) const { return data_.contains(key); }
-  void Remove(const std::string& key) { data_.erase(key); }
+  bool Has(const std::string& key) const;
+  void Remove(const std::string& key);
   // The raw entry under `key`, or nullptr; for callers that read a record field by field.
-  const nlohmann::json* Find(const std::string& key) const {
-    auto it = data_.find(key);
-    return it == data_.end() ? nullptr : &*it;
-  }
+  const nlohmann::json* Find(const std::string& key) const;
+  // Puts `entry` under `key`, in memory.
+  void Put(const std::string& key, nlohmann::json entry);
 
-  // The value under `key`, or `fallback` when there is none or it has the wrong shape.
-  template <class T>
+  // The value under `key`, or `fallback` when there is none or it has the wrong shape. (`Json`
+  // is always nlohmann::json: as a parameter it leaves the body to the caller's source file.)
+  template <class T, class Json = nlohmann::json>
   T Get(const std::string& key, T fallback) const {
-    auto it = data_.find(key);
-    if (it == data_.end()) return fallback;
+    const Json* entry = Find(key);
+    if (!entry) return fallback;
     try {
-      return it->template get<T>();
-    } catch (const nlohmann::json::exception& e) {
-      Log::Warning(path_.filename().string() + ": the entry \"" + key +
-                   "\" cannot be read (" + e.what() + "); using the default");
+      return entry->template get<T>();
+    } catch (const typename Json::exception& e) {
+      Log::Warning(path_.filename().string() + ": the entry \"" + key + "\" cannot be read (" + e.what() +
+                   "); using the default");
       return fallback;
     }
   }
 
   // Puts `value` under `key`, in memory.
-  template <class T>
+  template <class T, class Json = nlohmann::json>
   void Set(const std::string& key, const T& value) {
-    data_[key] = value;
+    Put(key, Json(value));
   }
 
   // Writes every entry to the file. Returns false (and logs why) when the file could not be
@@ -100,7 +103,7 @@ class JsonFileStore {
 
  private:
   std::filesystem::path path_;
-  nlohmann::json data_ = nlohmann::json::object();
+  std::unique_ptr<nlohmann::json> data_;  // the entries: an object, never null
   std::filesystem::path keptAside_;
 };
 

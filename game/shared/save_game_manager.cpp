@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include <nlohmann/json.hpp>
+
 #include "foundation/base/ads/kavel_analytics_dummy.h"
 
 namespace {
@@ -46,6 +48,15 @@ int SaturatedAdd(int a, int64_t b, int lowest, int highest) {
 }
 
 }  // namespace
+
+void to_json(nlohmann::json& j, const SaveData100& record) {
+  j = nlohmann::json{{"level", record.level}, {"coins", record.coins}};
+}
+
+void from_json(const nlohmann::json& j, SaveData100& record) {
+  j.at("level").get_to(record.level);
+  j.at("coins").get_to(record.coins);
+}
 
 SaveData100 ReadSaveData100(const nlohmann::json& entry, std::vector<std::string>& problems) {
   SaveData100 record;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/storage/json_file_store.h"
 #include "foundation/base/ads/kavel_analytics.h"
@@ -27,8 +27,11 @@ struct SaveData100 {
   static constexpr int MAX_LEVEL = 1'000'000;
   static constexpr int MAX_COINS = 1'000'000'000;
   static constexpr int MIN_COINS = -MAX_COINS;  // spending does not check the balance
-  NLOHMANN_DEFINE_TYPE_INTRUSIVE(SaveData100, level, coins)
 };
+// The record as the store keeps it, {"level": …, "coins": …}. Reading takes both fields as they
+// are and fails on a missing one; ReadSaveData100 is the forgiving reader for a file on disk.
+void to_json(nlohmann::json& j, const SaveData100& record);
+void from_json(const nlohmann::json& j, SaveData100& record);
 
 // Reads a stored record field by field; `problems` gets one line per field that was missing,
 // unusable or clamped (empty when the entry was used as it is).

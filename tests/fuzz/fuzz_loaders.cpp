@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "apps/bricktown/game_setup.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"

@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/storage/json_file_store.h"
 #include "game/shared/save_game_manager.h"
 

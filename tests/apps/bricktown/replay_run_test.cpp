@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/content.h"
 #include "engine/storage/json_file_store.h"
 #include "game/shared/save_game_manager.h"

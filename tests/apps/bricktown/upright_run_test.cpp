@@ -2,6 +2,8 @@
 // the bot steers through the screen, so it must still find its way through the first levels.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/storage/json_file_store.h"
 #include "game/shared/save_game_manager.h"
 #include "tests/apps/bricktown/app_run.h"

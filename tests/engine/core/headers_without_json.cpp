@@ -1,6 +1,8 @@
 // Describing a type must not compile the JSON library: the headers a component includes only
 // name the JSON type, and the code that reads JSON values lives in the codec sources. This file
 // includes them on their own and stops the build if one of them brings the library in.
+// (scripts/check-layers holds every header of the engine, the foundation library, the kit and
+// the game to the same rule by their includes; this one asks the compiler.)
 #include "engine/core/behaviour.h"
 #include "engine/core/content.h"
 #include "engine/core/event.h"

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/camera/camera.h"
 #include "engine/camera/camera_driver.h"
 #include "engine/camera/virtual_camera.h"

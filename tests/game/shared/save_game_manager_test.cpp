@@ -5,6 +5,8 @@
 #include <fstream>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/application.h"
 #include "game/shared/save_game_manager.h"
 #include "game/game.h"

@@ -101,7 +101,7 @@ TEST(PhysicsExtensions, WorldBoxBodyLookUpDragAndBoxQueries) {
   ASSERT_TRUE(PhysicsHelper::BoxCast(probeBox, {1, 0, 0}, hit));
   EXPECT_EQ(hit.collider, box);
   EXPECT_NEAR(hit.distance, 4 - 1 - 0.2f, 0.02f);
-  EXPECT_FALSE(PhysicsHelper::BoxCast(probeBox, {1, 0, 0}, hit, 10, 1u << 5));
+  EXPECT_FALSE(PhysicsHelper::BoxCast(probeBox, {1, 0, 0}, hit, 10, {.layers = 1u << 5}));
   EXPECT_EQ(PhysicsHelper::BoxCastAll(probeBox, {1, 0, 0}).size(), 1u);
   std::array<PhysicsHelper::Hit, 4> hits;
   EXPECT_EQ(PhysicsHelper::BoxCastNonAlloc(probeBox, {1, 0, 0}, hits), 1u);
