@@ -1,6 +1,7 @@
 // A build that stops on failed checks: the line is written, then the program ends. This file
 // alone is compiled that way (it includes nothing but the check), so the rest of the suite keeps
 // the normal build's recovery.
+#undef BRICKTOWN_CHECKS_STOP
 #define BRICKTOWN_CHECKS_STOP 1
 #include "engine/math/check.h"
 
