@@ -1,6 +1,6 @@
-// Delivery cost of the event channel and of engine events against a plain loop of std::function
-// calls, a plain loop of the same handlers (delegates) and a general-purpose signal library, for
-// 1, 10 and 100 listeners of one record type.
+// Delivery cost of the event channel and of engine events against the handler called by name, a
+// plain loop of std::function calls, a plain loop of the same handlers (delegates) and a
+// general-purpose signal library, for 1, 10 and 100 listeners of one record type.
 //
 // Every variant calls the same out-of-line handler on the same targets, so the figures compare
 // dispatch, not handler work. items_per_second counts listener calls; allocs/raise counts heap
@@ -84,7 +84,20 @@ void CentralBusRaiseObjectTargets(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
 }
 
-// The floor: a plain loop of std::function calls, each a lambda calling the handler.
+// The handler called by name: no dispatch at all.
+void DirectCallLoop(benchmark::State& state) {
+  const auto n = static_cast<size_t>(state.range(0));
+  std::vector<Target> targets(n);
+  BenchEvent e;
+  for (auto _ : state) {
+    for (auto& t : targets) t.On(e);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
+}
+
+// The floor of a stored callable: a plain loop of std::function calls, each a lambda calling
+// the handler.
 void StdFunctionLoop(benchmark::State& state) {
   const auto n = static_cast<size_t>(state.range(0));
   std::vector<Target> targets(n);
@@ -161,6 +174,7 @@ void Signals2Emit(benchmark::State& state) {
 }  // namespace
 
 void Listeners(benchmark::internal::Benchmark* b) { b->ArgName("listeners")->Arg(1)->Arg(10)->Arg(100); }
+BENCHMARK(DirectCallLoop)->Apply(Listeners);
 BENCHMARK(StdFunctionLoop)->Apply(Listeners);
 BENCHMARK(DelegateLoop)->Apply(Listeners);
 BENCHMARK(DelegateLoopObjectTargets)->Apply(Listeners);

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "engine/math/check.h"
+
 namespace engine {
 namespace {
 
@@ -24,6 +26,10 @@ const char* Prefix(LogLevel level) {
   }
   return "";
 }
+
+// Failed programmer-error checks are error lines of this log, so sinks (and tests) see them.
+void ReportCheck(std::string_view line) { Log::Error(line); }
+[[maybe_unused]] const bool g_checksReportHere = (SetCheckReporter(&ReportCheck), true);
 
 }  // namespace
 

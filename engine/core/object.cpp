@@ -1,10 +1,10 @@
 #include "engine/core/object.h"
 
-#include <cassert>
 #include <cstdlib>
 #include <new>
 
 #include "engine/core/reflection.h"
+#include "engine/math/check.h"
 
 namespace engine {
 namespace detail {
@@ -37,8 +37,11 @@ ObjectHandle Acquire(Object* object) {
 
 void Release(ObjectHandle h) {
   auto& t = detail::g_objectSlots;
+  // A slot already released (an object destroyed twice) is left alone: it may be reused.
+  if (!ENGINE_CHECK(h.index > 0 && h.index < t.count && t.slots[h.index].generation == h.generation,
+                    "the object's slot is left as it is"))
+    return;
   detail::ObjectSlot& s = t.slots[h.index];
-  assert(s.generation == h.generation);
   s.object = nullptr;
   ++s.generation;
   s.nextFree = t.freeHead;

@@ -1,13 +1,13 @@
 #include "engine/core/scene_object.h"
 
 #include <algorithm>
-#include <cassert>
 
 #include "engine/core/lifecycle.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/world.h"
 #include "engine/core/world_lookups.h"
+#include "engine/math/check.h"
 
 namespace engine {
 
@@ -105,20 +105,21 @@ void SceneObject::SetScene(Scene* scene) {
 }
 
 std::unique_ptr<SceneObject> SceneObject::TakeFromOwner() {
+  std::vector<std::unique_ptr<SceneObject>>* list =
+      parent_ ? &parent_->children_ : (scene_ ? &scene_->roots_ : nullptr);
+  std::vector<std::unique_ptr<SceneObject>>::iterator it;
+  if (list) {
+    it = std::find_if(list->begin(), list->end(), [&](auto& p) { return p.get() == this; });
+    // An owner that does not list the object means the tree is already broken; leave it be.
+    if (!ENGINE_CHECK(it != list->end(), "the object stays where it is")) return nullptr;
+  }
   Lifecycle::HierarchyChanged();
   // Its components leave the lists and join again at their new place once it is adopted.
   ComponentLookups::RemoveSubtree(*this);
   std::unique_ptr<SceneObject> self;
-  auto take = [&](std::vector<std::unique_ptr<SceneObject>>& list) {
-    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == this; });
-    assert(it != list.end());
+  if (list) {
     self = std::move(*it);
-    list.erase(it);
-  };
-  if (parent_) {
-    take(parent_->children_);
-  } else if (scene_) {
-    take(scene_->roots_);
+    list->erase(it);
   }
   parent_ = nullptr;
   return self;
@@ -284,7 +285,7 @@ void SceneObject::KeepAcrossSceneLoads() {
     return;
   }
   auto self = r->TakeFromOwner();
-  world.keptScene().AdoptRoot(std::move(self));
+  if (self) world.keptScene().AdoptRoot(std::move(self));
 }
 
 void Scene::AdoptRoot(std::unique_ptr<SceneObject> root) {

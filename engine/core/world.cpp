@@ -1,7 +1,6 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
-#include <cassert>
 #include <chrono>
 #include <cstdio>
 
@@ -9,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/touch_input.h"
+#include "engine/math/check.h"
 
 namespace engine {
 namespace {
@@ -145,12 +145,17 @@ void World::StepFrames(int frames) {
 }
 
 void World::StepSeconds(float gameSeconds) {
+  // Inside a frame every step is skipped, so the clock would never reach the end.
+  if (!ENGINE_CHECK(!inFrame_, "World::StepSeconds was called from inside a frame; nothing is stepped"))
+    return;
   double end = clock_.gameTime + gameSeconds - 1e-9;
   while (clock_.gameTime < end) Step();
 }
 
 void World::Step(float elapsedRealTime) {
-  assert(!inFrame_ && "World::Step called from inside a frame");
+  // A frame stepped from inside a frame's hooks would run every hook re-entrantly.
+  if (!ENGINE_CHECK(!inFrame_, "World::Step was called from inside a frame; that step is skipped"))
+    return;
   inFrame_ = true;
   World* previous = g_current;
   g_current = this;

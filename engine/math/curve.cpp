@@ -1,9 +1,9 @@
 #include "engine/math/curve.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 
+#include "engine/math/check.h"
 #include "engine/math/math_util.h"
 
 namespace engine {
@@ -62,14 +62,12 @@ int Curve::AddKey(float time, float value) {
 }
 
 void Curve::RemoveKey(int index) {
-  assert(index >= 0 && index < Length());
-  if (index < 0 || index >= Length()) return;
+  if (!ENGINE_CHECK(index >= 0 && index < Length(), "no key is removed")) return;
   _keys.erase(_keys.begin() + index);
 }
 
 int Curve::MoveKey(int index, const Keyframe& key) {
-  assert(index >= 0 && index < Length());
-  if (index < 0 || index >= Length()) return -1;
+  if (!ENGINE_CHECK(index >= 0 && index < Length(), "no key is moved")) return -1;
   int occupant = FindTime(key.time);
   if (occupant >= 0 && occupant != index) return -1;
   _keys.erase(_keys.begin() + index);
@@ -77,8 +75,12 @@ int Curve::MoveKey(int index, const Keyframe& key) {
 }
 
 const Keyframe& Curve::operator[](int index) const {
-  assert(index >= 0 && index < Length());
-  return _keys[static_cast<std::size_t>(std::clamp(index, 0, Length() - 1))];
+  if (!ENGINE_CHECK(index >= 0 && index < Length(), "the nearest key is read")) {
+    static const Keyframe none{};
+    if (_keys.empty()) return none;
+    index = std::clamp(index, 0, Length() - 1);
+  }
+  return _keys[static_cast<std::size_t>(index)];
 }
 
 float Curve::Evaluate(float time) const {
@@ -107,8 +109,7 @@ float Curve::Evaluate(float time) const {
 }
 
 void Curve::SmoothTangents(int index, float weight) {
-  assert(index >= 0 && index < Length());
-  if (index < 0 || index >= Length()) return;
+  if (!ENGINE_CHECK(index >= 0 && index < Length(), "no tangent is changed")) return;
   float slope = 0.0f;
   bool hasLeft = index > 0;
   bool hasRight = index < Length() - 1;

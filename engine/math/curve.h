@@ -31,7 +31,7 @@ class Curve {
   int AddKey(float time, float value);
   // Adds the key as given; index or -1 as above.
   int AddKey(const Keyframe& key);
-  // Index out of range is a programmer error: asserts, ignored in release.
+  // An index out of range is a programmer error (engine/math/check.h): nothing is removed.
   void RemoveKey(int index);
   // Replaces the key at index with key, re-sorting. Returns its new index, or -1 (curve
   // unchanged) when the index is out of range or another key sits at key.time.
@@ -39,6 +39,8 @@ class Curve {
 
   const std::vector<Keyframe>& keys() const { return _keys; }
   int Length() const { return static_cast<int>(_keys.size()); }
+  // An index out of range is a programmer error: the nearest key is read (a default key when
+  // the curve is empty).
   const Keyframe& operator[](int index) const;
 
   // Value at time. Between two keys: the cubic Hermite through both values with slopes

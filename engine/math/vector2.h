@@ -2,9 +2,9 @@
 
 // 2D vector: screen and UI positions, texture coordinates, stick input.
 
-#include <cassert>
 #include <cmath>
 
+#include "engine/math/check.h"
 #include "engine/math/math_util.h"
 
 namespace engine {
@@ -22,11 +22,11 @@ struct Vector2 {
 
   // Components by index: 0 → x, 1 → y.
   constexpr float& operator[](int i) {
-    assert(i >= 0 && i < 2);
+    if (!ENGINE_CHECK(i >= 0 && i < 2, "the nearest component is used")) i = i < 0 ? 0 : 1;
     return i == 0 ? x : y;
   }
   constexpr float operator[](int i) const {
-    assert(i >= 0 && i < 2);
+    if (!ENGINE_CHECK(i >= 0 && i < 2, "the nearest component is used")) i = i < 0 ? 0 : 1;
     return i == 0 ? x : y;
   }
 

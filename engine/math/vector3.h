@@ -2,9 +2,9 @@
 
 // 3D vector: positions, directions, scales. The world is y up, +z forward, +x right.
 
-#include <cassert>
 #include <cmath>
 
+#include "engine/math/check.h"
 #include "engine/math/math_util.h"
 #include "engine/math/vector2.h"
 
@@ -31,11 +31,11 @@ struct Vector3 {
 
   // Components by index: 0 → x, 1 → y, 2 → z.
   constexpr float& operator[](int i) {
-    assert(i >= 0 && i < 3);
+    if (!ENGINE_CHECK(i >= 0 && i < 3, "the nearest component is used")) i = i < 0 ? 0 : 2;
     return i == 0 ? x : (i == 1 ? y : z);
   }
   constexpr float operator[](int i) const {
-    assert(i >= 0 && i < 3);
+    if (!ENGINE_CHECK(i >= 0 && i < 3, "the nearest component is used")) i = i < 0 ? 0 : 2;
     return i == 0 ? x : (i == 1 ? y : z);
   }
 

@@ -2,9 +2,9 @@
 
 // 4D vector: homogeneous points (w = 1) and directions (w = 0), matrix columns.
 
-#include <cassert>
 #include <cmath>
 
+#include "engine/math/check.h"
 #include "engine/math/math_util.h"
 #include "engine/math/vector3.h"
 
@@ -26,11 +26,11 @@ struct Vector4 {
 
   // Components by index: 0 → x … 3 → w.
   constexpr float& operator[](int i) {
-    assert(i >= 0 && i < 4);
+    if (!ENGINE_CHECK(i >= 0 && i < 4, "the nearest component is used")) i = i < 0 ? 0 : 3;
     return i == 0 ? x : (i == 1 ? y : (i == 2 ? z : w));
   }
   constexpr float operator[](int i) const {
-    assert(i >= 0 && i < 4);
+    if (!ENGINE_CHECK(i >= 0 && i < 4, "the nearest component is used")) i = i < 0 ? 0 : 3;
     return i == 0 ? x : (i == 1 ? y : (i == 2 ? z : w));
   }
 

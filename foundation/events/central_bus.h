@@ -21,11 +21,15 @@ class CentralBus {
  public:
   CentralBus() = delete;
 
+  // Inlined into the caller with its delivery loop, so a raise to one listener costs little more
+  // than calling that listener's handler (bench/event_channel_bench.cpp measures both).
   template <EventRecord TEvent>
-  static void Raise(const TEvent& event) {
+  [[gnu::always_inline]] static inline void Raise(const TEvent& event) {
     // The type's list is found once; a raise then goes straight to its listeners.
-    static EventBus::List<TEvent>& list = Instance().Channel<TEvent>();
-    Instance().RaiseOn(list, event);
+    EventBus::List<TEvent>* list = ChannelSlot<TEvent>::list;
+    if (!list) [[unlikely]]
+      list = BindChannel<TEvent>();
+    bound_->RaiseOn(*list, event);
   }
 
   template <EventRecord TEvent>
@@ -57,6 +61,20 @@ class CentralBus {
   static EventBus& Instance() {
     static EventBus& bus = Bus();
     return bus;
+  }
+
+  // Each record type's list, once a raise has found it. Constant-initialised, so a raise tests a
+  // plain pointer instead of a function-local static's guard; bound_ is the bus, set before any
+  // slot is.
+  template <class TEvent>
+  struct ChannelSlot {
+    static inline EventBus::List<TEvent>* list = nullptr;
+  };
+  static inline EventBus* bound_ = nullptr;
+  template <class TEvent>
+  [[gnu::noinline]] static EventBus::List<TEvent>* BindChannel() {
+    bound_ = &Instance();
+    return ChannelSlot<TEvent>::list = &bound_->Channel<TEvent>();
   }
 };
 
