@@ -173,7 +173,9 @@ void Signals2Emit(benchmark::State& state) {
 
 }  // namespace
 
-void Listeners(benchmark::internal::Benchmark* b) { b->ArgName("listeners")->Arg(1)->Arg(10)->Arg(100); }
+void Listeners(benchmark::internal::Benchmark* b) {
+  b->ArgName("listeners")->Arg(1)->Arg(10)->Arg(100);
+}
 BENCHMARK(DirectCallLoop)->Apply(Listeners);
 BENCHMARK(StdFunctionLoop)->Apply(Listeners);
 BENCHMARK(DelegateLoop)->Apply(Listeners);

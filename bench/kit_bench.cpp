@@ -101,10 +101,12 @@ struct KitScene {
     auto* ore = Type("Ore", true, 1);
     auto* bar = Type("Bar", true, 3);
     auto* gem = Type("Gem", false, 10);
-    auto* stockRules = world.content().CreateAsset<Pickables::PickableCollectorStockpilerRuleset>("smelt");
+    auto* stockRules =
+        world.content().CreateAsset<Pickables::PickableCollectorStockpilerRuleset>("smelt");
     stockRules->InputPoolerSO = ore;
     stockRules->OutputPoolerSO = bar;
-    auto* recipe = world.content().CreateAsset<Pickables::PickableCollectorMultipleConditionRuleset>("cut");
+    auto* recipe =
+        world.content().CreateAsset<Pickables::PickableCollectorMultipleConditionRuleset>("cut");
     recipe->TypeCountPairs = {{bar, 2}, {ore, 1}};
     recipe->OutputPooler = gem;
 

@@ -48,8 +48,12 @@ void Destroying(benchmark::State& state, bool siblings) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 
-void DestroyRoots(benchmark::State& state) { Destroying(state, false); }
-void DestroySiblings(benchmark::State& state) { Destroying(state, true); }
+void DestroyRoots(benchmark::State& state) {
+  Destroying(state, false);
+}
+void DestroySiblings(benchmark::State& state) {
+  Destroying(state, true);
+}
 
 void ResumeTasks(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -67,7 +71,8 @@ void StopTasks(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   engine::World world;
   std::vector<Idle*> behaviours;
-  for (int i = 0; i < n; ++i) behaviours.push_back(engine::SceneObject::Create("o")->AddComponent<Idle>());
+  for (int i = 0; i < n; ++i)
+    behaviours.push_back(engine::SceneObject::Create("o")->AddComponent<Idle>());
   for (auto _ : state) {
     state.PauseTiming();
     for (auto* b : behaviours) {

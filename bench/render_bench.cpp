@@ -60,9 +60,11 @@ void BM_BrickScene(benchmark::State& state) {
   engine::Mesh* meshes[2];
   for (int m = 0; m < 2; ++m) {
     meshes[m] = world.content().CreateAsset<engine::Mesh>();
-    engine::Mesh::BuildBox(*meshes[m], m == 0 ? engine::Vector3{1, 0.5f, 0.5f} : engine::Vector3{0.5f, 0.5f, 0.5f});
+    engine::Mesh::BuildBox(
+        *meshes[m], m == 0 ? engine::Vector3{1, 0.5f, 0.5f} : engine::Vector3{0.5f, 0.5f, 0.5f});
   }
-  const engine::Color colours[3] = {{0.9f, 0.25f, 0.2f, 1}, {0.25f, 0.45f, 0.9f, 1}, {0.95f, 0.8f, 0.3f, 1}};
+  const engine::Color colours[3] = {
+      {0.9f, 0.25f, 0.2f, 1}, {0.25f, 0.45f, 0.9f, 1}, {0.95f, 0.8f, 0.3f, 1}};
   engine::Material* materials[3];
   for (int c = 0; c < 3; ++c) {
     materials[c] = world.content().CreateAsset<engine::Material>();
@@ -71,7 +73,8 @@ void BM_BrickScene(benchmark::State& state) {
   for (int i = 0; i < 2000; ++i) {
     auto* b = engine::SceneObject::Create("Brick");
     int type = i % 6;
-    b->transform().SetPosition({(i % 20) * 1.2f - 12, 0.25f + (i / 400) * 0.5f, ((i / 20) % 20) * 1.2f - 12});
+    b->transform().SetPosition(
+        {(i % 20) * 1.2f - 12, 0.25f + (i / 400) * 0.5f, ((i / 20) % 20) * 1.2f - 12});
     b->AddComponent<engine::MeshFilter>()->mesh = meshes[type % 2];
     b->AddComponent<engine::MeshRenderer>()->sharedMaterial = materials[type / 2];
   }

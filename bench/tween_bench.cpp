@@ -25,7 +25,9 @@ constexpr int FLOATS = 32000;
 constexpr int MOVES = 10000;
 constexpr float FRAME = 1.0f / 60.0f;
 
-float Duration(int i) { return 0.5f + static_cast<float>(i % 97) * 0.01f; }
+float Duration(int i) {
+  return 0.5f + static_cast<float>(i % 97) * 0.01f;
+}
 
 void EngineFloatsThroughSetters(benchmark::State& state) {
   engine::World world;
@@ -84,7 +86,10 @@ void TweenyFloats(benchmark::State& state) {
   all.reserve(FLOATS);
   std::vector<float> values(FLOATS);
   for (int i = 0; i < FLOATS; ++i)
-    all.push_back(tweeny::from(0.0f).to(1.0f).during(static_cast<int>(Duration(i) * 1000)).via(tweeny::easing::quadraticOut));
+    all.push_back(tweeny::from(0.0f)
+                      .to(1.0f)
+                      .during(static_cast<int>(Duration(i) * 1000))
+                      .via(tweeny::easing::quadraticOut));
   const int step = static_cast<int>(FRAME * 1000);
   long before = allocations.load();
   for (auto _ : state) {

@@ -1,17 +1,17 @@
 #include "foundation/foundation.h"
 
-#include "foundation/base/debug/activate_on_keypress.h"
-#include "foundation/base/ui/base_panel.h"
 #include "foundation/base/camera/camera_shake.h"
 #include "foundation/base/camera/camera_system.h"
 #include "foundation/base/camera/follow.h"
+#include "foundation/base/debug/activate_on_keypress.h"
 #include "foundation/base/modes/game_mode.h"
 #include "foundation/base/modes/game_mode_controller.h"
-#include "foundation/base/singletons/kavel_global.h"
-#include "foundation/base/ui/ui_manager.h"
 #include "foundation/base/pose/player_position_updater.h"
 #include "foundation/base/pose/position_and_rotation.h"
 #include "foundation/base/ragdoll/ragdoll_controller.h"
+#include "foundation/base/singletons/kavel_global.h"
+#include "foundation/base/ui/base_panel.h"
+#include "foundation/base/ui/ui_manager.h"
 #include "foundation/base/values/values.h"
 
 namespace Kavel {

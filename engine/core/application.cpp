@@ -23,9 +23,17 @@ const std::string& Application::PersistentDataPath() {
   return DataPath();
 }
 
-void Application::SetPersistentDataPath(std::string path) { DataPath() = std::move(path); }
-void Application::Quit() { g_quit.store(true); }
-bool Application::QuitRequested() { return g_quit.load(); }
-void Application::ClearQuitRequest() { g_quit.store(false); }
+void Application::SetPersistentDataPath(std::string path) {
+  DataPath() = std::move(path);
+}
+void Application::Quit() {
+  g_quit.store(true);
+}
+bool Application::QuitRequested() {
+  return g_quit.load();
+}
+void Application::ClearQuitRequest() {
+  g_quit.store(false);
+}
 
 }  // namespace engine

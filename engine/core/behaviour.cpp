@@ -30,7 +30,9 @@ void Behaviour::SetEnabled(bool enabled) {
   Lifecycle::Refresh(*this);
 }
 
-bool Behaviour::IsActiveAndEnabled() const { return enabled_ && sceneObject().activeInHierarchy(); }
+bool Behaviour::IsActiveAndEnabled() const {
+  return enabled_ && sceneObject().activeInHierarchy();
+}
 
 TaskHandle Behaviour::StartTask(Task task) {
   if (IsClosing()) {

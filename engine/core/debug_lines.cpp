@@ -11,7 +11,12 @@ DebugLines& DebugLines::Of(World& world) {
 
 void DebugLines::Add(Vector3 from, Vector3 to, Color color, float duration, bool depthTest) {
   Expire();
-  DebugLine line{from, to, color, std::max(duration, 0.0f), depthTest, world_.clock().gameTime,
+  DebugLine line{from,
+                 to,
+                 color,
+                 std::max(duration, 0.0f),
+                 depthTest,
+                 world_.clock().gameTime,
                  world_.clock().frameCount};
   lines_.push_back(line);
   // The history is a development aid; it keeps the most recent lines only.

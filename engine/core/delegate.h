@@ -30,13 +30,21 @@ namespace detail {
 template <class M>
 struct MemberClass;
 template <class C, class R, class... A>
-struct MemberClass<R (C::*)(A...)> { using type = C; };
+struct MemberClass<R (C::*)(A...)> {
+  using type = C;
+};
 template <class C, class R, class... A>
-struct MemberClass<R (C::*)(A...) const> { using type = const C; };
+struct MemberClass<R (C::*)(A...) const> {
+  using type = const C;
+};
 template <class C, class R, class... A>
-struct MemberClass<R (C::*)(A...) noexcept> { using type = C; };
+struct MemberClass<R (C::*)(A...) noexcept> {
+  using type = C;
+};
 template <class C, class R, class... A>
-struct MemberClass<R (C::*)(A...) const noexcept> { using type = const C; };
+struct MemberClass<R (C::*)(A...) const noexcept> {
+  using type = const C;
+};
 }  // namespace detail
 
 template <class Signature>
@@ -50,8 +58,7 @@ class Delegate<R(Args...)> {
   // Binds `method` of `target`. The target is first converted to the class that declares the
   // method, so binding through a derived pointer equals binding through the base pointer.
   template <class T, class M>
-    requires std::is_member_function_pointer_v<M>
-  Delegate(T* target, M method) {
+  requires std::is_member_function_pointer_v<M> Delegate(T* target, M method) {
     using C = typename detail::MemberClass<M>::type;
     static_assert(sizeof(M) <= sizeof(method_), "member function pointer too large");
     C* bound = target;
@@ -117,8 +124,8 @@ class Delegate<R(Args...)> {
 
 // Deduces the signature from a member function pointer: MakeDelegate(this, &Player::OnKilled).
 template <class T, class R, class C, class... Args>
-  requires std::is_base_of_v<C, T>
-Delegate<R(Args...)> MakeDelegate(T* target, R (C::*method)(Args...)) {
+requires std::is_base_of_v<C, T> Delegate<R(Args...)> MakeDelegate(T* target,
+                                                                   R (C::*method)(Args...)) {
   return Delegate<R(Args...)>(target, method);
 }
 

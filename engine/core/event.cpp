@@ -15,7 +15,8 @@ void FieldCodec<EventCall>::Load(const Json& j, EventCall& out, LoadContext& ctx
   if (!j.is_object() || !j.contains("target") || !j.contains("action"))
     ctx.Fail("an event call is {\"target\": reference, \"action\": name, \"argument\": value}");
   for (auto& [key, value] : j.items())
-    if (key != "target" && key != "action" && key != "argument") ctx.Fail("unknown key \"" + key + "\" in an event call");
+    if (key != "target" && key != "action" && key != "argument")
+      ctx.Fail("unknown key \"" + key + "\" in an event call");
   {
     PathScope scope(ctx, "action");
     LoadValue(j["action"], out.action, ctx);
@@ -39,11 +40,13 @@ void FieldCodec<EventCall>::Load(const Json& j, EventCall& out, LoadContext& ctx
   if (!target.is_object() || !target.contains("ref") || !target["ref"].is_string())
     ctx.Fail("the target is {\"ref\": id} or {\"ref\": id, \"component\": \"Type\"}");
   std::string component = target.contains("component") && target["component"].is_string()
-                              ? target["component"].get<std::string>() : "";
-  ctx.ResolveLater(target["ref"].get<std::string>(), component, Object::StaticType(), [&out](Object* o) {
-    CheckAction(*o, out.action);
-    out.target = o;
-  });
+                              ? target["component"].get<std::string>()
+                              : "";
+  ctx.ResolveLater(target["ref"].get<std::string>(), component, Object::StaticType(),
+                   [&out](Object* o) {
+                     CheckAction(*o, out.action);
+                     out.target = o;
+                   });
 }
 
 void FieldCodec<EventCall>::Copy(const EventCall& source, EventCall& copy, CopyContext& ctx) {

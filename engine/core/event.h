@@ -72,7 +72,9 @@ class Event {
 
   void AddListener(Listener listener) { Writable().push_back(std::move(listener)); }
   template <class T, class M>
-  void AddListener(T* target, M method) { AddListener(Listener(target, method)); }
+  void AddListener(T* target, M method) {
+    AddListener(Listener(target, method));
+  }
   // Removes every runtime listener equal to the given one.
   void RemoveListener(const Listener& listener) {
     if (!listeners_) return;
@@ -81,7 +83,9 @@ class Event {
     std::erase(Writable(), listener);
   }
   template <class T, class M>
-  void RemoveListener(T* target, M method) { RemoveListener(Listener(target, method)); }
+  void RemoveListener(T* target, M method) {
+    RemoveListener(Listener(target, method));
+  }
   void RemoveAllListeners() {
     Release(listeners_);
     listeners_ = nullptr;
@@ -155,8 +159,10 @@ class Event {
   }
   static void Release(Listeners* list) {
     if (!list) return;
-    if (list->raises > 0) list->retired = true;
-    else delete list;
+    if (list->raises > 0)
+      list->retired = true;
+    else
+      delete list;
   }
   // The list to change: the event's own, or a fresh copy when a raise is walking it.
   std::vector<Listener>& Writable() {
@@ -190,7 +196,9 @@ class Event {
       return std::any(P(a));
   }
   template <class A, class B, class... Rest>
-  static ActionArg ToArg(const A&, const B&, const Rest&...) { return std::monostate{}; }
+  static ActionArg ToArg(const A&, const B&, const Rest&...) {
+    return std::monostate{};
+  }
 
   Listeners* listeners_ = nullptr;
   std::vector<EventCall> calls_;  // authored; copied into copies with their targets remapped

@@ -10,14 +10,24 @@ namespace engine {
 namespace {
 
 const char* const kKeyNames[] = {
-    "None", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q",
-    "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
-    "Space", "Enter", "Escape", "Tab", "Backspace", "Left", "Right", "Up", "Down", "LeftShift",
-    "RightShift", "LeftControl", "RightControl", "LeftAlt", "RightAlt", "F1", "F2", "F3", "F4",
-    "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"};
+    "None",    "A",         "B",          "C",           "D",
+    "E",       "F",         "G",          "H",           "I",
+    "J",       "K",         "L",          "M",           "N",
+    "O",       "P",         "Q",          "R",           "S",
+    "T",       "U",         "V",          "W",           "X",
+    "Y",       "Z",         "0",          "1",           "2",
+    "3",       "4",         "5",          "6",           "7",
+    "8",       "9",         "Space",      "Enter",       "Escape",
+    "Tab",     "Backspace", "Left",       "Right",       "Up",
+    "Down",    "LeftShift", "RightShift", "LeftControl", "RightControl",
+    "LeftAlt", "RightAlt",  "F1",         "F2",          "F3",
+    "F4",      "F5",        "F6",         "F7",          "F8",
+    "F9",      "F10",       "F11",        "F12"};
 static_assert(sizeof(kKeyNames) / sizeof(kKeyNames[0]) == static_cast<size_t>(Key::Count));
 
-Input& I() { return World::Get().input(); }
+Input& I() {
+  return World::Get().input();
+}
 
 std::function<void(int)>& VibrationHandler() {
   static std::function<void(int)> handler;
@@ -30,7 +40,9 @@ void Vibration::Request(int milliseconds) {
   if (milliseconds > 0 && VibrationHandler()) VibrationHandler()(milliseconds);
 }
 
-void Vibration::SetHandler(std::function<void(int)> handler) { VibrationHandler() = std::move(handler); }
+void Vibration::SetHandler(std::function<void(int)> handler) {
+  VibrationHandler() = std::move(handler);
+}
 
 Key KeyFromName(std::string_view name) {
   for (size_t i = 1; i < static_cast<size_t>(Key::Count); ++i)
@@ -39,10 +51,12 @@ Key KeyFromName(std::string_view name) {
 }
 
 void FieldCodec<Key>::Load(const Json& j, Key& out, LoadContext& ctx) {
-  if (!j.is_string()) ctx.Fail("expected a key name such as \"Space\" or \"F8\", got " + JsonKind(j));
+  if (!j.is_string())
+    ctx.Fail("expected a key name such as \"Space\" or \"F8\", got " + JsonKind(j));
   Key k = KeyFromName(j.get<std::string>());
   if (k == Key::None && j.get<std::string>() != "None")
-    ctx.Fail("unknown key \"" + j.get<std::string>() + "\"; keys are named A–Z, Digit0–Digit9, F1–F12, Space, Enter, …");
+    ctx.Fail("unknown key \"" + j.get<std::string>() +
+             "\"; keys are named A–Z, Digit0–Digit9, F1–F12, Space, Enter, …");
   out = k;
 }
 
@@ -51,26 +65,50 @@ const char* KeyName(Key key) {
   return i < static_cast<size_t>(Key::Count) ? kKeyNames[i] : "None";
 }
 
-bool Input::GetKey(Key key) { return I().key(key); }
-bool Input::GetKeyDown(Key key) { return I().keyDown(key); }
-bool Input::GetKeyUp(Key key) { return I().keyUp(key); }
-Vector2 Input::PointerPosition() { return I().pointerPosition(); }
-bool Input::PointerHeld() { return I().pointerHeld(); }
-bool Input::PointerWentDown() { return I().pointerWentDown(); }
-bool Input::PointerWentUp() { return I().pointerWentUp(); }
-const std::vector<Finger>& Input::Fingers() { return I().fingers(); }
-float Input::ScalingFactor() { return I().scalingFactor(); }
-Vector2 Input::ScreenSize() { return I().screenSize(); }
+bool Input::GetKey(Key key) {
+  return I().key(key);
+}
+bool Input::GetKeyDown(Key key) {
+  return I().keyDown(key);
+}
+bool Input::GetKeyUp(Key key) {
+  return I().keyUp(key);
+}
+Vector2 Input::PointerPosition() {
+  return I().pointerPosition();
+}
+bool Input::PointerHeld() {
+  return I().pointerHeld();
+}
+bool Input::PointerWentDown() {
+  return I().pointerWentDown();
+}
+bool Input::PointerWentUp() {
+  return I().pointerWentUp();
+}
+const std::vector<Finger>& Input::Fingers() {
+  return I().fingers();
+}
+float Input::ScalingFactor() {
+  return I().scalingFactor();
+}
+Vector2 Input::ScreenSize() {
+  return I().screenSize();
+}
 
 void Input::Queue(const RawEvent& event) {
   if (onQueued) onQueued(event);
   queue_.push_back(event);
 }
-void Input::QueueKey(Key key, bool down) { Queue({RawEvent::KeyEvent, key, 0, {}, down}); }
+void Input::QueueKey(Key key, bool down) {
+  Queue({RawEvent::KeyEvent, key, 0, {}, down});
+}
 void Input::QueuePointer(Vector2 position, bool buttonDown) {
   Queue({RawEvent::PointerEvent, Key::None, 0, position, buttonDown});
 }
-void Input::QueueTouch(int id, Vector2 position, bool down) { Queue({RawEvent::TouchEvent, Key::None, id, position, down}); }
+void Input::QueueTouch(int id, Vector2 position, bool down) {
+  Queue({RawEvent::TouchEvent, Key::None, id, position, down});
+}
 
 void Input::Claim(int fingerIndex) {
   for (auto& f : fingers_)
@@ -78,7 +116,8 @@ void Input::Claim(int fingerIndex) {
 }
 
 void Input::ApplyTouch(int id, Vector2 position, bool down, std::vector<int>& lifted) {
-  auto it = std::find_if(fingers_.begin(), fingers_.end(), [&](const Finger& f) { return f.index == id; });
+  auto it = std::find_if(fingers_.begin(), fingers_.end(),
+                         [&](const Finger& f) { return f.index == id; });
   if (down) {
     if (it == fingers_.end()) {
       Finger f;
@@ -111,7 +150,9 @@ void Input::BeginFrame(float frameTime) {
     const RawEvent& e = events[n];
     // A finger pressed again after lifting in this frame: that press and all that follows it
     // belong to the next frame, or the first tap would be lost.
-    int again = e.kind == RawEvent::TouchEvent ? e.id : e.kind == RawEvent::PointerEvent && !touchSeen_ ? 0 : -1;
+    int again = e.kind == RawEvent::TouchEvent                    ? e.id
+                : e.kind == RawEvent::PointerEvent && !touchSeen_ ? 0
+                                                                  : -1;
     if (again >= 0 && e.down && std::find(lifted.begin(), lifted.end(), again) != lifted.end()) {
       queue_.insert(queue_.begin(), events.begin() + static_cast<std::ptrdiff_t>(n), events.end());
       break;
@@ -145,10 +186,12 @@ void Input::BeginFrame(float frameTime) {
   auto newFingers = std::move(newFingers_);
   newFingers_.clear();
   for (auto& f : newFingers) {
-    auto it = std::find_if(fingers_.begin(), fingers_.end(), [&](const Finger& g) { return g.index == f.index; });
+    auto it = std::find_if(fingers_.begin(), fingers_.end(),
+                           [&](const Finger& g) { return g.index == f.index; });
     if (it != fingers_.end()) fingerDown.Invoke(*it);
   }
-  for (auto& f : fingers_) f.down = std::find(lifted.begin(), lifted.end(), f.index) == lifted.end();
+  for (auto& f : fingers_)
+    f.down = std::find(lifted.begin(), lifted.end(), f.index) == lifted.end();
   auto current = fingers_;
   for (auto& f : current) fingerUpdate.Invoke(f);
   for (auto& f : current)

@@ -30,12 +30,69 @@ namespace engine {
 
 enum class Key : int {
   None = 0,
-  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-  Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
-  Space, Enter, Escape, Tab, Backspace,
-  Left, Right, Up, Down,
-  LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  A,
+  B,
+  C,
+  D,
+  E,
+  F,
+  G,
+  H,
+  I,
+  J,
+  K,
+  L,
+  M,
+  N,
+  O,
+  P,
+  Q,
+  R,
+  S,
+  T,
+  U,
+  V,
+  W,
+  X,
+  Y,
+  Z,
+  Digit0,
+  Digit1,
+  Digit2,
+  Digit3,
+  Digit4,
+  Digit5,
+  Digit6,
+  Digit7,
+  Digit8,
+  Digit9,
+  Space,
+  Enter,
+  Escape,
+  Tab,
+  Backspace,
+  Left,
+  Right,
+  Up,
+  Down,
+  LeftShift,
+  RightShift,
+  LeftControl,
+  RightControl,
+  LeftAlt,
+  RightAlt,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
   Count
 };
 
@@ -50,13 +107,13 @@ struct FieldCodec<Key> : PlainCopy<Key> {
 };
 
 struct Finger {
-  int index = 0;                 // 0 for the mouse
-  Vector2 screenPosition;        // now
-  Vector2 startScreenPosition;   // where it touched down
-  Vector2 lastScreenPosition;    // a frame ago
-  float age = 0;                 // seconds on the screen
-  bool down = true;              // false in its last update, the frame it lifts
-  bool claimed = false;          // a screen control (a button) took it as it went down
+  int index = 0;                // 0 for the mouse
+  Vector2 screenPosition;       // now
+  Vector2 startScreenPosition;  // where it touched down
+  Vector2 lastScreenPosition;   // a frame ago
+  float age = 0;                // seconds on the screen
+  bool down = true;             // false in its last update, the frame it lifts
+  bool claimed = false;         // a screen control (a button) took it as it went down
 };
 
 class Input {

@@ -26,13 +26,18 @@ inline int JsonNestingDepth(std::string_view text, int stopAt) {
   bool inString = false, escaped = false;
   for (char c : text) {
     if (inString) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') inString = false;
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
       continue;
     }
     switch (c) {
-      case '"': inString = true; break;
+      case '"':
+        inString = true;
+        break;
       case '[':
       case '{':
         if (++depth > deepest) deepest = depth;
@@ -42,7 +47,8 @@ inline int JsonNestingDepth(std::string_view text, int stopAt) {
       case '}':
         if (depth > 0) --depth;
         break;
-      default: break;
+      default:
+        break;
     }
   }
   return deepest;
@@ -51,18 +57,21 @@ inline int JsonNestingDepth(std::string_view text, int stopAt) {
 // Parses `text`, refusing nesting deeper than `maxDepth`. Throws JsonTextError.
 inline nlohmann::json ParseJsonText(std::string_view text, int maxDepth) {
   if (JsonNestingDepth(text, maxDepth) > maxDepth)
-    throw JsonTextError("lists and objects are nested more than " + std::to_string(maxDepth) + " deep");
+    throw JsonTextError("lists and objects are nested more than " + std::to_string(maxDepth) +
+                        " deep");
   try {
     return nlohmann::json::parse(text.begin(), text.end());
   } catch (const nlohmann::json::out_of_range& e) {
     // 406: a number beyond the range of a double, such as 1e400.
     std::string what = e.what();
     auto at = what.find("] ");
-    throw JsonTextError("a number is out of range (" + (at == std::string::npos ? what : what.substr(at + 2)) + ")");
+    throw JsonTextError("a number is out of range (" +
+                        (at == std::string::npos ? what : what.substr(at + 2)) + ")");
   } catch (const nlohmann::json::exception& e) {
     std::string what = e.what();
     auto at = what.find("] ");
-    throw JsonTextError("not valid JSON: " + (at == std::string::npos ? what : what.substr(at + 2)));
+    throw JsonTextError("not valid JSON: " +
+                        (at == std::string::npos ? what : what.substr(at + 2)));
   }
 }
 

@@ -20,22 +20,33 @@ std::vector<SinkSlot>& Sinks() {
 
 const char* Prefix(LogLevel level) {
   switch (level) {
-    case LogLevel::Info: return "";
-    case LogLevel::Warning: return "warning: ";
-    case LogLevel::Error: return "error: ";
+    case LogLevel::Info:
+      return "";
+    case LogLevel::Warning:
+      return "warning: ";
+    case LogLevel::Error:
+      return "error: ";
   }
   return "";
 }
 
 // Failed programmer-error checks are error lines of this log, so sinks (and tests) see them.
-void ReportCheck(std::string_view line) { Log::Error(line); }
+void ReportCheck(std::string_view line) {
+  Log::Error(line);
+}
 [[maybe_unused]] const bool g_checksReportHere = (SetCheckReporter(&ReportCheck), true);
 
 }  // namespace
 
-void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
-void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
-void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+void Log::Info(std::string_view text) {
+  Write(LogLevel::Info, text);
+}
+void Log::Warning(std::string_view text) {
+  Write(LogLevel::Warning, text);
+}
+void Log::Error(std::string_view text) {
+  Write(LogLevel::Error, text);
+}
 
 void Log::Write(LogLevel level, std::string_view text) {
   auto& sinks = Sinks();
@@ -64,7 +75,9 @@ LogCapture::LogCapture() {
   token_ = Log::AddSink([this](const LogEntry& e) { entries_.push_back(e); });
 }
 
-LogCapture::~LogCapture() { Log::RemoveSink(token_); }
+LogCapture::~LogCapture() {
+  Log::RemoveSink(token_);
+}
 
 std::vector<std::string> LogCapture::Texts(LogLevel level) const {
   std::vector<std::string> out;

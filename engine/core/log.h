@@ -42,7 +42,7 @@ class LogCapture {
   const std::vector<LogEntry>& entries() const { return entries_; }
   std::vector<std::string> Texts(LogLevel level) const;  // texts of one level, in order
   std::vector<std::string> Errors() const { return Texts(LogLevel::Error); }
-  bool Contains(std::string_view fragment) const;        // any line containing the fragment
+  bool Contains(std::string_view fragment) const;  // any line containing the fragment
   void Clear() { entries_.clear(); }
 
  private:

@@ -23,7 +23,8 @@ ObjectHandle Acquire(Object* object) {
     if (t.count == 0) t.count = 1;  // slot 0 stays empty
     if (t.count >= t.capacity) {
       uint32_t capacity = t.capacity ? t.capacity * 2 : 1024;
-      auto* grown = static_cast<detail::ObjectSlot*>(std::realloc(t.slots, capacity * sizeof(detail::ObjectSlot)));
+      auto* grown = static_cast<detail::ObjectSlot*>(
+          std::realloc(t.slots, capacity * sizeof(detail::ObjectSlot)));
       if (!grown) throw std::bad_alloc();
       t.slots = grown;
       t.capacity = capacity;
@@ -50,9 +51,13 @@ void Release(ObjectHandle h) {
 
 }  // namespace
 
-Object::Object() { handle_ = Acquire(this); }
+Object::Object() {
+  handle_ = Acquire(this);
+}
 
-Object::~Object() { Release(handle_); }
+Object::~Object() {
+  Release(handle_);
+}
 
 const TypeInfo& Object::StaticType() {
   static TypeInfo* info = [] {
@@ -63,6 +68,8 @@ const TypeInfo& Object::StaticType() {
   return *info;
 }
 
-const TypeInfo& Object::Type() const { return StaticType(); }
+const TypeInfo& Object::Type() const {
+  return StaticType();
+}
 
 }  // namespace engine

@@ -72,10 +72,10 @@ class Ref {
  public:
   Ref() = default;
   Ref(std::nullptr_t) {}
-  Ref(T* target) : handle_(target ? static_cast<const Object*>(target)->handle() : ObjectHandle{}) {}
+  Ref(T* target)
+      : handle_(target ? static_cast<const Object*>(target)->handle() : ObjectHandle{}) {}
   template <class U>
-    requires std::is_base_of_v<T, U>
-  Ref(const Ref<U>& other) : Ref(other.Get()) {}
+  requires std::is_base_of_v<T, U> Ref(const Ref<U>& other) : Ref(other.Get()) {}
 
   T* Get() const { return static_cast<T*>(Object::Resolve(handle_)); }
   T* operator->() const { return Get(); }

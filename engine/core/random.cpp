@@ -40,7 +40,9 @@ float Random::Value() {
   return static_cast<float>(NextBits() & 0x7FFFFFu) / 8388607.0f;
 }
 
-float Random::Range(float min, float max) { return min + (max - min) * Value(); }
+float Random::Range(float min, float max) {
+  return min + (max - min) * Value();
+}
 
 int Random::Range(int min, int max) {
   if (max <= min) return min;
@@ -73,7 +75,11 @@ Quaternion Random::Rotation() {
   return Quaternion{a * std::sin(u2), a * std::cos(u2), b * std::sin(u3), b * std::cos(u3)};
 }
 
-Random::State Random::GetState() { return S(); }
-void Random::SetState(State state) { S() = state; }
+Random::State Random::GetState() {
+  return S();
+}
+void Random::SetState(State state) {
+  S() = state;
+}
 
 }  // namespace engine

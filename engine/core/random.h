@@ -18,9 +18,9 @@ class Random {
   static int Range(int min, int max);        // uniform in [min, max), min when max <= min
   static Vector3 InsideUnitSphere();
   static Vector2 InsideUnitCircle();
-  static Vector3 OnUnitSphere();             // a uniform unit vector
-  static Quaternion Rotation();              // a uniform rotation
-  static uint32_t NextBits();                // 32 raw bits
+  static Vector3 OnUnitSphere();  // a uniform unit vector
+  static Quaternion Rotation();   // a uniform rotation
+  static uint32_t NextBits();     // 32 raw bits
 
   // The generator's whole state, to save and restore around a reproducible section.
   struct State {

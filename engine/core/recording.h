@@ -51,9 +51,9 @@ class RecordingError : public std::runtime_error {
 
 // What one frame was given.
 struct RecordedFrame {
-  float frameTime = 0;          // the elapsed time passed to World::Step
-  Vector2 screenSize;           // the input's screen size as the frame began
-  std::vector<bool> pauses;     // OnApplicationPause events sent before the frame, in order
+  float frameTime = 0;                  // the elapsed time passed to World::Step
+  Vector2 screenSize;                   // the input's screen size as the frame began
+  std::vector<bool> pauses;             // OnApplicationPause events sent before the frame, in order
   std::vector<Input::RawEvent> events;  // input events queued for the frame, in order
   // Frames after this one with the same frame time and screen size and nothing else: most of
   // a run, kept as a count.
@@ -64,12 +64,12 @@ struct RecordingHeader {
   // Bumped whenever the file's layout changes; a file of another version is refused.
   static constexpr int FORMAT_VERSION = 1;
   int formatVersion = FORMAT_VERSION;
-  std::string gameVersion;    // the program that recorded it; a replay needs the same
-  std::string contentDigest;  // ContentDigest() of the content it ran on
-  Random::State randomState{};  // the generator as the world started
+  std::string gameVersion;       // the program that recorded it; a replay needs the same
+  std::string contentDigest;     // ContentDigest() of the content it ran on
+  Random::State randomState{};   // the generator as the world started
   std::optional<uint32_t> seed;  // the seed given, for people reading the file
-  std::string scene;          // the first scene
-  int width = 0, height = 0;  // the screen's size as the run began
+  std::string scene;             // the first scene
+  int width = 0, height = 0;     // the screen's size as the run began
   // The files the data folder held as the run began (name, content): a replay starts from them.
   std::vector<std::pair<std::string, std::string>> startFiles;
 };
@@ -91,7 +91,7 @@ class Replayer {
 
  private:
   const Recording& recording_;
-  size_t next_ = 0;          // the record being played
+  size_t next_ = 0;            // the record being played
   bool recordPlayed_ = false;  // its own frame is done; its idle frames follow
   uint32_t idlePlayed_ = 0;
 };

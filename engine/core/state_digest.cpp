@@ -48,7 +48,8 @@ void Walk(World& world, Part&& part) {
     StateHasher h;
     h.Add(asset->path());
     asset->Type().HashState(*asset, h);
-    part(asset->path().empty() ? "asset " + asset->name() : asset->path(), asset->Type().name(), h.value());
+    part(asset->path().empty() ? "asset " + asset->name() : asset->path(), asset->Type().name(),
+         h.value());
   }
   StateHasher h;
   Random::State r = Random::GetState();

@@ -34,7 +34,8 @@ std::vector<StatePart> StateDigestParts(World& world);
 // Adds a state part to a type whose description is made elsewhere (a library's component).
 template <class T>
 void AddStatePart(void (*part)(const T&, StateHasher&)) {
-  T::StaticType().AddStatePart([part](const Object& o, StateHasher& h) { part(static_cast<const T&>(o), h); });
+  T::StaticType().AddStatePart(
+      [part](const Object& o, StateHasher& h) { part(static_cast<const T&>(o), h); });
 }
 
 }  // namespace engine

@@ -38,18 +38,15 @@ class StateHasher {
   // Every whole number as 64 bits, so a count hashes the same where size_t is 32 bits (the web)
   // and where it is 64.
   template <class I>
-    requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
-  void Add(I v) {
+  requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) void Add(I v) {
     if constexpr (std::is_signed_v<I>)
       Word(static_cast<uint64_t>(static_cast<int64_t>(v)), 8);
     else
       Word(static_cast<uint64_t>(v), 8);
   }
   template <class E>
-    requires std::is_enum_v<E>
-  void Add(E v) {
-    Add(static_cast<std::underlying_type_t<E>>(v));
-  }
+  requires std::is_enum_v<E>
+  void Add(E v) { Add(static_cast<std::underlying_type_t<E>>(v)); }
   void Add(float v) {
     if (v == 0) v = 0;  // -0 is 0
     uint32_t bits;
@@ -93,6 +90,8 @@ class StateHasher {
 };
 
 template <class F>
-concept StateHashable = requires(StateHasher& h, const F& f) { h.Add(f); };
+concept StateHashable = requires(StateHasher& h, const F& f) {
+  h.Add(f);
+};
 
 }  // namespace engine

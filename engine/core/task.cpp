@@ -34,7 +34,9 @@ struct FreeFrame {
 };
 FreeFrame* g_freeFrames[FRAME_CLASSES] = {};
 
-std::size_t FrameClass(std::size_t size) { return (size + FRAME_CLASS - 1) / FRAME_CLASS; }
+std::size_t FrameClass(std::size_t size) {
+  return (size + FRAME_CLASS - 1) / FRAME_CLASS;
+}
 }  // namespace
 
 void* Task::promise_type::operator new(std::size_t size) {
@@ -44,7 +46,7 @@ void* Task::promise_type::operator new(std::size_t size) {
     g_freeFrames[c] = f->next;
     return f;
   }
-  return ::operator new(c * FRAME_CLASS);
+  return ::operator new(c* FRAME_CLASS);
 }
 
 void Task::promise_type::operator delete(void* frame, std::size_t size) noexcept {
@@ -93,8 +95,10 @@ void Task::await_resume() {
 
 namespace Wait {
 namespace {
-double Now() { return World::Get().clock().inPhysicsStep ? World::Get().clock().physicsTime
-                                                          : World::Get().clock().gameTime; }
+double Now() {
+  return World::Get().clock().inPhysicsStep ? World::Get().clock().physicsTime
+                                            : World::Get().clock().gameTime;
+}
 }  // namespace
 
 WaitAwaiter Seconds(float seconds) {
@@ -137,7 +141,9 @@ WaitAwaiter For(const AsyncOperation& operation) {
 // a task that stops itself, or whose condition stops it, is freed once that code has returned.
 
 namespace {
-uint64_t OwnerKey(ObjectHandle h) { return (static_cast<uint64_t>(h.index) << 32) | h.generation; }
+uint64_t OwnerKey(ObjectHandle h) {
+  return (static_cast<uint64_t>(h.index) << 32) | h.generation;
+}
 }  // namespace
 
 struct TaskScheduler::Impl {
@@ -176,7 +182,7 @@ struct TaskScheduler::Impl {
     return byOwner.insert(std::move(node)).position->second;
   }
   void RemoveOwner(OwnerMap::iterator it) { spareOwnerNodes.push_back(byOwner.extract(it)); }
-  std::vector<TaskRecord*> toFree;  // stopped or done while code ran
+  std::vector<TaskRecord*> toFree;                 // stopped or done while code ran
   std::vector<std::unique_ptr<TaskRecord>> spare;  // freed records, reused by Start
   uint64_t nextId = 1;
   size_t running = 0;  // neither stopped nor done
@@ -328,7 +334,9 @@ bool TaskScheduler::IsRunning(TaskHandle handle) const {
   return r && !r->done && !r->stopped;
 }
 
-size_t TaskScheduler::runningCount() const { return impl_->running; }
+size_t TaskScheduler::runningCount() const {
+  return impl_->running;
+}
 
 void TaskScheduler::ResumeDue(uint64_t frame, double gameTime, double realTime) {
   impl_->Enter();
@@ -348,11 +356,19 @@ void TaskScheduler::ResumeDue(uint64_t frame, double gameTime, double realTime) 
     const WaitState& w = r->leaf.promise().wait;
     bool due = false;
     switch (w.kind) {
-      case WaitKind::None: due = true; break;
-      case WaitKind::NextFrame: due = frame > w.afterFrame; break;
+      case WaitKind::None:
+        due = true;
+        break;
+      case WaitKind::NextFrame:
+        due = frame > w.afterFrame;
+        break;
       // A little slack, so that 18 frames of 1/60 s count as the 0.3 s they are.
-      case WaitKind::GameTime: due = gameTime + 1e-6 >= w.until; break;
-      case WaitKind::RealTime: due = realTime + 1e-6 >= w.until; break;
+      case WaitKind::GameTime:
+        due = gameTime + 1e-6 >= w.until;
+        break;
+      case WaitKind::RealTime:
+        due = realTime + 1e-6 >= w.until;
+        break;
       case WaitKind::Until: {
         // The condition may stop this very task (or destroy its owner): the frame holding the
         // condition lives on until the step is over.
@@ -364,7 +380,9 @@ void TaskScheduler::ResumeDue(uint64_t frame, double gameTime, double realTime) 
         }
         break;
       }
-      case WaitKind::Operation: due = !w.operation || w.operation->isDone(); break;
+      case WaitKind::Operation:
+        due = !w.operation || w.operation->isDone();
+        break;
     }
     if (!due || r->stopped) continue;
     if (r->hasOwner && !(r->owner && r->owner->IsLive())) {

@@ -43,8 +43,8 @@ enum class WaitKind { None, NextFrame, GameTime, RealTime, Until, Operation };
 
 struct WaitState {
   WaitKind kind = WaitKind::None;
-  double until = 0;             // GameTime / RealTime
-  uint64_t afterFrame = 0;      // NextFrame: resume in a frame after this one
+  double until = 0;         // GameTime / RealTime
+  uint64_t afterFrame = 0;  // NextFrame: resume in a frame after this one
   std::function<bool()> predicate;
   const AsyncOperation* operation = nullptr;
 };
@@ -72,8 +72,8 @@ class [[nodiscard]] Task {
     static void* operator new(std::size_t size);
     static void operator delete(void* frame, std::size_t size) noexcept;
 
-    TaskRecord* record = nullptr;   // the started task this frame belongs to
-    Handle continuation;            // the task awaiting this one, if any
+    TaskRecord* record = nullptr;  // the started task this frame belongs to
+    Handle continuation;           // the task awaiting this one, if any
     WaitState wait;
     std::exception_ptr failure;
   };
@@ -114,11 +114,12 @@ struct WaitAwaiter {
 };
 
 namespace Wait {
-WaitAwaiter Seconds(float seconds);          // game time (scaled); resumes once it has passed
-WaitAwaiter Realtime(float seconds);         // real time, unaffected by the time scale
-WaitAwaiter NextFrame();                     // resumes in the next frame's task step
-WaitAwaiter Until(std::function<bool()> predicate);  // checked in every task step while its behaviour is live
-WaitAwaiter For(const AsyncOperation& operation);    // until the operation is done
+WaitAwaiter Seconds(float seconds);   // game time (scaled); resumes once it has passed
+WaitAwaiter Realtime(float seconds);  // real time, unaffected by the time scale
+WaitAwaiter NextFrame();              // resumes in the next frame's task step
+WaitAwaiter Until(
+    std::function<bool()> predicate);  // checked in every task step while its behaviour is live
+WaitAwaiter For(const AsyncOperation& operation);  // until the operation is done
 }  // namespace Wait
 
 // Runs and resumes the started tasks. One per world.

@@ -146,7 +146,8 @@ void World::StepFrames(int frames) {
 
 void World::StepSeconds(float gameSeconds) {
   // Inside a frame every step is skipped, so the clock would never reach the end.
-  if (!ENGINE_CHECK(!inFrame_, "World::StepSeconds was called from inside a frame; nothing is stepped"))
+  if (!ENGINE_CHECK(!inFrame_,
+                    "World::StepSeconds was called from inside a frame; nothing is stepped"))
     return;
   double end = clock_.gameTime + gameSeconds - 1e-9;
   while (clock_.gameTime < end) Step();

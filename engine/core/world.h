@@ -40,14 +40,14 @@ namespace engine {
 class WorldSystem {
  public:
   virtual ~WorldSystem() = default;
-  virtual void OnPhysicsStep(float step) {}   // step 4, after the step's PhysicsUpdate calls
-  virtual void OnTweens(float frameTime) {}   // step 7
-  virtual void OnRender() {}                  // step 9
+  virtual void OnPhysicsStep(float step) {}  // step 4, after the step's PhysicsUpdate calls
+  virtual void OnTweens(float frameTime) {}  // step 7
+  virtual void OnRender() {}                 // step 9
 };
 
 struct WorldSettings {
-  float fixedFrameTime = 1.0f / 60.0f;   // the frame time of Step() without an argument
-  std::filesystem::path contentRoot;     // empty: the build's content folder
+  float fixedFrameTime = 1.0f / 60.0f;  // the frame time of Step() without an argument
+  std::filesystem::path contentRoot;    // empty: the build's content folder
   bool seedRandom = false;
   uint32_t seed = 0;
 };
@@ -63,10 +63,11 @@ class World {
   static World& Get();  // the current world; a programming error when there is none
 
   // ---- the frame ----
-  void Step();                      // one frame of the fixed frame time
+  void Step();  // one frame of the fixed frame time
   void Step(float elapsedRealTime);
   void StepFrames(int frames);
-  void StepSeconds(float gameSeconds);  // frames of the fixed frame time until that much game time passed
+  void StepSeconds(
+      float gameSeconds);  // frames of the fixed frame time until that much game time passed
   bool inFrame() const { return inFrame_; }
 
   Clock& clock() { return clock_; }
@@ -197,7 +198,7 @@ class World {
   void SendApplicationEvent(const char* hook, void (*call)(Component&));
   Scene* NewLoadedScene(const std::string& name);  // appended to the loaded scenes
   template <class T>
-  static constexpr bool DescribedComponent = HasOwnDescription<T> && std::is_base_of_v<Component, T>;
+  static constexpr bool DescribedComponent = HasOwnDescription<T>&& std::is_base_of_v<Component, T>;
   template <class T>
   static const TypeInfo& LookupTypeOf() {
     if constexpr (std::is_base_of_v<Component, T>) {
@@ -216,8 +217,8 @@ class World {
   mutable std::vector<std::pair<const void*, void*>> foundSystems_;  // GetSystem's answers
   std::unique_ptr<ComponentLookups> lookups_;
   mutable std::vector<Component*> foundScratch_;  // FindAll's working list
-  uint32_t sceneCount_ = 0;                        // loaded scenes made so far
-  std::vector<std::unique_ptr<Scene>> scenes_;  // loaded scenes in load order
+  uint32_t sceneCount_ = 0;                       // loaded scenes made so far
+  std::vector<std::unique_ptr<Scene>> scenes_;    // loaded scenes in load order
   std::unique_ptr<Scene> kept_, templates_;
   Scene* activeScene_ = nullptr;
 
@@ -253,16 +254,21 @@ SceneObject* Instantiate(const SceneObject& original, Vector3 position, Quaterni
                          SceneObject* parent = nullptr);
 // A copy of the component's object; returns the copy's matching component.
 template <class T>
-  requires std::is_base_of_v<Component, T>
-T* Instantiate(const T& original, SceneObject* parent = nullptr);
+requires std::is_base_of_v<Component, T> T* Instantiate(const T& original,
+                                                        SceneObject* parent = nullptr);
 template <class T>
-  requires std::is_base_of_v<Component, T>
-T* Instantiate(const T& original, Vector3 position, Quaternion rotation, SceneObject* parent = nullptr);
+requires std::is_base_of_v<Component, T> T* Instantiate(const T& original, Vector3 position,
+                                                        Quaternion rotation,
+                                                        SceneObject* parent = nullptr);
 void Destroy(Object* object);
 template <class T>
-std::vector<T*> FindAll() { return World::Get().FindAll<T>(); }
+std::vector<T*> FindAll() {
+  return World::Get().FindAll<T>();
+}
 template <class T>
-T* FindFirst() { return World::Get().FindFirst<T>(); }
+T* FindFirst() {
+  return World::Get().FindFirst<T>();
+}
 
 namespace detail {
 // The component of `copyRoot`'s tree at the same place as `original` in `originalRoot`'s tree.
@@ -271,14 +277,13 @@ Component* MatchingComponent(const SceneObject& originalRoot, const Component& o
 }  // namespace detail
 
 template <class T>
-  requires std::is_base_of_v<Component, T>
-T* Instantiate(const T& original, SceneObject* parent) {
+requires std::is_base_of_v<Component, T> T* Instantiate(const T& original, SceneObject* parent) {
   SceneObject* copy = Instantiate(original.sceneObject(), parent);
   return static_cast<T*>(detail::MatchingComponent(original.sceneObject(), original, *copy));
 }
 template <class T>
-  requires std::is_base_of_v<Component, T>
-T* Instantiate(const T& original, Vector3 position, Quaternion rotation, SceneObject* parent) {
+requires std::is_base_of_v<Component, T> T* Instantiate(const T& original, Vector3 position,
+                                                        Quaternion rotation, SceneObject* parent) {
   SceneObject* copy = Instantiate(original.sceneObject(), position, rotation, parent);
   return static_cast<T*>(detail::MatchingComponent(original.sceneObject(), original, *copy));
 }

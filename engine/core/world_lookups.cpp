@@ -6,7 +6,9 @@
 
 namespace engine {
 
-Component::~Component() { ComponentLookups::Remove(*this); }
+Component::~Component() {
+  ComponentLookups::Remove(*this);
+}
 
 ComponentLookups::~ComponentLookups() {
   for (auto* list : lists_)
@@ -48,8 +50,10 @@ void ComponentLookups::SyncObject(SceneObject& o) {
   ComponentLookups* lookups = o.scene_ ? o.scene_->lookups_ : nullptr;
   const bool listed = lookups && o.activeInHierarchy_ && !o.closing_;
   for (auto& c : o.components_) {
-    if (listed && !c->closing_) lookups->Add(*c);
-    else Remove(*c);
+    if (listed && !c->closing_)
+      lookups->Add(*c);
+    else
+      Remove(*c);
   }
 }
 
@@ -86,7 +90,8 @@ void ComponentLookups::Prepare(detail::LookupList& list) {
   auto mid = list.items.begin() + static_cast<std::ptrdiff_t>(list.sorted);
   std::sort(mid, list.items.end(), InHierarchyOrder);
   std::inplace_merge(list.items.begin(), mid, list.items.end(), InHierarchyOrder);
-  for (size_t i = 0; i < list.items.size(); ++i) list.items[i]->lookupSlot_ = static_cast<uint32_t>(i);
+  for (size_t i = 0; i < list.items.size(); ++i)
+    list.items[i]->lookupSlot_ = static_cast<uint32_t>(i);
   list.sorted = list.items.size();
 }
 
@@ -117,7 +122,8 @@ void ComponentLookups::Find(const TypeInfo& type, std::vector<Component*>& out) 
     for (; i + 1 < runs; i += 2) {
       std::inplace_merge(out.begin() + static_cast<std::ptrdiff_t>(bounds_[i]),
                          out.begin() + static_cast<std::ptrdiff_t>(bounds_[i + 1]),
-                         out.begin() + static_cast<std::ptrdiff_t>(bounds_[i + 2]), InHierarchyOrder);
+                         out.begin() + static_cast<std::ptrdiff_t>(bounds_[i + 2]),
+                         InHierarchyOrder);
       next.push_back(bounds_[i + 2]);
     }
     if (i < runs) next.push_back(bounds_[runs]);

@@ -12,7 +12,8 @@ namespace {
 using ComponentPairs = std::vector<std::pair<const Component*, Component*>>;
 
 // One object's copy: name, layer, own active flag and fresh components of the same types.
-std::unique_ptr<SceneObject> CloneOne(const SceneObject& source, CopyContext& ctx, ComponentPairs& pairs) {
+std::unique_ptr<SceneObject> CloneOne(const SceneObject& source, CopyContext& ctx,
+                                      ComponentPairs& pairs) {
   auto copy = SceneObject::NewDetached(source.name());
   copy->SetLayer(source.layer());
   if (!source.activeSelf()) copy->SetActive(false);  // detached: no hooks run
@@ -27,7 +28,8 @@ std::unique_ptr<SceneObject> CloneOne(const SceneObject& source, CopyContext& ct
     const Component& original = *c;
     const Object* madeRaw = made.get();
     if (!madeRaw || typeid(*madeRaw) != typeid(original)) {
-      throw std::logic_error(std::string("cannot copy a component of C++ type ") + typeid(original).name() +
+      throw std::logic_error(std::string("cannot copy a component of C++ type ") +
+                             typeid(original).name() +
                              ": it lacks its own ENGINE_TYPE declaration");
     }
     auto* raw = static_cast<Component*>(made.release());
@@ -40,7 +42,8 @@ std::unique_ptr<SceneObject> CloneOne(const SceneObject& source, CopyContext& ct
 
 // The copied tree, made in hierarchy order with a stack of its own: a chain thousands of levels
 // deep copies like a wide tree.
-std::unique_ptr<SceneObject> CloneStructure(const SceneObject& source, CopyContext& ctx, ComponentPairs& pairs) {
+std::unique_ptr<SceneObject> CloneStructure(const SceneObject& source, CopyContext& ctx,
+                                            ComponentPairs& pairs) {
   auto top = CloneOne(source, ctx, pairs);
   struct Pending {
     const SceneObject* source;
@@ -65,7 +68,8 @@ std::unique_ptr<SceneObject> CloneStructure(const SceneObject& source, CopyConte
 
 }  // namespace
 
-std::unique_ptr<SceneObject> SceneObject::CloneDetached(const SceneObject& original, CopyContext& ctx) {
+std::unique_ptr<SceneObject> SceneObject::CloneDetached(const SceneObject& original,
+                                                        CopyContext& ctx) {
   ComponentPairs pairs;
   auto copy = CloneStructure(original, ctx, pairs);
   for (auto& pair : pairs) {
@@ -147,7 +151,8 @@ void World::LoadScene(const std::string& name) {
 }
 
 void World::RunPendingSceneLoad() {
-  while (!pendingSceneLoad_.empty() && !inFrame_ && busy_ == 0 && !Lifecycle::InHook() && !shuttingDown_) {
+  while (!pendingSceneLoad_.empty() && !inFrame_ && busy_ == 0 && !Lifecycle::InHook() &&
+         !shuttingDown_) {
     std::string name;
     name.swap(pendingSceneLoad_);
     PerformSceneLoad(name);

@@ -31,35 +31,58 @@ struct Pending {
   int iconify = -1;  // -1 nothing, 1 iconified, 0 restored
 };
 
-Pending& PendingOf(GLFWwindow* w) { return *static_cast<Pending*>(glfwGetWindowUserPointer(w)); }
+Pending& PendingOf(GLFWwindow* w) {
+  return *static_cast<Pending*>(glfwGetWindowUserPointer(w));
+}
 
 Key KeyFromGlfw(int k) {
-  if (k >= GLFW_KEY_A && k <= GLFW_KEY_Z) return static_cast<Key>(static_cast<int>(Key::A) + (k - GLFW_KEY_A));
-  if (k >= GLFW_KEY_0 && k <= GLFW_KEY_9) return static_cast<Key>(static_cast<int>(Key::Digit0) + (k - GLFW_KEY_0));
-  if (k >= GLFW_KEY_F1 && k <= GLFW_KEY_F12) return static_cast<Key>(static_cast<int>(Key::F1) + (k - GLFW_KEY_F1));
+  if (k >= GLFW_KEY_A && k <= GLFW_KEY_Z)
+    return static_cast<Key>(static_cast<int>(Key::A) + (k - GLFW_KEY_A));
+  if (k >= GLFW_KEY_0 && k <= GLFW_KEY_9)
+    return static_cast<Key>(static_cast<int>(Key::Digit0) + (k - GLFW_KEY_0));
+  if (k >= GLFW_KEY_F1 && k <= GLFW_KEY_F12)
+    return static_cast<Key>(static_cast<int>(Key::F1) + (k - GLFW_KEY_F1));
   switch (k) {
-    case GLFW_KEY_SPACE: return Key::Space;
-    case GLFW_KEY_ENTER: return Key::Enter;
-    case GLFW_KEY_ESCAPE: return Key::Escape;
-    case GLFW_KEY_TAB: return Key::Tab;
-    case GLFW_KEY_BACKSPACE: return Key::Backspace;
-    case GLFW_KEY_LEFT: return Key::Left;
-    case GLFW_KEY_RIGHT: return Key::Right;
-    case GLFW_KEY_UP: return Key::Up;
-    case GLFW_KEY_DOWN: return Key::Down;
-    case GLFW_KEY_LEFT_SHIFT: return Key::LeftShift;
-    case GLFW_KEY_RIGHT_SHIFT: return Key::RightShift;
-    case GLFW_KEY_LEFT_CONTROL: return Key::LeftControl;
-    case GLFW_KEY_RIGHT_CONTROL: return Key::RightControl;
-    case GLFW_KEY_LEFT_ALT: return Key::LeftAlt;
-    case GLFW_KEY_RIGHT_ALT: return Key::RightAlt;
-    default: return Key::None;
+    case GLFW_KEY_SPACE:
+      return Key::Space;
+    case GLFW_KEY_ENTER:
+      return Key::Enter;
+    case GLFW_KEY_ESCAPE:
+      return Key::Escape;
+    case GLFW_KEY_TAB:
+      return Key::Tab;
+    case GLFW_KEY_BACKSPACE:
+      return Key::Backspace;
+    case GLFW_KEY_LEFT:
+      return Key::Left;
+    case GLFW_KEY_RIGHT:
+      return Key::Right;
+    case GLFW_KEY_UP:
+      return Key::Up;
+    case GLFW_KEY_DOWN:
+      return Key::Down;
+    case GLFW_KEY_LEFT_SHIFT:
+      return Key::LeftShift;
+    case GLFW_KEY_RIGHT_SHIFT:
+      return Key::RightShift;
+    case GLFW_KEY_LEFT_CONTROL:
+      return Key::LeftControl;
+    case GLFW_KEY_RIGHT_CONTROL:
+      return Key::RightControl;
+    case GLFW_KEY_LEFT_ALT:
+      return Key::LeftAlt;
+    case GLFW_KEY_RIGHT_ALT:
+      return Key::RightAlt;
+    default:
+      return Key::None;
   }
 }
 
 }  // namespace
 
-DesktopWindow::~DesktopWindow() { Close(); }
+DesktopWindow::~DesktopWindow() {
+  Close();
+}
 
 bool DesktopWindow::Open(const WindowSettings& settings) {
   glfwSetErrorCallback(nullptr);
@@ -77,7 +100,8 @@ bool DesktopWindow::Open(const WindowSettings& settings) {
   glfwWindowHint(GLFW_DEPTH_BITS, 24);
   // Multisampled where the display offers it (smooth edges and lines); else a plain window.
   glfwWindowHint(GLFW_SAMPLES, 4);
-  GLFWwindow* w = glfwCreateWindow(settings.width, settings.height, settings.title.c_str(), nullptr, nullptr);
+  GLFWwindow* w =
+      glfwCreateWindow(settings.width, settings.height, settings.title.c_str(), nullptr, nullptr);
   if (!w) {
     glfwWindowHint(GLFW_SAMPLES, 0);
     w = glfwCreateWindow(settings.width, settings.height, settings.title.c_str(), nullptr, nullptr);
@@ -114,7 +138,8 @@ bool DesktopWindow::Open(const WindowSettings& settings) {
     p.button = action == GLFW_PRESS;
     p.presses.push_back({p.x, p.y, p.button});
   });
-  glfwSetWindowIconifyCallback(w, [](GLFWwindow* win, int iconified) { PendingOf(win).iconify = iconified ? 1 : 0; });
+  glfwSetWindowIconifyCallback(
+      w, [](GLFWwindow* win, int iconified) { PendingOf(win).iconify = iconified ? 1 : 0; });
   glfwSetWindowCloseCallback(w, [](GLFWwindow*) { Application::Quit(); });
   nextFrameTime_ = glfwGetTime();
   return true;
@@ -144,7 +169,8 @@ void DesktopWindow::PollEvents(World& world) {
     int ww = 1, wh = 1;
     glfwGetWindowSize(w, &ww, &wh);
     Vector2 window{static_cast<float>(ww), static_cast<float>(wh)};
-    for (const auto& press : p.presses) input.QueuePointer(WindowToScreen(press.x, press.y, window, size), press.down);
+    for (const auto& press : p.presses)
+      input.QueuePointer(WindowToScreen(press.x, press.y, window, size), press.down);
     if (p.pointerMoved) input.QueuePointer(WindowToScreen(p.x, p.y, window, size), p.button);
     p.presses.clear();
     p.pointerMoved = false;
@@ -165,7 +191,8 @@ void DesktopWindow::Present(int targetFrameRate) {
   if (targetFrameRate > 0) {
     double now = glfwGetTime();
     nextFrameTime_ = NextFrameDeadline(nextFrameTime_, now, targetFrameRate);
-    if (nextFrameTime_ > now) std::this_thread::sleep_for(std::chrono::duration<double>(nextFrameTime_ - now));
+    if (nextFrameTime_ > now)
+      std::this_thread::sleep_for(std::chrono::duration<double>(nextFrameTime_ - now));
   }
 }
 

@@ -27,20 +27,27 @@ namespace {
 // what they still held at that point (a few hundred bytes of their start-up state) is then
 // unreachable, and a leak checker blames it on us. Under a leak checker the display is left
 // initialised, so the driver stays loaded until the process ends and its state stays reachable.
-bool KeepDriverLoaded() { return &__lsan_do_leak_check != nullptr; }
+bool KeepDriverLoaded() {
+  return &__lsan_do_leak_check != nullptr;
+}
 
 }  // namespace
 
-HeadlessGraphics::~HeadlessGraphics() { Stop(); }
+HeadlessGraphics::~HeadlessGraphics() {
+  Stop();
+}
 
 bool HeadlessGraphics::Start() {
   if (context_) return true;
-  auto getPlatformDisplay =
-      reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+  auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+      eglGetProcAddress("eglGetPlatformDisplayEXT"));
   EGLDisplay display = EGL_NO_DISPLAY;
-  if (getPlatformDisplay) display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+  if (getPlatformDisplay)
+    display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
   if (display == EGL_NO_DISPLAY) {
-    error_ = "EGL has no surfaceless platform here (Mesa's libegl-mesa0 provides it; scripts/setup.sh installs it)";
+    error_ =
+        "EGL has no surfaceless platform here (Mesa's libegl-mesa0 provides it; scripts/setup.sh "
+        "installs it)";
     return false;
   }
   EGLint major = 0, minor = 0;
@@ -49,8 +56,17 @@ bool HeadlessGraphics::Start() {
     return false;
   }
   // Surfaceless displays list their configs only under the pbuffer surface bit.
-  const EGLint configAttribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT,
-                                  EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_NONE};
+  const EGLint configAttribs[] = {EGL_SURFACE_TYPE,
+                                  EGL_PBUFFER_BIT,
+                                  EGL_RENDERABLE_TYPE,
+                                  EGL_OPENGL_ES3_BIT,
+                                  EGL_RED_SIZE,
+                                  8,
+                                  EGL_GREEN_SIZE,
+                                  8,
+                                  EGL_BLUE_SIZE,
+                                  8,
+                                  EGL_NONE};
   EGLConfig config = nullptr;
   EGLint count = 0;
   if (!eglChooseConfig(display, configAttribs, &config, 1, &count) || count == 0) {
@@ -63,7 +79,8 @@ bool HeadlessGraphics::Start() {
     eglTerminate(display);
     return false;
   }
-  const EGLint contextAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
+  const EGLint contextAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0,
+                                   EGL_NONE};
   EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttribs);
   if (context == EGL_NO_CONTEXT) {
     error_ = EglError("eglCreateContext(GLES 3.0)");

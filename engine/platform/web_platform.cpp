@@ -36,19 +36,31 @@ Key KeyFromCode(const char* code) {
   static const struct {
     const char* code;
     Key key;
-  } named[] = {{"Space", Key::Space},           {"Enter", Key::Enter},           {"NumpadEnter", Key::Enter},
-               {"Escape", Key::Escape},         {"Tab", Key::Tab},               {"Backspace", Key::Backspace},
-               {"ArrowLeft", Key::Left},        {"ArrowRight", Key::Right},      {"ArrowUp", Key::Up},
-               {"ArrowDown", Key::Down},        {"ShiftLeft", Key::LeftShift},   {"ShiftRight", Key::RightShift},
-               {"ControlLeft", Key::LeftControl}, {"ControlRight", Key::RightControl},
-               {"AltLeft", Key::LeftAlt},       {"AltRight", Key::RightAlt}};
+  } named[] = {{"Space", Key::Space},
+               {"Enter", Key::Enter},
+               {"NumpadEnter", Key::Enter},
+               {"Escape", Key::Escape},
+               {"Tab", Key::Tab},
+               {"Backspace", Key::Backspace},
+               {"ArrowLeft", Key::Left},
+               {"ArrowRight", Key::Right},
+               {"ArrowUp", Key::Up},
+               {"ArrowDown", Key::Down},
+               {"ShiftLeft", Key::LeftShift},
+               {"ShiftRight", Key::RightShift},
+               {"ControlLeft", Key::LeftControl},
+               {"ControlRight", Key::RightControl},
+               {"AltLeft", Key::LeftAlt},
+               {"AltRight", Key::RightAlt}};
   for (const auto& n : named)
     if (std::strcmp(code, n.code) == 0) return n.key;
   return Key::None;
 }
 
 // The page would scroll on these; the game uses them.
-bool KeepFromPage(Key k) { return k == Key::Space || (k >= Key::Left && k <= Key::Down); }
+bool KeepFromPage(Key k) {
+  return k == Key::Space || (k >= Key::Left && k <= Key::Down);
+}
 
 }  // namespace
 }  // namespace engine
@@ -120,7 +132,8 @@ bool WebPlatform::Open(const WebPlatformSettings& settings) {
   attrs.stencil = EM_FALSE;
   attrs.antialias = EM_TRUE;
   attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_DEFAULT;
-  EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(settings_.canvas.c_str(), &attrs);
+  EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
+      emscripten_webgl_create_context(settings_.canvas.c_str(), &attrs);
   if (context <= 0) {
     error_ = "this browser cannot draw the game: it offers no WebGL2 on " + settings_.canvas +
              " (turn on hardware acceleration, or use a current browser)";
@@ -150,8 +163,9 @@ bool WebPlatform::Open(const WebPlatformSettings& settings) {
     if (!input) return EM_FALSE;
     if (e->button == 0 && type == EMSCRIPTEN_EVENT_MOUSEDOWN) g_input.mouseHeld = true;
     if (e->button == 0 && type == EMSCRIPTEN_EVENT_MOUSEUP) g_input.mouseHeld = false;
-    input->QueuePointer(WindowToScreen(e->targetX, e->targetY, g_input.cssSize, g_platform->framebuffer_),
-                        g_input.mouseHeld);
+    input->QueuePointer(
+        WindowToScreen(e->targetX, e->targetY, g_input.cssSize, g_platform->framebuffer_),
+        g_input.mouseHeld);
     return EM_TRUE;
   };
   emscripten_set_mousedown_callback(canvas, nullptr, EM_TRUE, mouse);
@@ -183,15 +197,20 @@ bool WebPlatform::Open(const WebPlatformSettings& settings) {
   emscripten_set_touchend_callback(canvas, nullptr, EM_TRUE, touch);
   emscripten_set_touchcancel_callback(canvas, nullptr, EM_TRUE, touch);
 
-  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, [](int, const EmscriptenVisibilityChangeEvent* e, void*) -> EM_BOOL {
-    if (g_platform) g_platform->OnPageHidden(e->hidden != 0);
-    return EM_FALSE;
-  });
+  emscripten_set_visibilitychange_callback(
+      nullptr, EM_FALSE, [](int, const EmscriptenVisibilityChangeEvent* e, void*) -> EM_BOOL {
+        if (g_platform) g_platform->OnPageHidden(e->hidden != 0);
+        return EM_FALSE;
+      });
   // pagehide is the one leaving event every browser sends (phones rarely send unload);
   // `persisted` says the page goes into the back/forward cache and may come back.
   EM_ASM({
-    window.addEventListener('pagehide', function(e) { Module['_engine_web_page_left'](e.persisted ? 1 : 0); });
-    window.addEventListener('pageshow', function(e) { if (e.persisted) Module['_engine_web_page_returned'](); });
+    window.addEventListener(
+        'pagehide', function(e) { Module['_engine_web_page_left'](e.persisted ? 1 : 0); });
+    window.addEventListener(
+        'pageshow', function(e) {
+          if (e.persisted) Module['_engine_web_page_returned']();
+        });
   });
   return true;
 }
@@ -203,7 +222,8 @@ Input* WebPlatform::AttachedInput() {
 void WebPlatform::ResizeCanvas() {
   double cssW = 0, cssH = 0;
   emscripten_get_element_css_size(settings_.canvas.c_str(), &cssW, &cssH);
-  PixelSize pixels = CanvasPixelSize(cssW, cssH, emscripten_get_device_pixel_ratio(), settings_.maxPixelRatio);
+  PixelSize pixels =
+      CanvasPixelSize(cssW, cssH, emscripten_get_device_pixel_ratio(), settings_.maxPixelRatio);
   int w = pixels.width, h = pixels.height;
   int cw = 0, ch = 0;
   emscripten_get_canvas_element_size(settings_.canvas.c_str(), &cw, &ch);
@@ -236,7 +256,9 @@ void WebPlatform::OnPageLeft(bool mayReturn) {
   SavePersistentFolder();
 }
 
-void WebPlatform::OnPageReturned() { OnPageHidden(false); }
+void WebPlatform::OnPageReturned() {
+  OnPageHidden(false);
+}
 
 void WebPlatform::RunFrames(std::function<void(float)> frame) {
   g_frame = std::move(frame);
@@ -251,7 +273,8 @@ void WebPlatform::RunFrames(std::function<void(float)> frame) {
       nullptr);
 }
 
-void WebPlatform::MountPersistentFolder(const std::string& folder, std::function<void(bool)> ready) {
+void WebPlatform::MountPersistentFolder(const std::string& folder,
+                                        std::function<void(bool)> ready) {
   g_storageReady = std::move(ready);
   EM_ASM(
       {
@@ -260,14 +283,20 @@ void WebPlatform::MountPersistentFolder(const std::string& folder, std::function
           FS.mkdirTree(folder);
           FS.mount(IDBFS, {}, folder);
         } catch (e) {
-          console.warn('saves stay in memory for this visit: the browser storage cannot be mounted (' + e + ')');
+          console.warn(
+              'saves stay in memory for this visit: the browser storage cannot be mounted (' + e +
+              ')');
           Module['_engine_web_storage_ready'](0);
           return;
         }
-        FS.syncfs(true, function(err) {
-          if (err) console.warn('saves stay in memory for this visit: the browser storage cannot be read (' + err + ')');
-          Module['_engine_web_storage_ready'](err ? 0 : 1);
-        });
+        FS.syncfs(
+            true, function(err) {
+              if (err)
+                console.warn(
+                    'saves stay in memory for this visit: the browser storage cannot be read (' +
+                    err + ')');
+              Module['_engine_web_storage_ready'](err ? 0 : 1);
+            });
       },
       folder.c_str());
 }
@@ -280,16 +309,17 @@ void WebPlatform::SavePersistentFolder() {
     }
     Module['savingFolder'] = true;
     var run = function() {
-      FS.syncfs(false, function(err) {
-        if (err) console.error('the progress was not saved to the browser storage: ' + err);
-        if (Module['saveAgain']) {
-          Module['saveAgain'] = false;
-          run();
-          return;
-        }
-        Module['savingFolder'] = false;
-        if (!err) console.info('progress saved to the browser storage');
-      });
+      FS.syncfs(
+          false, function(err) {
+            if (err) console.error('the progress was not saved to the browser storage: ' + err);
+            if (Module['saveAgain']) {
+              Module['saveAgain'] = false;
+              run();
+              return;
+            }
+            Module['savingFolder'] = false;
+            if (!err) console.info('progress saved to the browser storage');
+          });
     };
     run();
   });

@@ -28,7 +28,8 @@ struct PixelSize {
 // with `devicePixelRatio` pixels per coordinate. An unusable ratio (0, negative, NaN) counts as
 // 1, and the ratio is capped at `maxPixelRatio` so a very dense phone screen does not cost a
 // framebuffer several times the size anyone can see; each side is rounded and at least 1.
-inline PixelSize CanvasPixelSize(double cssWidth, double cssHeight, double devicePixelRatio, double maxPixelRatio) {
+inline PixelSize CanvasPixelSize(double cssWidth, double cssHeight, double devicePixelRatio,
+                                 double maxPixelRatio) {
   double ratio = devicePixelRatio;
   if (!(ratio > 0)) ratio = 1;
   if (ratio > maxPixelRatio) ratio = maxPixelRatio;

@@ -60,8 +60,8 @@ class JsonFileStore {
     try {
       return entry->template get<T>();
     } catch (const typename Json::exception& e) {
-      Log::Warning(path_.filename().string() + ": the entry \"" + key + "\" cannot be read (" + e.what() +
-                   "); using the default");
+      Log::Warning(path_.filename().string() + ": the entry \"" + key + "\" cannot be read (" +
+                   e.what() + "); using the default");
       return fallback;
     }
   }
@@ -86,7 +86,8 @@ class JsonFileStore {
 
   // The entries of the file at `path` without opening a store: nothing is moved or removed.
   // None (and the reason in `problem`) when the file is missing or cannot be used.
-  static std::optional<nlohmann::json> ReadEntries(const std::filesystem::path& path, std::string* problem = nullptr);
+  static std::optional<nlohmann::json> ReadEntries(const std::filesystem::path& path,
+                                                   std::string* problem = nullptr);
 
   // Removes the temporary files ("*.writing") that runs killed while writing left in `folder`;
   // the files they were replacing are still their last complete writes. For the start of a run,

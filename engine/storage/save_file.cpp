@@ -24,7 +24,9 @@ std::function<void(const std::filesystem::path&)>& WrittenHook() {
   return hook;
 }
 
-std::string ErrnoText(int error) { return std::strerror(error); }
+std::string ErrnoText(int error) {
+  return std::strerror(error);
+}
 
 // The file a write replaces: a symbolic link is followed (so it stays a link), a dangling one
 // to where it points.
@@ -50,8 +52,8 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-bool ReadWholeFile(const std::filesystem::path& path, std::string& text, std::string& problem, bool& missing,
-                   size_t maxBytes) {
+bool ReadWholeFile(const std::filesystem::path& path, std::string& text, std::string& problem,
+                   bool& missing, size_t maxBytes) {
   missing = false;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -126,12 +128,17 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::string& t
   for (size_t done = 0; done < text.size() && reason.empty();) {
     ssize_t put = ::write(fd, text.data() + done, text.size() - done);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) reason = "writing " + temp.filename().string() + " failed: " + ErrnoText(put < 0 ? errno : ENOSPC);
-    else done += static_cast<size_t>(put);
+    if (put <= 0)
+      reason =
+          "writing " + temp.filename().string() + " failed: " + ErrnoText(put < 0 ? errno : ENOSPC);
+    else
+      done += static_cast<size_t>(put);
   }
   // On the disk before the rename, so a power cut after it cannot leave an empty file either.
-  if (reason.empty() && ::fsync(fd) != 0) reason = "flushing " + temp.filename().string() + " failed: " + ErrnoText(errno);
-  if (::close(fd) != 0 && reason.empty()) reason = "closing " + temp.filename().string() + " failed: " + ErrnoText(errno);
+  if (reason.empty() && ::fsync(fd) != 0)
+    reason = "flushing " + temp.filename().string() + " failed: " + ErrnoText(errno);
+  if (::close(fd) != 0 && reason.empty())
+    reason = "closing " + temp.filename().string() + " failed: " + ErrnoText(errno);
   if (!reason.empty()) {
     std::filesystem::remove(temp, ec);
     return fail(reason);
@@ -151,8 +158,8 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::string& t
 int RemoveLeftoverTemporaryFiles(const std::filesystem::path& folder) {
   std::error_code ec;
   int removed = 0;
-  for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
-       it.increment(ec)) {
+  for (auto it = std::filesystem::directory_iterator(folder, ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
     std::error_code fileError;
     if (it->path().filename().string().ends_with(".writing") && it->is_regular_file(fileError) &&
         std::filesystem::remove(it->path(), fileError))
@@ -165,7 +172,8 @@ std::filesystem::path FreeAsideName(const std::filesystem::path& path) {
   std::filesystem::path aside = path;
   aside += ".unreadable";
   std::error_code ec;
-  for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(aside, ec)) && n < 10000; ++n) {
+  for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(aside, ec)) && n < 10000;
+       ++n) {
     aside = path;
     aside += ".unreadable-" + std::to_string(n);
   }
@@ -187,13 +195,17 @@ std::vector<std::pair<std::string, std::string>> FailedWrites() {
   return {FailedWriteList().begin(), FailedWriteList().end()};
 }
 
-void ClearFailedWrites() { FailedWriteList().clear(); }
+void ClearFailedWrites() {
+  FailedWriteList().clear();
+}
 
 void ReportFailedWrite(const std::filesystem::path& path, const std::string& reason) {
   Log::Error(path.string() + ": cannot write (" + reason + "); the previous file is unchanged");
   FailedWriteList()[path.string()] = reason;
 }
 
-void SetWrittenHook(std::function<void(const std::filesystem::path&)> hook) { WrittenHook() = std::move(hook); }
+void SetWrittenHook(std::function<void(const std::filesystem::path&)> hook) {
+  WrittenHook() = std::move(hook);
+}
 
 }  // namespace engine

@@ -33,8 +33,8 @@ constexpr size_t MAX_SAVE_FILE_BYTES = 64u << 20;  // 64 MiB
 // Reads a whole file of at most `maxBytes`. False with an honest reason in `problem` ("it is a
 // folder, not a file", "it cannot be opened: <system error>", …); `missing` tells a file that is
 // not there (a first run) from one that cannot be read.
-bool ReadWholeFile(const std::filesystem::path& path, std::string& text, std::string& problem, bool& missing,
-                   size_t maxBytes = MAX_SAVE_FILE_BYTES);
+bool ReadWholeFile(const std::filesystem::path& path, std::string& text, std::string& problem,
+                   bool& missing, size_t maxBytes = MAX_SAVE_FILE_BYTES);
 // The same without the reasons: nullopt when the file cannot be opened or read.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 

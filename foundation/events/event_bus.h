@@ -103,7 +103,9 @@ class EventBus {
   template <class TEvent>
   struct List;
   template <EventRecord TEvent>
-  List<TEvent>& Channel() { return Get<TEvent>(); }
+  List<TEvent>& Channel() {
+    return Get<TEvent>();
+  }
   // Raise, on a list this bus made. Inlined into the caller, with the delivery loop.
   template <EventRecord TEvent>
   [[gnu::always_inline]] inline void RaiseOn(List<TEvent>& list, const TEvent& event);
@@ -132,7 +134,6 @@ class EventBus {
   };
 
  private:
-
   struct Pending {
     virtual ~Pending() = default;
     virtual void Deliver(EventBus& bus) = 0;
@@ -175,7 +176,8 @@ void EventBus::Raise(const TEvent& event) {
   if (!list || list->handlers.empty()) return;  // nothing runs, so nothing can be queued
   TEvent copy(event);
   Deliver(*list, copy);
-  if (!pending_.empty()) [[unlikely]] Drain();
+  if (!pending_.empty()) [[unlikely]]
+    Drain();
 }
 
 template <EventRecord TEvent>
@@ -187,7 +189,8 @@ inline void EventBus::RaiseOn(List<TEvent>& list, const TEvent& event) {
   if (list.handlers.empty()) return;
   TEvent copy(event);
   Deliver(list, copy);
-  if (!pending_.empty()) [[unlikely]] Drain();
+  if (!pending_.empty()) [[unlikely]]
+    Drain();
 }
 
 template <class TEvent>
@@ -224,7 +227,8 @@ inline void EventBus::Deliver(List<TEvent>& list, TEvent& event) {
     }
   }
   list.delivering = false;
-  if (changedAny) [[unlikely]] list.removedDuringDelivery.clear();
+  if (changedAny) [[unlikely]]
+    list.removedDuringDelivery.clear();
   --depth_;
 }
 

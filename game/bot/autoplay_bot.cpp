@@ -6,16 +6,16 @@
 
 #include "engine/physics/physics_world.h"
 #include "engine/ui/button.h"
-#include "foundation/base/math/layers.h"
 #include "engine/ui/canvas.h"
+#include "foundation/base/math/layers.h"
 #include "foundation/base/ui/ui_manager.h"
 #include "game/economy/chest.h"
 #include "game/economy/coin.h"
 #include "game/economy/price.h"
 #include "game/flow/panels.h"
-#include "game/shared/save_game_manager.h"
 #include "game/inventory/inventory.h"
 #include "game/player/player.h"
+#include "game/shared/save_game_manager.h"
 #include "game/structures/brick.h"
 #include "game/structures/structure.h"
 #include "game/structures/structure_blueprint.h"
@@ -31,7 +31,9 @@ float Flat(Vector3 a, Vector3 b) {
   return std::sqrt(dx * dx + dz * dz);
 }
 
-bool Revealed(const Structure& s) { return s.BlueprintAcquiredTime() < 1e37f; }
+bool Revealed(const Structure& s) {
+  return s.BlueprintAcquiredTime() < 1e37f;
+}
 
 int RemainingCost(const Structure& s) {
   Price* tag = s.PriceTag();
@@ -39,10 +41,14 @@ int RemainingCost(const Structure& s) {
 }
 
 // A loose brick lying in the level: no structure, collider on (not on its way to a stack).
-bool Loose(const Brick& b) { return !b.BelongsTo() && b.Collider() && b.Collider()->IsLive(); }
+bool Loose(const Brick& b) {
+  return !b.BelongsTo() && b.Collider() && b.Collider()->IsLive();
+}
 
 // A coin still in play: not a paid coin flying into a price tag.
-bool LooseCoin(const Coin& c) { return !c.GetComponentInParent<Price>(true); }
+bool LooseCoin(const Coin& c) {
+  return !c.GetComponentInParent<Price>(true);
+}
 
 bool StackHolds(const Inventory& inventory, const Brick& type) {
   for (InventoryItem* item : inventory.Items())
@@ -53,10 +59,11 @@ bool StackHolds(const Inventory& inventory, const Brick& type) {
 // Solid ground below a point: a level's floor, not a loose brick, a coin or a trigger.
 bool GroundAt(engine::World& world, Vector3 point, float fromHeight) {
   using L = Kavel::Base::Layers;
-  uint32_t mask = engine::ALL_LAYERS & ~((1u << L::Brick) | (1u << L::Coin) | (1u << L::PriceTrigger));
+  uint32_t mask =
+      engine::ALL_LAYERS & ~((1u << L::Brick) | (1u << L::Coin) | (1u << L::PriceTrigger));
   engine::PhysicsHit hit;
-  return engine::PhysicsWorld::Of(world).Raycast({point.x, fromHeight + 1.0f, point.z}, {0, -1, 0}, hit, 4.0f, mask,
-                                                 engine::QueryTriggers::Ignore);
+  return engine::PhysicsWorld::Of(world).Raycast({point.x, fromHeight + 1.0f, point.z}, {0, -1, 0},
+                                                 hit, 4.0f, mask, engine::QueryTriggers::Ignore);
 }
 
 template <class T, class Pos>
@@ -79,7 +86,8 @@ Vector2 AutoplayBot::Anchor(engine::World& world) {
   if (anchorChosen_) return anchor_;
   // A spot a thumb would use, clear of every button on the screen.
   Vector2 screen = world.input().screenSize();
-  const Vector2 candidates[] = {{0.5f, 0.3f}, {0.5f, 0.5f}, {0.3f, 0.3f}, {0.7f, 0.3f}, {0.5f, 0.15f}};
+  const Vector2 candidates[] = {
+      {0.5f, 0.3f}, {0.5f, 0.5f}, {0.3f, 0.3f}, {0.7f, 0.3f}, {0.5f, 0.15f}};
   anchor_ = {screen.x * 0.5f, screen.y * 0.3f};
   for (Vector2 c : candidates) {
     Vector2 p{screen.x * c.x, screen.y * c.y};
@@ -204,15 +212,16 @@ std::string WhatIsMissing(engine::World& world) {
     if (!s->Buildable() || s->IsComplete()) continue;
     const std::string& name = s->sceneObject().name();
     if (!Revealed(*s)) {
-      add(name + " costs " + std::to_string(RemainingCost(*s)) + " more coins and " + std::to_string(coins) +
-          " are held");
+      add(name + " costs " + std::to_string(RemainingCost(*s)) + " more coins and " +
+          std::to_string(coins) + " are held");
       continue;
     }
     int open = 0;
     if (auto* blueprint = s->GetComponentInChildren<StructureBlueprint>(true))
       for (const BlueprintBrick& slot : blueprint->Slots())
         if (!slot.occupied) ++open;
-    add(name + " wants " + std::to_string(open) + " more bricks that neither the stack nor a pile holds");
+    add(name + " wants " + std::to_string(open) +
+        " more bricks that neither the stack nor a pile holds");
   }
   if (out.empty()) out = "nothing is left to build, yet the level is not done";
   return out + " (" + std::to_string(loose) + " loose bricks lying about)";
@@ -304,7 +313,8 @@ void AutoplayBot::Play(engine::World& world, Player& player) {
       std::vector<Brick*> slots;
       if (auto* blueprint = s->GetComponentInChildren<StructureBlueprint>(true))
         for (const BlueprintBrick& slot : blueprint->Slots())
-          if (slot.brick && !slot.occupied && StackHolds(*inventory, *slot.brick)) slots.push_back(slot.brick.Get());
+          if (slot.brick && !slot.occupied && StackHolds(*inventory, *slot.brick))
+            slots.push_back(slot.brick.Get());
       Brick* target = Nearest(world, slots, p, [](Brick& b) { return b.transform().position(); });
       if (!target) continue;
       goal_ = "build";

@@ -44,7 +44,8 @@ engine::Task Chest::SpawnCoins() {
   for (int i = 0; i < COIN_COUNT; ++i) {
     if (Coin* fab = CoinTemplate()) {
       engine::Vector3 at = transform().position() + engine::Vector3{0, 0.5f, 0};
-      Coin* coin = engine::Instantiate(*fab, at, engine::Random::Rotation(), sceneObject().parent());
+      Coin* coin =
+          engine::Instantiate(*fab, at, engine::Random::Rotation(), sceneObject().parent());
       float r = engine::Random::Value();
       engine::Vector3 dir = engine::Vector3{r, 0, 1 - r}.Normalized();
       // 80–88 degrees towards straight up: 2–10 degrees from vertical, leaning into +x/+z.

@@ -11,12 +11,14 @@ class Chest : public engine::Behaviour {
   ENGINE_TYPE(Chest, engine::Behaviour)
  public:
   static void Describe(engine::TypeBuilder<Chest>& t) {
-    t.Field("collider", &Chest::collider).Field("chestCam", &Chest::chestCam).Action("Hit", &Chest::Hit);
+    t.Field("collider", &Chest::collider)
+        .Field("chestCam", &Chest::chestCam)
+        .Action("Hit", &Chest::Hit);
   }
 
   static constexpr int COIN_COUNT = 25;
-  static constexpr float OPEN_DELAY = 0.3f;     // seconds from the hit to the first coin
-  static constexpr float COIN_INTERVAL = 0.05f; // seconds between coins
+  static constexpr float OPEN_DELAY = 0.3f;      // seconds from the hit to the first coin
+  static constexpr float COIN_INTERVAL = 0.05f;  // seconds between coins
 
   engine::Ref<engine::BoxCollider> collider;    // the hit volume; off after the first hit
   engine::Ref<engine::VirtualCamera> chestCam;  // a camera aimed at the chest

@@ -11,7 +11,10 @@ class Coin : public engine::Behaviour {
   ENGINE_TYPE(Coin, engine::Behaviour)
  public:
   static void Describe(engine::TypeBuilder<Coin>& t) {
-    t.Field("maxSeekSpeed", &Coin::maxSeekSpeed).Range(0, 1e4).Field("seekDelay", &Coin::seekDelay).Range(0, 1e4);
+    t.Field("maxSeekSpeed", &Coin::maxSeekSpeed)
+        .Range(0, 1e4)
+        .Field("seekDelay", &Coin::seekDelay)
+        .Range(0, 1e4);
   }
 
   float maxSeekSpeed = 20;  // units per second while attracted

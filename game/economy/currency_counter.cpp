@@ -69,7 +69,8 @@ void CurrencyCounter::RewardCoins(engine::Vector3 position, int coinCount, int e
   if (!isCounting_) OnCountStart.Invoke();
   isCounting_ = true;
   if (CurrencyExplosion* fab = currencyExplosionFab.Get()) {
-    auto* burst = engine::Instantiate(*fab, position, engine::Quaternion::Identity(), sceneObject().parent());
+    auto* burst =
+        engine::Instantiate(*fab, position, engine::Quaternion::Identity(), sceneObject().parent());
     burst->Init(coinCount);
     burst->Aim(sceneObject(), CanvasPlanePoint());
     explosions_.push_back(burst);
@@ -174,7 +175,8 @@ void CurrencyCounterOverlay::SetCount(int value) {
   if (CurrencyCounter* c = counter.Get()) c->SetValue(value);
 }
 
-engine::Vector3 CurrencyCounterOverlay::ToCanvasPlane(engine::Vector3 worldPosition, engine::Camera* cam) const {
+engine::Vector3 CurrencyCounterOverlay::ToCanvasPlane(engine::Vector3 worldPosition,
+                                                      engine::Camera* cam) const {
   if (!cam) cam = engine::Camera::Main();
   auto* ui = Kavel::Base::UiManager::Instance();
   engine::Canvas* canvas = ui ? ui->Canvas() : nullptr;
@@ -183,11 +185,14 @@ engine::Vector3 CurrencyCounterOverlay::ToCanvasPlane(engine::Vector3 worldPosit
   return canvas->ScreenToCanvasPlane({screen.x, screen.y});
 }
 
-void CurrencyCounterOverlay::RewardCoins(engine::Vector3 worldPosition, int coinCount, int endTotalAmount,
-                                         engine::Camera* cam) {
-  if (CurrencyCounter* c = counter.Get()) c->RewardCoins(ToCanvasPlane(worldPosition, cam), coinCount, endTotalAmount);
+void CurrencyCounterOverlay::RewardCoins(engine::Vector3 worldPosition, int coinCount,
+                                         int endTotalAmount, engine::Camera* cam) {
+  if (CurrencyCounter* c = counter.Get())
+    c->RewardCoins(ToCanvasPlane(worldPosition, cam), coinCount, endTotalAmount);
 }
 
-void CurrencyCounterOverlay::RewardCoins(engine::Vector3 worldPosition, int coinCount, engine::Camera* cam) {
-  if (CurrencyCounter* c = counter.Get()) c->RewardCoins(ToCanvasPlane(worldPosition, cam), coinCount);
+void CurrencyCounterOverlay::RewardCoins(engine::Vector3 worldPosition, int coinCount,
+                                         engine::Camera* cam) {
+  if (CurrencyCounter* c = counter.Get())
+    c->RewardCoins(ToCanvasPlane(worldPosition, cam), coinCount);
 }

@@ -103,7 +103,8 @@ class CurrencyCounterOverlay : public Kavel::Base::BasePanel {
 
   // A reward burst from a world point as `cam` (none: the main camera) sees it, started where
   // that point appears on the canvas plane.
-  void RewardCoins(engine::Vector3 worldPosition, int coinCount, int endTotalAmount, engine::Camera* cam);
+  void RewardCoins(engine::Vector3 worldPosition, int coinCount, int endTotalAmount,
+                   engine::Camera* cam);
   void RewardCoins(engine::Vector3 worldPosition, int coinCount, engine::Camera* cam);
   // The point on the canvas plane where `worldPosition` appears through `cam`.
   engine::Vector3 ToCanvasPlane(engine::Vector3 worldPosition, engine::Camera* cam) const;

@@ -21,8 +21,8 @@ class Price : public engine::Behaviour {
  public:
   static void Describe(engine::TypeBuilder<Price>& t) { t.Field("priceTxt", &Price::priceTxt); }
 
-  static constexpr float COIN_DROP_HEIGHT = 2.0f;    // a paid coin starts this far above the tag
-  static constexpr float COIN_FLIGHT_TIME = 0.1f;    // seconds into the tag, then it is destroyed
+  static constexpr float COIN_DROP_HEIGHT = 2.0f;  // a paid coin starts this far above the tag
+  static constexpr float COIN_FLIGHT_TIME = 0.1f;  // seconds into the tag, then it is destroyed
 
   engine::Ref<engine::TextRenderer> priceTxt;  // authored
 

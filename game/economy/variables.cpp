@@ -6,4 +6,6 @@ void PlayerVars::Describe(engine::StructBuilder<PlayerVars>& s) {
   s.Field("buildStrikeToDuration", &PlayerVars::buildStrikeToDuration);
 }
 
-void CoinVars::Describe(engine::StructBuilder<CoinVars>& s) { s.Field("fab", &CoinVars::fab); }
+void CoinVars::Describe(engine::StructBuilder<CoinVars>& s) {
+  s.Field("fab", &CoinVars::fab);
+}

@@ -12,9 +12,9 @@
 #include "game/economy/chest.h"
 #include "game/economy/coin.h"
 #include "game/economy/price.h"
-#include "game/shared/level.h"
 #include "game/flow/level_generator.h"
 #include "game/player/player.h"
+#include "game/shared/level.h"
 #include "game/structures/brick.h"
 #include "game/structures/instructions.h"
 #include "game/structures/structure.h"
@@ -28,7 +28,8 @@ namespace {
 std::vector<std::string> FilesEndingIn(const fs::path& root, const std::string& suffix) {
   std::vector<std::string> out;
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator(); ++it) {
+  for (auto it = fs::recursive_directory_iterator(root, ec);
+       !ec && it != fs::recursive_directory_iterator(); ++it) {
     std::string rel = fs::relative(it->path(), root).generic_string();
     if (it->is_regular_file() && rel.ends_with(suffix)) out.push_back(rel);
   }
@@ -41,15 +42,19 @@ std::vector<std::string> FilesEndingIn(const fs::path& root, const std::string& 
 struct BrickType {
   const void* mesh;
   float r, g, b, a;
-  bool operator<(const BrickType& o) const { return std::tie(mesh, r, g, b, a) < std::tie(o.mesh, o.r, o.g, o.b, o.a); }
+  bool operator<(const BrickType& o) const {
+    return std::tie(mesh, r, g, b, a) < std::tie(o.mesh, o.r, o.g, o.b, o.a);
+  }
 };
 
 BrickType TypeOf(const Brick& brick) {
   BrickType t{nullptr, 1, 1, 1, 1};
   if (auto* filter = brick.GetComponentInChildren<engine::MeshFilter>(true)) {
-    t.mesh = filter->mesh ? static_cast<const void*>(filter->mesh.Get())
-                          : reinterpret_cast<const void*>(static_cast<uintptr_t>(filter->primitive) + 1);
-    if (auto* renderer = filter->GetComponent<engine::MeshRenderer>(); renderer && renderer->sharedMaterial) {
+    t.mesh = filter->mesh
+                 ? static_cast<const void*>(filter->mesh.Get())
+                 : reinterpret_cast<const void*>(static_cast<uintptr_t>(filter->primitive) + 1);
+    if (auto* renderer = filter->GetComponent<engine::MeshRenderer>();
+        renderer && renderer->sharedMaterial) {
       engine::Color c = renderer->sharedMaterial->color;
       t = {t.mesh, c.r, c.g, c.b, c.a};
     }
@@ -57,7 +62,9 @@ BrickType TypeOf(const Brick& brick) {
   return t;
 }
 
-std::string Describe(const BrickType&, const Brick& example) { return "\"" + example.sceneObject().name() + "\""; }
+std::string Describe(const BrickType&, const Brick& example) {
+  return "\"" + example.sceneObject().name() + "\"";
+}
 
 void CheckLevel(Level& level, ContentFinding& finding) {
   auto problem = [&](std::string text) { finding.problems.push_back(std::move(text)); };
@@ -87,7 +94,8 @@ void CheckLevel(Level& level, ContentFinding& finding) {
     }
   }
   for (Brick* b : level.GetComponentsInChildren<Brick>(true)) {
-    if (!inBuildings.count(b) && b->destroyOnChop) continue;  // it shatters when chopped: never collected
+    if (!inBuildings.count(b) && b->destroyOnChop)
+      continue;  // it shatters when chopped: never collected
     BrickType t = TypeOf(*b);
     example.emplace(t, b);
     (inBuildings.count(b) ? wanted : held)[t]++;
@@ -96,14 +104,18 @@ void CheckLevel(Level& level, ContentFinding& finding) {
   for (Structure* s : buildables) {
     const std::string name = "\"" + s->sceneObject().name() + "\"";
     price += std::max(s->price, 0);
-    if (s->price < 1) problem(name + " costs " + std::to_string(s->price) + ": a price below 1 is never paid, so its blueprint never shows");
+    if (s->price < 1)
+      problem(name + " costs " + std::to_string(s->price) +
+              ": a price below 1 is never paid, so its blueprint never shows");
     auto* blueprint = s->GetComponentInChildren<StructureBlueprint>(true);
     if (!blueprint)
       problem(name + " has no blueprint (StructureBlueprint)");
     else if (!blueprint->sceneObject().activeSelf())
-      problem(name + "'s blueprint \"" + blueprint->sceneObject().name() + "\" is authored inactive");
+      problem(name + "'s blueprint \"" + blueprint->sceneObject().name() +
+              "\" is authored inactive");
     if (!s->GetComponentInChildren<Price>(true)) problem(name + " has no price tag (Price)");
-    if (!s->GetComponentInChildren<StructureSelect>(true)) problem(name + " has no selection area (StructureSelect)");
+    if (!s->GetComponentInChildren<StructureSelect>(true))
+      problem(name + " has no selection area (StructureSelect)");
     std::set<BrickType> types;
     int bricks = 0;
     for (Brick* b : s->GetComponentsInChildren<Brick>(true))
@@ -116,16 +128,18 @@ void CheckLevel(Level& level, ContentFinding& finding) {
     if (!board)
       problem(name + " has no instruction board (Instructions)");
     else if (board->parts.empty() && !types.empty())
-      problem(name + "'s instruction board has no row to show its " + std::to_string(types.size()) + " brick types on");
+      problem(name + "'s instruction board has no row to show its " + std::to_string(types.size()) +
+              " brick types on");
   }
   if (price > coins)
-    problem("the prices add up to " + std::to_string(price) + " coins, but the level holds only " + std::to_string(coins) +
-            " (its chests and the coins lying in it)");
+    problem("the prices add up to " + std::to_string(price) + " coins, but the level holds only " +
+            std::to_string(coins) + " (its chests and the coins lying in it)");
   for (auto& [type, count] : wanted) {
     int have = held.count(type) ? held[type] : 0;
     if (have < count)
-      problem("the buildings want " + std::to_string(count) + " bricks like " + Describe(type, *example[type]) +
-              ", but the piles and loose bricks hold " + std::to_string(have));
+      problem("the buildings want " + std::to_string(count) + " bricks like " +
+              Describe(type, *example[type]) + ", but the piles and loose bricks hold " +
+              std::to_string(have));
   }
 }
 
@@ -166,7 +180,8 @@ ContentReport CheckContent(engine::World& world) {
   };
   for (auto& path : FilesEndingIn(root, ".asset.json"))
     attempt(path, [&] { content.LoadAsset(path, engine::Asset::StaticType()); });
-  for (auto& path : FilesEndingIn(root, ".template.json")) attempt(path, [&] { content.LoadTemplate(path); });
+  for (auto& path : FilesEndingIn(root, ".template.json"))
+    attempt(path, [&] { content.LoadTemplate(path); });
   for (auto& path : FilesEndingIn(root, ".scene.json")) {
     std::string name = fs::path(path).filename().string();
     name.resize(name.size() - std::string(".scene.json").size());
@@ -182,9 +197,11 @@ ContentReport CheckContent(engine::World& world) {
       CheckLevel(*level, finding);
       report.levels.push_back(std::move(finding));
     }
-    if (list->levels.empty()) report.files.push_back({list->name(), {"the level list names no level"}});
+    if (list->levels.empty())
+      report.files.push_back({list->name(), {"the level list names no level"}});
   }
   if (report.levels.empty() && report.files.empty())
-    report.files.push_back({root.string(), {"no level list (a LevelGenerator asset) names any level"}});
+    report.files.push_back(
+        {root.string(), {"no level list (a LevelGenerator asset) names any level"}});
   return report;
 }

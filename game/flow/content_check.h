@@ -21,7 +21,7 @@
 #include "engine/core/world.h"
 
 struct ContentFinding {
-  std::string subject;              // a level's template path, or a content file's path
+  std::string subject;                // a level's template path, or a content file's path
   std::vector<std::string> problems;  // empty: fine
 };
 

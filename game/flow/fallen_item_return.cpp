@@ -18,9 +18,11 @@ namespace {
 // from high above meets (a building or a pile standing there is not a place to drop onto).
 bool GroundAt(float x, float z, float& height) {
   engine::PhysicsHit hit;
-  uint32_t mask = engine::ALL_LAYERS & ~((1u << Kavel::Base::Layers::Brick) | (1u << Kavel::Base::Layers::Coin) |
-                                         (1u << Kavel::Base::Layers::Player));
-  if (!engine::PhysicsWorld::Current().Raycast({x, 60, z}, {0, -1, 0}, hit, 120, mask, engine::QueryTriggers::Ignore))
+  uint32_t mask = engine::ALL_LAYERS &
+                  ~((1u << Kavel::Base::Layers::Brick) | (1u << Kavel::Base::Layers::Coin) |
+                    (1u << Kavel::Base::Layers::Player));
+  if (!engine::PhysicsWorld::Current().Raycast({x, 60, z}, {0, -1, 0}, hit, 120, mask,
+                                               engine::QueryTriggers::Ignore))
     return false;
   if (hit.body() || hit.normal.y < 0.7f) return false;
   height = hit.point.y;
@@ -75,7 +77,8 @@ void FallenItemReturn::Return(engine::SceneObject& item) {
   engine::RigidBody* body = item.GetComponent<engine::RigidBody>();
   if (!SafeSpot(item.transform().position(), home, spot)) {
     // No ground anywhere between: park it where it cannot fall further and say so once.
-    engine::Log::Warning("\"" + item.name() + "\" fell off the level and no ground was found to put it back on");
+    engine::Log::Warning("\"" + item.name() +
+                         "\" fell off the level and no ground was found to put it back on");
     body->SetKinematic(true);
     return;
   }

@@ -11,10 +11,11 @@ enum class GameState : int32_t { Start = 0, Ingame = 1, GameDone = 10, GameOver 
 
 template <>
 struct engine::EnumNames<GameState> {
-  static constexpr std::pair<const char*, GameState> entries[] = {{"Start", GameState::Start},
-                                                                   {"Ingame", GameState::Ingame},
-                                                                   {"GameDone", GameState::GameDone},
-                                                                   {"GameOver", GameState::GameOver}};
+  static constexpr std::pair<const char*, GameState> entries[] = {
+      {"Start", GameState::Start},
+      {"Ingame", GameState::Ingame},
+      {"GameDone", GameState::GameDone},
+      {"GameOver", GameState::GameOver}};
 };
 
 class GameStateValue : public Kavel::Base::BaseValue<GameState> {

@@ -10,7 +10,8 @@ void LevelGenerator::Describe(engine::TypeBuilder<LevelGenerator>& t) {
 
 Level* LevelGenerator::GetLevelFab(int levelNr) const {
   if (levels.empty()) {
-    engine::Log::Error("LevelGenerator \"" + name() + "\" has no level templates; nothing to build");
+    engine::Log::Error("LevelGenerator \"" + name() +
+                       "\" has no level templates; nothing to build");
     return nullptr;
   }
   int index = (std::max(levelNr, 1) - 1) % static_cast<int>(levels.size());

@@ -11,9 +11,9 @@
 #include "game/economy/currency_counter.h"
 #include "game/flow/fallen_item_return.h"
 #include "game/flow/panels.h"
-#include "game/shared/save_game_manager.h"
 #include "game/player/player.h"
 #include "game/player/player_input.h"
+#include "game/shared/save_game_manager.h"
 
 using Kavel::Base::UiManager;
 using Kavel::Events::CentralBus;
@@ -35,7 +35,9 @@ void LevelMode::OnEnter() {
   CentralBus::Subscribe(this, &LevelMode::PlayerKilledHandler, 0);
 }
 
-void LevelMode::OnDestroy() { CentralBus::Unsubscribe(this, &LevelMode::PlayerKilledHandler, 0); }
+void LevelMode::OnDestroy() {
+  CentralBus::Unsubscribe(this, &LevelMode::PlayerKilledHandler, 0);
+}
 
 void LevelMode::SetupLevel() {
   SaveGameManager* save = SaveGameManager::Instance();
@@ -43,10 +45,11 @@ void LevelMode::SetupLevel() {
   if (!save || !ui) return;  // the singleton search has said what is missing
   Level* fab = levelGenerator ? levelGenerator->GetLevelFab(save->Level()) : nullptr;
   if (!fab) {
-    engine::Log::Error("LevelMode: no level template to build for level " + std::to_string(save->Level()));
+    engine::Log::Error("LevelMode: no level template to build for level " +
+                       std::to_string(save->Level()));
   } else {
-    engine::SceneObject* copy =
-        engine::Instantiate(fab->sceneObject(), engine::Vector3{0, 0, 0}, engine::Quaternion::Identity(), &sceneObject());
+    engine::SceneObject* copy = engine::Instantiate(fab->sceneObject(), engine::Vector3{0, 0, 0},
+                                                    engine::Quaternion::Identity(), &sceneObject());
     level_ = copy->GetComponent<Level>();
     // Whatever falls over the rim comes back, so the level stays winnable.
     if (!copy->GetComponent<FallenItemReturn>()) copy->AddComponent<FallenItemReturn>();
@@ -60,7 +63,8 @@ void LevelMode::SetupLevel() {
       if (s->Buildable()) buildables_.push_back(s);
   IngamePanel* ingame = ui->ShowPanel<IngamePanel>();
   if (ingame && ingame->restartButton)
-    AddUniqueAutoEventListener(ingame->restartButton->onClick, this, &LevelMode::Restart, ingame->restartButton.Get());
+    AddUniqueAutoEventListener(ingame->restartButton->onClick, this, &LevelMode::Restart,
+                               ingame->restartButton.Get());
   ui->ShowOverlay<JoystickOverlay>();
   ui->ShowOverlay<CurrencyCounterOverlay>();
 }
@@ -78,7 +82,8 @@ void LevelMode::PlayerKilledHandler(PlayerKilled&) {
   // The stick is not drawn over the card, nor moved by the finger that taps retry.
   if (ui) ui->HideOverlay<JoystickOverlay>();
   if (!panel || !panel->retryButton) return;
-  AddUniqueAutoEventListener(panel->OnRetryClicked(), this, &LevelMode::Restart, panel->retryButton.Get());
+  AddUniqueAutoEventListener(panel->OnRetryClicked(), this, &LevelMode::Restart,
+                             panel->retryButton.Get());
 }
 
 void LevelMode::LevelDone() {
@@ -94,7 +99,8 @@ void LevelMode::ShowDonePanel() {
   GameDonePanel* panel = ui ? ui->ShowPanel<GameDonePanel>() : nullptr;
   if (ui) ui->HideOverlay<JoystickOverlay>();
   if (!panel || !panel->nextButton) return;
-  AddUniqueAutoEventListener(panel->OnNextClicked(), this, &LevelMode::NextLevel, panel->nextButton.Get());
+  AddUniqueAutoEventListener(panel->OnNextClicked(), this, &LevelMode::NextLevel,
+                             panel->nextButton.Get());
 }
 
 std::vector<engine::Bounds> LevelMode::ContentParts(const Level& level) {
@@ -138,8 +144,10 @@ void LevelMode::StopPlayer() {
   Level* live = level_.Get();
   if (!live) return;
   // Touches under the card no longer steer; a finger still down lets go as if lifted.
-  for (engine::TouchInput* touch : live->GetComponentsInChildren<engine::TouchInput>()) touch->SetEnabled(false);
-  for (PlayerInput* input : live->GetComponentsInChildren<PlayerInput>()) input->OnFingerUp(engine::Finger{});
+  for (engine::TouchInput* touch : live->GetComponentsInChildren<engine::TouchInput>())
+    touch->SetEnabled(false);
+  for (PlayerInput* input : live->GetComponentsInChildren<PlayerInput>())
+    input->OnFingerUp(engine::Finger{});
 }
 
 void LevelMode::NextLevel() {
@@ -157,7 +165,8 @@ bool LevelMode::AllBuilt() const {
 
 void LevelMode::Update() {
   if (!levelDone_ && level_ && AllBuilt()) LevelDone();
-  if (levelDone_ && !donePanelShown_ && engine::Time::GameTimePrecise() - doneTime_ >= DONE_PANEL_DELAY - 1e-6)
+  if (levelDone_ && !donePanelShown_ &&
+      engine::Time::GameTimePrecise() - doneTime_ >= DONE_PANEL_DELAY - 1e-6)
     ShowDonePanel();
   if (!engine::Input::GetKeyDown(engine::Key::Q) || !cameraSystem) return;
   std::string current = cameraSystem->GetCurrentCameraName();

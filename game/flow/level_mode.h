@@ -17,8 +17,8 @@
 #include "foundation/base/camera/camera_system.h"
 #include "foundation/base/modes/game_mode.h"
 #include "game/events.h"
-#include "game/shared/level.h"
 #include "game/flow/level_generator.h"
+#include "game/shared/level.h"
 #include "game/structures/structure.h"
 
 class LevelMode : public Kavel::Base::GameMode {
@@ -62,7 +62,8 @@ class LevelMode : public Kavel::Base::GameMode {
   bool AllBuilt() const;
   void ShowDonePanel();
   void StopPlayer();
-  void FrameLevelContent();  // the done card is up: the player stands and touches no longer steer it
+  void
+  FrameLevelContent();  // the done card is up: the player stands and touches no longer steer it
 
   engine::Ref<Level> level_;
   std::vector<engine::Ref<Structure>> buildables_;  // the live level's, found once per build

@@ -14,10 +14,13 @@ LoadScene::Loader& LoadScene::SceneLoader() {
   return loader;
 }
 
-void LoadScene::Start() { StartTask(Load()); }
+void LoadScene::Start() {
+  StartTask(Load());
+}
 
 engine::Task LoadScene::Load() {
-  operation_ = SceneLoader() ? SceneLoader()(MAIN_SCENE) : engine::World::Get().LoadSceneAsync(MAIN_SCENE);
+  operation_ =
+      SceneLoader() ? SceneLoader()(MAIN_SCENE) : engine::World::Get().LoadSceneAsync(MAIN_SCENE);
   if (!operation_) co_return;
   while (!operation_->isDone()) {
     // A failed load never finishes: the content's first error says why.
@@ -47,9 +50,11 @@ void LoadScene::ShowError(const std::string& error, size_t lineLength) {
   label->SetText(lines[0]);
   engine::Vector3 at = label->transform().localPosition();
   for (size_t i = 1; i < lines.size() && i < 12; ++i) {
-    engine::Label* line = engine::Instantiate(*label, label->transform().position(), label->transform().rotation(),
-                                              label->sceneObject().parent());
-    line->transform().SetLocalPosition(at - engine::Vector3{0, size * 1.3f * static_cast<float>(i), 0});
+    engine::Label* line =
+        engine::Instantiate(*label, label->transform().position(), label->transform().rotation(),
+                            label->sceneObject().parent());
+    line->transform().SetLocalPosition(at -
+                                       engine::Vector3{0, size * 1.3f * static_cast<float>(i), 0});
     line->SetText(lines[i]);
     line->fontSize = size;
   }

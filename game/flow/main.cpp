@@ -13,16 +13,22 @@ void Main::Describe(engine::TypeBuilder<Main>& t) {
     if (!engine::World::Get().FindFirst<Main>()) return std::nullopt;
     return Main::Instance()->Variables();
   });
-  t.Field("variables", &Main::variables).Field("testVariables", &Main::testVariables).Action("NoFunction", &Main::NoFunction);
+  t.Field("variables", &Main::variables)
+      .Field("testVariables", &Main::testVariables)
+      .Action("NoFunction", &Main::NoFunction);
 }
 
-void Main::NoFunction() { engine::Vibration::Request(VIBRATION_MS); }
+void Main::NoFunction() {
+  engine::Vibration::Request(VIBRATION_MS);
+}
 
 void Main::OnAwake() {
   Singleton::OnAwake();
   engine::Time::SetTargetFrameRate(TARGET_FRAME_RATE);
   gameController_ = GetComponent<Kavel::Base::GameModeController>();
-  if (!gameController_) engine::Log::Error("Main needs a GameModeController on its object (" + sceneObject().name() + ")");
+  if (!gameController_)
+    engine::Log::Error("Main needs a GameModeController on its object (" + sceneObject().name() +
+                       ")");
 }
 
 void Main::Start() {

@@ -6,8 +6,8 @@
 
 #include "foundation/base/modes/game_mode_controller.h"
 #include "foundation/base/singletons/singleton.h"
-#include "game/flow/game_state.h"
 #include "game/economy/variables.h"
+#include "game/flow/game_state.h"
 
 class Main : public Kavel::Base::Singleton<Main> {
   ENGINE_TYPE(Main, Kavel::Base::Singleton<Main>)

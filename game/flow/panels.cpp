@@ -23,7 +23,9 @@ void IngamePanel::Hide() {
   CentralBus::Unsubscribe(this, &IngamePanel::OnPlayerInput, 0);
 }
 
-void IngamePanel::OnDestroy() { CentralBus::Unsubscribe(this, &IngamePanel::OnPlayerInput, 0); }
+void IngamePanel::OnDestroy() {
+  CentralBus::Unsubscribe(this, &IngamePanel::OnPlayerInput, 0);
+}
 
 void IngamePanel::OnPlayerInput(InputEvent& data) {
   if (data.input.SqrMagnitude() <= 0) return;  // a lift or a finger back on its start point
@@ -58,7 +60,9 @@ void JoystickOverlay::Hide() {
   CentralBus::Unsubscribe(this, &JoystickOverlay::OnPlayerInput, 0);
 }
 
-void JoystickOverlay::OnDestroy() { CentralBus::Unsubscribe(this, &JoystickOverlay::OnPlayerInput, 0); }
+void JoystickOverlay::OnDestroy() {
+  CentralBus::Unsubscribe(this, &JoystickOverlay::OnPlayerInput, 0);
+}
 
 void JoystickOverlay::OnPlayerInput(InputEvent& data) {
   engine::Disc* knob = finger.Get();
@@ -70,7 +74,9 @@ void JoystickOverlay::OnPlayerInput(InputEvent& data) {
 
 // ---- hand pointer ------------------------------------------------------------------------------
 
-void HandOverlay::Describe(engine::TypeBuilder<HandOverlay>& t) { t.Field("hand", &HandOverlay::hand); }
+void HandOverlay::Describe(engine::TypeBuilder<HandOverlay>& t) {
+  t.Field("hand", &HandOverlay::hand);
+}
 
 void HandOverlay::Start() {
   if (auto* ui = Kavel::Base::UiManager::Instance()) {
@@ -98,7 +104,8 @@ void HandOverlay::Update() {
     if (auto* layout = handObject.GetComponent<engine::RectLayout>()) pivot = layout->pivot;
     engine::Vector2 at{r.x + pivot.x * r.width, r.y + pivot.y * r.height};
     engine::Vector3 local = handObject.transform().localPosition();
-    handObject.transform().SetLocalPosition({local.x + target.x - at.x, local.y + target.y - at.y, local.z});
+    handObject.transform().SetLocalPosition(
+        {local.x + target.x - at.x, local.y + target.y - at.y, local.z});
   }
   animator->SetBool("Pressed", engine::Input::PointerHeld());
 }

@@ -16,8 +16,8 @@ namespace {
 std::string SafeName(const std::string& part) {
   std::string out;
   for (char c : part) {
-    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                 c == '_' || c == '.' || c == '+';
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                 c == '-' || c == '_' || c == '.' || c == '+';
     out += plain ? c : '_';
   }
   for (size_t at; (at = out.find("..")) != std::string::npos;) out[at] = '_';
@@ -28,8 +28,8 @@ std::string SafeName(const std::string& part) {
 
 template <>
 struct engine::EnumNames<engine::PixelFormat> {
-  static constexpr std::pair<const char*, engine::PixelFormat> entries[] = {{"RGB24", engine::PixelFormat::RGB24},
-                                                                            {"RGBA32", engine::PixelFormat::RGBA32}};
+  static constexpr std::pair<const char*, engine::PixelFormat> entries[] = {
+      {"RGB24", engine::PixelFormat::RGB24}, {"RGBA32", engine::PixelFormat::RGBA32}};
 };
 
 void Screenshot::Describe(engine::TypeBuilder<Screenshot>& t) {
@@ -69,13 +69,15 @@ std::string Screenshot::Timestamp() {
 }
 
 std::string Screenshot::ScreenShotName(const std::string& platform, int width, int height) {
-  return (std::filesystem::path(Folder()) / (SafeName(platform) + "screen_" + std::to_string(width) + "x" +
-                                             std::to_string(height) + "_" + Timestamp() + ".png"))
+  return (std::filesystem::path(Folder()) /
+          (SafeName(platform) + "screen_" + std::to_string(width) + "x" + std::to_string(height) +
+           "_" + Timestamp() + ".png"))
       .string();
 }
 
 std::string Screenshot::IosScreenShotName(const std::string& device, const std::string& wildcard) {
-  return (std::filesystem::path(Folder()) / (SafeName(device) + "_" + SafeName(wildcard) + ".png")).string();
+  return (std::filesystem::path(Folder()) / (SafeName(device) + "_" + SafeName(wildcard) + ".png"))
+      .string();
 }
 
 void Screenshot::LateUpdate() {
@@ -107,16 +109,21 @@ void Screenshot::ScreenShotIos(bool portrait) {
   }
 }
 
-void Screenshot::ScreenShotAndroid() { Shoot("ANDROID+", android_width, android_height, 800, 480); }
-void Screenshot::ScreenshotPC() { Shoot("PC+", pc_width, pc_height, 1600, 900); }
+void Screenshot::ScreenShotAndroid() {
+  Shoot("ANDROID+", android_width, android_height, 800, 480);
+}
+void Screenshot::ScreenshotPC() {
+  Shoot("PC+", pc_width, pc_height, 1600, 900);
+}
 
-void Screenshot::Shoot(const std::string& prefix, int& width, int& height, int defaultWidth, int defaultHeight) {
+void Screenshot::Shoot(const std::string& prefix, int& width, int& height, int defaultWidth,
+                       int defaultHeight) {
   if (width == 0) width = defaultWidth;
   if (height == 0) height = defaultHeight;
   int w = width * enlarge, h = height * enlarge;
   if (w <= 0 || h <= 0) {
-    engine::Log::Error("Screenshot: " + prefix + " size " + std::to_string(w) + "x" + std::to_string(h) +
-                       " cannot be drawn");
+    engine::Log::Error("Screenshot: " + prefix + " size " + std::to_string(w) + "x" +
+                       std::to_string(h) + " cannot be drawn");
     return;
   }
   engine::Camera* main = engine::Camera::Main();
@@ -124,7 +131,8 @@ void Screenshot::Shoot(const std::string& prefix, int& width, int& height, int d
     engine::Log::Error("Screenshot: no main camera for the " + prefix + " shot");
     return;
   }
-  engine::Image image = engine::RenderSystem::Of(engine::World::Get()).Capture(w, h, texFormat, main);
+  engine::Image image =
+      engine::RenderSystem::Of(engine::World::Get()).Capture(w, h, texFormat, main);
   if (image.empty()) return;
   Write(image, ScreenShotName(prefix, w, h));
 }

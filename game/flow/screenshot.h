@@ -4,7 +4,8 @@
 // application's data folder:
 //   - the phone and tablet set, one file per entry, "iOS_<name>_<timestamp>.png", portrait
 //     (short side across) or landscape, with an icon-sized entry optionally added;
-//   - an Android-sized and a PC-sized shot of the main camera, "<prefix>screen_<W>x<H>_<timestamp>.png",
+//   - an Android-sized and a PC-sized shot of the main camera,
+//   "<prefix>screen_<W>x<H>_<timestamp>.png",
 //     enlarged by an integer factor.
 // The timestamp is the local time as "yyyy-MM-dd_HH-mm-ss", so shots of the same size within one
 // second overwrite each other. Names are kept inside the folder: characters that could lead
@@ -70,6 +71,7 @@ class Screenshot : public engine::Behaviour {
   void LateUpdate() override;
 
  private:
-  void Shoot(const std::string& prefix, int& width, int& height, int defaultWidth, int defaultHeight);
+  void Shoot(const std::string& prefix, int& width, int& height, int defaultWidth,
+             int defaultHeight);
   void Write(const engine::Image& image, const std::string& path);
 };

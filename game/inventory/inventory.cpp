@@ -7,9 +7,13 @@
 
 using engine::Vector3;
 
-int Inventory::MaxCount() const { return maxCount <= 0 ? INT_MAX : maxCount; }
+int Inventory::MaxCount() const {
+  return maxCount <= 0 ? INT_MAX : maxCount;
+}
 
-bool Inventory::IsFull() const { return maxCount > 0 && Count() >= maxCount; }
+bool Inventory::IsFull() const {
+  return maxCount > 0 && Count() >= maxCount;
+}
 
 std::vector<InventoryItem*> Inventory::Items() const {
   std::vector<InventoryItem*> items;
@@ -56,7 +60,8 @@ StackSlot Inventory::SlotAbove(float height, const InventoryItem& item) {
   StackSlot slot;
   // The box's bottom rests on `height`; a box longer along z than x is turned a quarter.
   slot.position = Vector3{-c.x, height + e.y - c.y, -c.z};
-  slot.rotation = 2 * e.x >= 2 * e.z ? engine::Quaternion::Identity() : engine::Quaternion::Euler(0, 90, 0);
+  slot.rotation =
+      2 * e.x >= 2 * e.z ? engine::Quaternion::Identity() : engine::Quaternion::Euler(0, 90, 0);
   return slot;
 }
 
@@ -101,7 +106,9 @@ void Inventory::Update() {
     }
   }
   if (anyDone)
-    std::erase_if(incoming_, [](const std::unique_ptr<InventoryTransition>& t) { return t->IsComplete() || !t->Item(); });
+    std::erase_if(incoming_, [](const std::unique_ptr<InventoryTransition>& t) {
+      return t->IsComplete() || !t->Item();
+    });
 
   const float step = SETTLE_SPEED * engine::Time::FrameTime();
   for (int i = 0; i < StackCount(); ++i) {
@@ -109,6 +116,7 @@ void Inventory::Update() {
     if (!item) continue;
     StackSlot slot = GetLocalPositionInStack(i, *item);
     engine::Transform& t = item->transform();
-    t.SetLocalPositionAndRotation(Vector3::MoveTowards(t.localPosition(), slot.position, step), slot.rotation);
+    t.SetLocalPositionAndRotation(Vector3::MoveTowards(t.localPosition(), slot.position, step),
+                                  slot.rotation);
   }
 }

@@ -31,12 +31,15 @@ class Inventory : public engine::Behaviour {
   ENGINE_TYPE(Inventory, engine::Behaviour)
  public:
   static void Describe(engine::TypeBuilder<Inventory>& t) {
-    t.Field("maxCount", &Inventory::maxCount).Field("stackChanged", &Inventory::stackChanged).State(&Inventory::HashState);
+    t.Field("maxCount", &Inventory::maxCount)
+        .Field("stackChanged", &Inventory::stackChanged)
+        .State(&Inventory::HashState);
   }
 
-  static constexpr float SETTLE_SPEED = 12.0f;  // local units per second of an item gliding to its slot
+  static constexpr float SETTLE_SPEED =
+      12.0f;  // local units per second of an item gliding to its slot
 
-  int maxCount = 0;             // authored; 0 or less: no limit
+  int maxCount = 0;              // authored; 0 or less: no limit
   engine::Event<> stackChanged;  // raised after every change of the stack (once per item)
 
   int MaxCount() const;  // maxCount, or 2147483647 without a limit
@@ -44,7 +47,7 @@ class Inventory : public engine::Behaviour {
   int Count() const { return StackCount() + static_cast<int>(incoming_.size()); }
   // The capacity is reached (or passed, by direct adds); never without a limit.
   bool IsFull() const;
-  std::vector<InventoryItem*> Items() const;  // a snapshot of the stack, bottom first
+  std::vector<InventoryItem*> Items() const;         // a snapshot of the stack, bottom first
   bool HasItems() const { return !stack_.empty(); }  // incoming items do not count
 
   // Stacks the item on top at once: re-parented here, placed in its slot, AddedToInventory.

@@ -27,8 +27,10 @@ Quaternion TurnTowards(Quaternion from, Quaternion to, float maxDegrees) {
 
 }  // namespace
 
-InventoryTransitionSeek::InventoryTransitionSeek(InventoryItem& item, engine::Transform& endTransform,
-                                                 Vector3 endLocalPosition, Quaternion endLocalRotation, float delay)
+InventoryTransitionSeek::InventoryTransitionSeek(InventoryItem& item,
+                                                 engine::Transform& endTransform,
+                                                 Vector3 endLocalPosition,
+                                                 Quaternion endLocalRotation, float delay)
     : endTransform_(&endTransform),
       endLocalPosition_(endLocalPosition),
       endLocalRotation_(endLocalRotation),
@@ -58,7 +60,8 @@ void InventoryTransitionSeek::Update() {
   if (Vector3::Distance(t.position(), target) < ARRIVED) isComplete_ = true;
 }
 
-InventoryTransitionArc::InventoryTransitionArc(InventoryItem& item, Vector3 endPosition, float delay)
+InventoryTransitionArc::InventoryTransitionArc(InventoryItem& item, Vector3 endPosition,
+                                               float delay)
     : endPosition_(endPosition), delay_(delay), startTime_(engine::Time::GameTime()) {
   item_ = &item;
 }
@@ -73,7 +76,8 @@ void InventoryTransitionArc::Update() {
       Vector3 from = t.position();
       float peak = std::max(from.y, endPosition_.y) + PEAK_HEIGHT;
       float g = 0;
-      if (Kavel::Base::ArcSolver::solve_ballistic_arc_lateral(from, LATERAL_SPEED, endPosition_, peak, velocity_, g))
+      if (Kavel::Base::ArcSolver::solve_ballistic_arc_lateral(from, LATERAL_SPEED, endPosition_,
+                                                              peak, velocity_, g))
         gravity_ = Vector3{0, -g, 0};
       else
         engine::Log::Warning("Buuuuuh");

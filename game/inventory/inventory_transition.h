@@ -34,8 +34,9 @@ class InventoryTransitionSeek : public InventoryTransition {
   static constexpr float ARRIVED = 0.05f;      // distance that counts as arrived
 
   // Re-parents the item to its level root at once (keeping its world pose).
-  InventoryTransitionSeek(InventoryItem& item, engine::Transform& endTransform, engine::Vector3 endLocalPosition,
-                          engine::Quaternion endLocalRotation_, float delay_);
+  InventoryTransitionSeek(InventoryItem& item, engine::Transform& endTransform,
+                          engine::Vector3 endLocalPosition, engine::Quaternion endLocalRotation_,
+                          float delay_);
   void Update() override;
 
  private:

@@ -8,7 +8,9 @@
 #include "game/structures/brick.h"
 #include "game/structures/structure.h"
 
-void BrickProvider::Describe(engine::TypeBuilder<BrickProvider>& t) { t.Field("structure", &BrickProvider::structure); }
+void BrickProvider::Describe(engine::TypeBuilder<BrickProvider>& t) {
+  t.Field("structure", &BrickProvider::structure);
+}
 
 void BrickProvider::Update() {
   if (!engine::Input::GetKeyDown(engine::Key::A)) return;

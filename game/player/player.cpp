@@ -8,14 +8,14 @@
 #include "foundation/events/central_bus.h"
 #include "game/economy/chest.h"
 #include "game/economy/coin.h"
-#include "game/economy/price.h"
 #include "game/economy/game_variables.h"
-#include "game/events.h"
-#include "game/shared/save_game_manager.h"
+#include "game/economy/price.h"
 #include "game/economy/variables.h"
+#include "game/events.h"
 #include "game/inventory/inventory.h"
 #include "game/player/player_character.h"
 #include "game/player/player_input.h"
+#include "game/shared/save_game_manager.h"
 #include "game/structures/brick.h"
 #include "game/structures/structure.h"
 
@@ -30,7 +30,8 @@ std::vector<Structure*> StructuresOf(const std::vector<Brick*>& bricks) {
   std::vector<Structure*> structures;
   for (Brick* brick : bricks) {
     Structure* s = brick->BelongsTo();
-    if (s && std::find(structures.begin(), structures.end(), s) == structures.end()) structures.push_back(s);
+    if (s && std::find(structures.begin(), structures.end(), s) == structures.end())
+      structures.push_back(s);
   }
   return structures;
 }
@@ -44,7 +45,8 @@ bool SeesChest(engine::RangeSensor& sensor) {
 }  // namespace
 
 const int Player::WalkSpeedAF = engine::AnimationController::StringToHash("WalkSpeed");
-const int Player::WalkAnimSpeedModAF = engine::AnimationController::StringToHash("WalkAnimSpeedMod");
+const int Player::WalkAnimSpeedModAF =
+    engine::AnimationController::StringToHash("WalkAnimSpeedMod");
 const int Player::ChopAT = engine::AnimationController::StringToHash("Chop");
 
 void Player::Describe(engine::TypeBuilder<Player>& t) {
@@ -56,23 +58,31 @@ void Player::Describe(engine::TypeBuilder<Player>& t) {
 
 void Player::Start() {
   vars_ = GameVariables();
-  if (!vars_) engine::Log::Error("Player: no Variables asset is loaded; build steps take no time and payments are off");
+  if (!vars_)
+    engine::Log::Error(
+        "Player: no Variables asset is loaded; build steps take no time and payments are off");
   inventory_ = GetComponentInChildren<Inventory>(false);
-  if (!inventory_) engine::Log::Error("Player " + sceneObject().name() + " has no active Inventory on or below it; it cannot build");
+  if (!inventory_)
+    engine::Log::Error("Player " + sceneObject().name() +
+                       " has no active Inventory on or below it; it cannot build");
   character_ = GetComponent<PlayerCharacter>();
-  if (!character_) engine::Log::Error("Player " + sceneObject().name() + " has no PlayerCharacter; it cannot move");
+  if (!character_)
+    engine::Log::Error("Player " + sceneObject().name() +
+                       " has no PlayerCharacter; it cannot move");
   playerInput_ = GetComponentInChildren<PlayerInput>(false);
   if (playerInput_) playerInput_->input.AddListener(this, &Player::InputHandler);
   if (!chopSensor || !chopStartSensor)
-    engine::Log::Error("Player " + sceneObject().name() + " lacks its chopSensor or chopStartSensor; it neither chops nor builds");
+    engine::Log::Error("Player " + sceneObject().name() +
+                       " lacks its chopSensor or chopStartSensor; it neither chops nor builds");
   detectedBricks_.clear();
   engine::Ref<engine::AnimationController> anim = animator;
-  animatorLayerTween_ = engine::tween::Float(0, 1, LAYER_FADE, [anim](float weight) {
-                         if (anim) anim->SetLayerWeight(1, weight);
-                       })
-                           .KeepWhenComplete()
-                           .Paused()
-                           .BindTo(this);
+  animatorLayerTween_ = engine::tween::Float(0, 1, LAYER_FADE,
+                                             [anim](float weight) {
+                                               if (anim) anim->SetLayerWeight(1, weight);
+                                             })
+                            .KeepWhenComplete()
+                            .Paused()
+                            .BindTo(this);
   lastPayTime_ = -100;
   buildStrike_ = 0;
   lastBuildEndTime_ = -100;
@@ -104,7 +114,9 @@ void Player::SetInventory(const std::vector<Brick*>& bricks) {
 }
 
 void Player::Update() {
-  if (currentActionState_ == ActionState::Nothing || currentActionState_ == ActionState::PostChopping) DecideAction();
+  if (currentActionState_ == ActionState::Nothing ||
+      currentActionState_ == ActionState::PostChopping)
+    DecideAction();
   UpdateMoveState();
   CheckFall();
 }
@@ -120,7 +132,8 @@ void Player::DecideAction() {
     if (ready != structures.end()) {
       if (engine::Time::GameTime() > lastBuildEndTime_ + BUILD_RUN_BREAK) buildStrike_ = 0;
       Build(**ready);
-    } else if (std::any_of(structures.begin(), structures.end(), [](Structure* s) { return s->Mineable(); })) {
+    } else if (std::any_of(structures.begin(), structures.end(),
+                           [](Structure* s) { return s->Mineable(); })) {
       StartTask(Chop());
     } else if (SeesChest(*chopSensor)) {
       StartTask(Chop());
@@ -206,7 +219,8 @@ engine::Task Player::BuildStep(engine::Ref<Structure> structure, engine::Ref<Bri
 }
 
 float Player::BuildStepDuration() const {
-  return vars_ ? vars_->player.buildStrikeToDuration.Evaluate(static_cast<float>(buildStrike_)) : 0.0f;
+  return vars_ ? vars_->player.buildStrikeToDuration.Evaluate(static_cast<float>(buildStrike_))
+               : 0.0f;
 }
 
 void Player::LateUpdate() {
@@ -217,7 +231,8 @@ void Player::LateUpdate() {
 
 void Player::PhysicsUpdate() {
   if (positionAndRotation)
-    positionAndRotation->SetValue(Kavel::Base::PositionAndRotation(transform(), engine::Space::World));
+    positionAndRotation->SetValue(
+        Kavel::Base::PositionAndRotation(transform(), engine::Space::World));
 }
 
 void Player::OnTriggerStay(engine::Collider& other) {
@@ -235,7 +250,8 @@ void Player::OnTriggerStay(engine::Collider& other) {
   Coin* fab = vars_ ? vars_->coin.fab.Get() : nullptr;
   if (!fab) {
     if (!reportedNoCoinTemplate_)
-      engine::Log::Error("Player: the game's variables have no coin template (coin.fab); prices cannot be paid");
+      engine::Log::Error(
+          "Player: the game's variables have no coin template (coin.fab); prices cannot be paid");
     reportedNoCoinTemplate_ = true;
     return;
   }

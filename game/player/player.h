@@ -45,23 +45,24 @@ class Player : public engine::Behaviour {
 
   static void Describe(engine::TypeBuilder<Player>& t);
 
-  static constexpr float HIT_DELAY = 0.3f;           // seconds from the swing's start to its hit
-  static constexpr float SWING_END = 0.1f;           // seconds from the hit to the swing's end
-  static constexpr float LAYER_FADE = 0.2f;          // seconds of a layer-1 fade
-  static constexpr float BUILD_DELAY = 1.2f;         // blueprint up this long before building
-  static constexpr float BUILD_RUN_BREAK = 0.1f;     // a longer pause between steps starts a new run
-  static constexpr float PAY_INTERVAL = 0.02f;       // at least this long between two coins
-  static constexpr float STAND_STILL = 0.1f;         // standing still this long before paying
-  static constexpr float WALK_SPEED = 0.02f;         // faster counts as walking
-  static constexpr float FALL_HEIGHT = -2.0f;        // below this the player is dead
-  static constexpr float MAX_BUILD_HEIGHT = 5.0f;    // a brick starts its flight to a slot no higher
-  static constexpr float PAY_COIN_HEIGHT = 4.0f;     // a paid coin appears this far above the player
+  static constexpr float HIT_DELAY = 0.3f;         // seconds from the swing's start to its hit
+  static constexpr float SWING_END = 0.1f;         // seconds from the hit to the swing's end
+  static constexpr float LAYER_FADE = 0.2f;        // seconds of a layer-1 fade
+  static constexpr float BUILD_DELAY = 1.2f;       // blueprint up this long before building
+  static constexpr float BUILD_RUN_BREAK = 0.1f;   // a longer pause between steps starts a new run
+  static constexpr float PAY_INTERVAL = 0.02f;     // at least this long between two coins
+  static constexpr float STAND_STILL = 0.1f;       // standing still this long before paying
+  static constexpr float WALK_SPEED = 0.02f;       // faster counts as walking
+  static constexpr float FALL_HEIGHT = -2.0f;      // below this the player is dead
+  static constexpr float MAX_BUILD_HEIGHT = 5.0f;  // a brick starts its flight to a slot no higher
+  static constexpr float PAY_COIN_HEIGHT = 4.0f;   // a paid coin appears this far above the player
 
   // Authored.
   engine::Ref<engine::RangeSensor> chopStartSensor;  // sees structure bricks: chop or build
   engine::Ref<engine::RangeSensor> chopSensor;       // a swing's reach: bricks and chests it hits
   engine::Ref<engine::AnimationController> animator;
-  engine::Ref<Kavel::Base::PositionAndRotationValue> positionAndRotation;  // written every physics step
+  engine::Ref<Kavel::Base::PositionAndRotationValue>
+      positionAndRotation;  // written every physics step
 
   // Ids of the animation parameters (the controller's hashes of their names).
   static const int WalkSpeedAF;
@@ -121,8 +122,10 @@ class Player : public engine::Behaviour {
 template <>
 struct engine::EnumNames<Player::ActionState> {
   using S = Player::ActionState;
-  static constexpr std::pair<const char*, S> entries[] = {
-      {"Nothing", S::Nothing}, {"Chopping", S::Chopping}, {"PostChopping", S::PostChopping}, {"Building", S::Building}};
+  static constexpr std::pair<const char*, S> entries[] = {{"Nothing", S::Nothing},
+                                                          {"Chopping", S::Chopping},
+                                                          {"PostChopping", S::PostChopping},
+                                                          {"Building", S::Building}};
 };
 template <>
 struct engine::EnumNames<Player::MoveState> {

@@ -11,11 +11,14 @@ void PlayerInput::Describe(engine::TypeBuilder<PlayerInput>& t) {
       .Action("OnFingerUp", &PlayerInput::OnFingerUp);
 }
 
-void PlayerInput::OnFingerDown(engine::Finger) { currentTouchOutOfDeadzone_ = false; }
+void PlayerInput::OnFingerDown(engine::Finger) {
+  currentTouchOutOfDeadzone_ = false;
+}
 
 void PlayerInput::OnFingerUpdate(engine::Finger finger) {
   if (finger.claimed) return;  // it went down on a button: a tap, not a drag
-  engine::Vector2 d = (finger.screenPosition - finger.startScreenPosition) * engine::Input::ScalingFactor();
+  engine::Vector2 d =
+      (finger.screenPosition - finger.startScreenPosition) * engine::Input::ScalingFactor();
   if (d.SqrMagnitude() > max * max) d = d.Normalized() * max;
   // Exactly on the dead zone's rim does not count as out of it.
   if (!currentTouchOutOfDeadzone_ && d.Magnitude() <= deadzone) return;

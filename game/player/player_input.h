@@ -20,8 +20,8 @@ class PlayerInput : public engine::Behaviour {
  public:
   static void Describe(engine::TypeBuilder<PlayerInput>& t);
 
-  float deadzone = 0;  // scaled screen units
-  float max = 150;     // scaled screen units
+  float deadzone = 0;                    // scaled screen units
+  float max = 150;                       // scaled screen units
   engine::Event<engine::Vector3> input;  // runtime only: the player controller listens
 
   bool InputAllowed() const { return inputAllowed_; }

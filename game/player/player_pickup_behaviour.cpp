@@ -10,9 +10,9 @@
 #include "game/economy/coin.h"
 #include "game/economy/currency_counter.h"
 #include "game/events.h"
-#include "game/shared/save_game_manager.h"
 #include "game/inventory/inventory.h"
 #include "game/inventory/inventory_transition.h"
+#include "game/shared/save_game_manager.h"
 #include "game/structures/brick.h"
 
 void PlayerPickupBehaviour::Describe(engine::TypeBuilder<PlayerPickupBehaviour>& t) {
@@ -25,7 +25,8 @@ void PlayerPickupBehaviour::Describe(engine::TypeBuilder<PlayerPickupBehaviour>&
 void PlayerPickupBehaviour::Start() {
   pickupSensor_ = GetComponent<engine::RangeSensor>();
   if (!pickupSensor_)
-    engine::Log::Error("PlayerPickupBehaviour on " + sceneObject().name() + " has no RangeSensor beside it; it collects nothing");
+    engine::Log::Error("PlayerPickupBehaviour on " + sceneObject().name() +
+                       " has no RangeSensor beside it; it collects nothing");
   detectedBricks_.clear();
   detectedCoins_.clear();
   if (blinkWhite) blinkWhite->SetEnabled(false);
@@ -37,7 +38,8 @@ void PlayerPickupBehaviour::Update() {
     CollectBricks();
     CollectCoins();
   }
-  if (blinkWhite && blinkWhite->enabled() && engine::Time::GameTime() > lastBlinkTime_ + blinkDuration)
+  if (blinkWhite && blinkWhite->enabled() &&
+      engine::Time::GameTime() > lastBlinkTime_ + blinkDuration)
     blinkWhite->SetEnabled(false);
 }
 
@@ -48,8 +50,8 @@ void PlayerPickupBehaviour::CollectBricks() {
     if (!brick->CanBePickedUp() || inventory->IsFull()) continue;
     brick->PickedUp();
     StackSlot slot = inventory->GetWantedLocalPosition(*brick);
-    inventory->AddItem(std::make_unique<InventoryTransitionSeek>(*brick, inventory->transform(), slot.position,
-                                                                 slot.rotation, 0.0f));
+    inventory->AddItem(std::make_unique<InventoryTransitionSeek>(
+        *brick, inventory->transform(), slot.position, slot.rotation, 0.0f));
   }
 }
 
@@ -75,7 +77,8 @@ void PlayerPickupBehaviour::CollectCoins() {
   auto* overlay = ui ? ui->GetOverlay<CurrencyCounterOverlay>() : nullptr;
   SaveGameManager* save = SaveGameManager::Instance();
   CurrencyCounter* counter = overlay ? overlay->counter.Get() : nullptr;
-  if (counter && counter->currencyExplosionFab && save && overlay->sceneObject().activeInHierarchy()) {
+  if (counter && counter->currencyExplosionFab && save &&
+      overlay->sceneObject().activeInHierarchy()) {
     // The counter showed the new count as each coin was banked; it counts up to it instead.
     if (!counter->IsCounting()) overlay->SetCount(save->Coins() - banked);
     overlay->RewardCoins(target, banked, save->Coins(), nullptr);

@@ -23,13 +23,13 @@ class PlayerPickupBehaviour : public engine::Behaviour {
  public:
   static void Describe(engine::TypeBuilder<PlayerPickupBehaviour>& t);
 
-  static constexpr float ATTRACT_HEIGHT = 1.0f;   // the coins' target, above this object
-  static constexpr float COLLECT_DISTANCE = 0.5f; // closer than this to the target: banked
+  static constexpr float ATTRACT_HEIGHT = 1.0f;    // the coins' target, above this object
+  static constexpr float COLLECT_DISTANCE = 0.5f;  // closer than this to the target: banked
 
   // Authored.
-  float blinkDuration = 0.1f;              // seconds the outline stays on after the last coin
-  engine::Ref<engine::Outline> blinkWhite; // the player's white outline
-  engine::Ref<Inventory> inventory;        // the stack that receives the bricks
+  float blinkDuration = 0.1f;               // seconds the outline stays on after the last coin
+  engine::Ref<engine::Outline> blinkWhite;  // the player's white outline
+  engine::Ref<Inventory> inventory;         // the stack that receives the bricks
 
  protected:
   void Start() override;

@@ -15,7 +15,8 @@ int ReadCount(const nlohmann::json& entry, const char* name, int fallback, int l
               std::vector<std::string>& problems) {
   auto it = entry.find(name);
   if (it == entry.end()) {
-    problems.push_back(std::string("\"") + name + "\" is missing; using " + std::to_string(fallback));
+    problems.push_back(std::string("\"") + name + "\" is missing; using " +
+                       std::to_string(fallback));
     return fallback;
   }
   double value = 0;
@@ -23,17 +24,19 @@ int ReadCount(const nlohmann::json& entry, const char* name, int fallback, int l
     value = static_cast<double>(it->get<int64_t>());
   } else if (it->is_number_unsigned()) {
     value = static_cast<double>(it->get<uint64_t>());
-  } else if (it->is_number_float() && std::isfinite(it->get<double>()) && std::trunc(it->get<double>()) == it->get<double>()) {
+  } else if (it->is_number_float() && std::isfinite(it->get<double>()) &&
+             std::trunc(it->get<double>()) == it->get<double>()) {
     value = it->get<double>();
   } else {
-    problems.push_back(std::string("\"") + name + "\" is " + it->dump() + ", not a whole number; using " +
-                       std::to_string(fallback));
+    problems.push_back(std::string("\"") + name + "\" is " + it->dump() +
+                       ", not a whole number; using " + std::to_string(fallback));
     return fallback;
   }
   if (value < lowest || value > highest) {
     int clamped = value < lowest ? lowest : highest;
-    problems.push_back(std::string("\"") + name + "\" is " + it->dump() + ", outside " + std::to_string(lowest) +
-                       " to " + std::to_string(highest) + "; using " + std::to_string(clamped));
+    problems.push_back(std::string("\"") + name + "\" is " + it->dump() + ", outside " +
+                       std::to_string(lowest) + " to " + std::to_string(highest) + "; using " +
+                       std::to_string(clamped));
     return clamped;
   }
   return static_cast<int>(value);
@@ -61,13 +64,16 @@ void from_json(const nlohmann::json& j, SaveData100& record) {
 SaveData100 ReadSaveData100(const nlohmann::json& entry, std::vector<std::string>& problems) {
   SaveData100 record;
   if (!entry.is_object()) {
-    problems.push_back("the record is " + std::string(entry.type_name()) + ", not an object; using a fresh record");
+    problems.push_back("the record is " + std::string(entry.type_name()) +
+                       ", not an object; using a fresh record");
     return record;
   }
   record.level = ReadCount(entry, "level", 1, 1, SaveData100::MAX_LEVEL, problems);
-  record.coins = ReadCount(entry, "coins", 0, SaveData100::MIN_COINS, SaveData100::MAX_COINS, problems);
+  record.coins =
+      ReadCount(entry, "coins", 0, SaveData100::MIN_COINS, SaveData100::MAX_COINS, problems);
   for (auto& [key, value] : entry.items())
-    if (key != "level" && key != "coins") problems.push_back("\"" + key + "\" is not a field of the record; dropped");
+    if (key != "level" && key != "coins")
+      problems.push_back("\"" + key + "\" is not a field of the record; dropped");
   return record;
 }
 
@@ -94,15 +100,18 @@ void SaveGameManager::OnAwake() {
 }
 
 void SaveGameManager::AddCoins(int amount) {
-  saveData.coins = SaturatedAdd(saveData.coins, amount, SaveData100::MIN_COINS, SaveData100::MAX_COINS);
+  saveData.coins =
+      SaturatedAdd(saveData.coins, amount, SaveData100::MIN_COINS, SaveData100::MAX_COINS);
 }
 
 void SaveGameManager::UseCoins(int amount) {
-  saveData.coins = SaturatedAdd(saveData.coins, -static_cast<int64_t>(amount), SaveData100::MIN_COINS,
-                               SaveData100::MAX_COINS);
+  saveData.coins = SaturatedAdd(saveData.coins, -static_cast<int64_t>(amount),
+                                SaveData100::MIN_COINS, SaveData100::MAX_COINS);
 }
 
-void SaveGameManager::OnLevelStarted() { analytics_->OnLevelStarted(saveData.level); }
+void SaveGameManager::OnLevelStarted() {
+  analytics_->OnLevelStarted(saveData.level);
+}
 
 void SaveGameManager::OnLevelDone() {
   analytics_->OnLevelCompleted(saveData.level);
@@ -110,7 +119,9 @@ void SaveGameManager::OnLevelDone() {
   SaveAndSync();
 }
 
-void SaveGameManager::OnLevelFailed() { analytics_->OnLevelFailed(saveData.level); }
+void SaveGameManager::OnLevelFailed() {
+  analytics_->OnLevelFailed(saveData.level);
+}
 
 bool SaveGameManager::SaveAndSync() {
   Save(saveData100Tag, saveData);
@@ -121,4 +132,6 @@ void SaveGameManager::OnApplicationPause(bool paused) {
   if (paused) SaveAndSync();
 }
 
-void SaveGameManager::OnApplicationQuit() { SaveAndSync(); }
+void SaveGameManager::OnApplicationQuit() {
+  SaveAndSync();
+}

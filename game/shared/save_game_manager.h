@@ -40,7 +40,9 @@ SaveData100 ReadSaveData100(const nlohmann::json& entry, std::vector<std::string
 class SaveGameManager : public Kavel::Base::Singleton<SaveGameManager> {
   ENGINE_TYPE(SaveGameManager, Kavel::Base::Singleton<SaveGameManager>)
  public:
-  static void Describe(engine::TypeBuilder<SaveGameManager>& t) { t.State(&SaveGameManager::HashState); }
+  static void Describe(engine::TypeBuilder<SaveGameManager>& t) {
+    t.State(&SaveGameManager::HashState);
+  }
   static constexpr const char* FILE_NAME = "savegame.json";
   const std::string saveData100Tag = "SaveData100";
 
@@ -70,7 +72,9 @@ class SaveGameManager : public Kavel::Base::Singleton<SaveGameManager> {
 
   Kavel::Base::KavelAnalytics& analytics() { return *analytics_; }
   // For tests and for a real service: replaces the stand-by analytics.
-  void SetAnalytics(std::unique_ptr<Kavel::Base::KavelAnalytics> analytics) { analytics_ = std::move(analytics); }
+  void SetAnalytics(std::unique_ptr<Kavel::Base::KavelAnalytics> analytics) {
+    analytics_ = std::move(analytics);
+  }
 
   SaveData100 saveData;
 

@@ -26,9 +26,13 @@ void Brick::OnCreate() {
   freedTime_ = -100.0f;
 }
 
-Structure* Brick::BelongsTo() const { return belongsTo_.Get(); }
+Structure* Brick::BelongsTo() const {
+  return belongsTo_.Get();
+}
 
-engine::Mesh* Brick::SharedMesh() const { return meshFilter_ ? meshFilter_->sharedMesh() : nullptr; }
+engine::Mesh* Brick::SharedMesh() const {
+  return meshFilter_ ? meshFilter_->sharedMesh() : nullptr;
+}
 
 void Brick::SetInStructure(Structure* structure) {
   belongsTo_ = structure;
@@ -64,11 +68,13 @@ void Brick::SetChoppedFree(Vector3 structurePosition) {
   d = Vector3::RotateTowards(d, Vector3::Up(), angle, 0.0f);
   body_->AddForce(d * CHOP_LAUNCH_SPEED, engine::ForceMode::VelocityChange);
   Vector3 spinAxis = engine::Random::OnUnitSphere();
-  body_->AddTorque(spinAxis * engine::Random::Range(10.0f, 50.0f), engine::ForceMode::VelocityChange);
+  body_->AddTorque(spinAxis * engine::Random::Range(10.0f, 50.0f),
+                   engine::ForceMode::VelocityChange);
 }
 
 bool Brick::CanBePickedUp() const {
-  return !belongsTo_ && collider_ && collider_->enabled() && engine::Time::GameTime() > freedTime_ + PICKUP_DELAY;
+  return !belongsTo_ && collider_ && collider_->enabled() &&
+         engine::Time::GameTime() > freedTime_ + PICKUP_DELAY;
 }
 
 void Brick::PickedUp() {

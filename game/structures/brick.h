@@ -55,7 +55,7 @@ class Brick : public InventoryItem {
   void SetChoppedFree(engine::Vector3 structurePosition);
   // Loose, collider on, and strictly more than one second since it was freed.
   bool CanBePickedUp() const;
-  void PickedUp();  // collider off, then kinematic (on its way to a stack)
+  void PickedUp();                   // collider off, then kinematic (on its way to a stack)
   void AddedToInventory() override;  // kinematic, then collider off
   // Same mesh object and colours closer than 1e-5 (as RGBA vectors).
   bool CompareBrick(const Brick& other) const;

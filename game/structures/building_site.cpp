@@ -46,7 +46,9 @@ void BuildingSite::OnCreate() {
     s->SetLocalPosition({box.center.x, s->localPosition().y, min.z - selectGap - selectDepth / 2});
     s->SetLocalScale({max.x - min.x + 2 * selectMargin, s->localScale().y, selectDepth});
   }
-  if (engine::Transform* b = board.Get()) b->SetLocalPosition({max.x + boardGap, partsHeight, box.center.z});
+  if (engine::Transform* b = board.Get())
+    b->SetLocalPosition({max.x + boardGap, partsHeight, box.center.z});
   if (engine::Transform* b = burst.Get()) b->SetLocalPosition({box.center.x, max.y, box.center.z});
-  if (engine::Transform* t = tag.Get()) t->SetLocalPosition({box.center.x + tagShift, partsHeight, box.center.z});
+  if (engine::Transform* t = tag.Get())
+    t->SetLocalPosition({box.center.x + tagShift, partsHeight, box.center.z});
 }

@@ -20,7 +20,9 @@ void InstructionsPart::Set(const Brick& brick, int count) {
   if (checkmark) checkmark->SetEnabled(count == 0);
 }
 
-void Instructions::OnCreate() { animator_ = GetComponent<engine::AnimationController>(); }
+void Instructions::OnCreate() {
+  animator_ = GetComponent<engine::AnimationController>();
+}
 
 void Instructions::FoldOut() {
   if (animator_) animator_->SetTrigger("Open");
@@ -31,7 +33,8 @@ void Instructions::AddRows(size_t wanted) {
   if (parts.empty()) return;  // nothing to copy: the content check reports such a board
   engine::Vector3 step{0, -ROW_SPACING, 0};
   if (parts.size() >= 2)
-    step = parts.back()->transform().localPosition() - parts[parts.size() - 2]->transform().localPosition();
+    step = parts.back()->transform().localPosition() -
+           parts[parts.size() - 2]->transform().localPosition();
   size_t added = 0;
   while (parts.size() < wanted) {
     engine::SceneObject& last = parts.back()->sceneObject();

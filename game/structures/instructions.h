@@ -43,7 +43,7 @@ class Instructions : public engine::Behaviour {
   static constexpr float ROW_SPACING = 0.55f;  // local units between rows when only one is authored
 
   std::vector<engine::Ref<InstructionsPart>> parts;  // authored rows, one per type shown
-  engine::Ref<engine::Transform> background;       // the board's backing, stretched for added rows
+  engine::Ref<engine::Transform> background;  // the board's backing, stretched for added rows
 
   void FoldOut();  // the animation trigger "Open"
   // Row i shows type i of the blueprint's status; rows beyond the types are hidden (and never

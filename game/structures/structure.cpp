@@ -4,8 +4,8 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/tween/tween.h"
-#include "game/structures/instructions.h"
 #include "game/shared/level_root.h"
+#include "game/structures/instructions.h"
 #include "game/structures/structure_blueprint.h"
 #include "game/structures/structure_select.h"
 
@@ -18,7 +18,9 @@ std::vector<Ref<Brick>> Structure::FindBricks() const {
   return found;
 }
 
-Price* Structure::PriceTag() const { return priceTag_.Get(); }
+Price* Structure::PriceTag() const {
+  return priceTag_.Get();
+}
 
 void Structure::OnCreate() {
   bricks_ = FindBricks();
@@ -38,7 +40,8 @@ void Structure::Start() {
     blueprint_->Init(*this);
     blueprint_->sceneObject().SetActive(false);
   } else if (Buildable()) {
-    engine::Log::Error("Buildable structure " + sceneObject().name() + " has no StructureBlueprint below it; it cannot be built");
+    engine::Log::Error("Buildable structure " + sceneObject().name() +
+                       " has no StructureBlueprint below it; it cannot be built");
   }
   if (Buildable()) {
     for (auto& brick : bricks_)
@@ -64,7 +67,8 @@ void Structure::Hit() {
     if (*it && (*it)->sceneObject().activeSelf()) chosen = it->Get();
   if (!chosen) return;
   engine::Transform& t = chosen->transform();
-  Brick* loose = engine::Instantiate(*chosen, t.position(), t.rotation(), FindLevelRoot(sceneObject()));
+  Brick* loose =
+      engine::Instantiate(*chosen, t.position(), t.rotation(), FindLevelRoot(sceneObject()));
   chosen->sceneObject().SetActive(false);
   loose->SetChoppedFree(transform().position());
 }
@@ -81,7 +85,8 @@ void Structure::Build(Brick& brick) {
   Ref<Brick> target = slot;
   engine::Sequence flight = engine::tween::NewSequence();
   flight.Append(engine::tween::Move(from, to.position(), duration))
-      .Join(engine::tween::Rotate(from, to.eulerAngles(), duration, engine::RotationMode::Shortest));
+      .Join(
+          engine::tween::Rotate(from, to.eulerAngles(), duration, engine::RotationMode::Shortest));
   flight.BindTo(this).WhenCompleted([this, flying, target] {
     if (flying && target) AddBrick(*flying, *target);
   });
@@ -90,7 +95,8 @@ void Structure::Build(Brick& brick) {
 void Structure::AddBrick(Brick& brick, Brick& blueprintBrick) {
   blueprintBrick.sceneObject().SetActive(false);
   brick.sceneObject().SetParent(&sceneObject(), true);
-  brick.transform().SetPositionAndRotation(blueprintBrick.transform().position(), blueprintBrick.transform().rotation());
+  brick.transform().SetPositionAndRotation(blueprintBrick.transform().position(),
+                                           blueprintBrick.transform().rotation());
   brick.sceneObject().SetActive(true);
   brick.SetInStructure(this);
   bricks_.push_back(&brick);
@@ -113,7 +119,9 @@ engine::Task Structure::Complete() {
   if (buildBlink_) buildBlink_->SetEnabled(false);
 }
 
-void Structure::BlueprintBought() { StartTask(Reveal()); }
+void Structure::BlueprintBought() {
+  StartTask(Reveal());
+}
 
 engine::Task Structure::Reveal() {
   if (select_) select_->DeactivateCollider();
@@ -133,10 +141,13 @@ void Structure::PayForBlueprint(engine::Component& coin) {
   if (priceTag_) priceTag_->Pay(coin);
 }
 
-bool Structure::CanBeBuild() const { return engine::Time::GameTime() > blueprintAcquiredTime_ + BUILD_DELAY; }
+bool Structure::CanBeBuild() const {
+  return engine::Time::GameTime() > blueprintAcquiredTime_ + BUILD_DELAY;
+}
 
 bool Structure::IsComplete() const {
-  return Buildable() && blueprint_ && blueprint_->Count() > 0 && static_cast<int>(bricks_.size()) >= blueprint_->Count();
+  return Buildable() && blueprint_ && blueprint_->Count() > 0 &&
+         static_cast<int>(bricks_.size()) >= blueprint_->Count();
 }
 
 std::vector<Brick*> Structure::GetWantedBricks() const {

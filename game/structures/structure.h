@@ -45,8 +45,9 @@ class Structure : public engine::Behaviour, public PriceOwner {
         .Implements<PriceOwner>();
   }
 
-  static constexpr float BUILD_DELAY = 1.2f;     // seconds from the blueprint's reveal to the first build
-  const float brickBuildSpeed = 20.0f;           // units per second of a brick flying into its slot
+  static constexpr float BUILD_DELAY =
+      1.2f;                             // seconds from the blueprint's reveal to the first build
+  const float brickBuildSpeed = 20.0f;  // units per second of a brick flying into its slot
 
   // Authored.
   StructureType type = StructureType::Mineable;

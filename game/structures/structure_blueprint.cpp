@@ -3,7 +3,9 @@
 #include "engine/core/world.h"
 #include "game/structures/structure.h"
 
-void StructureBlueprint::OnCreate() { outline_ = GetComponent<engine::Outline>(); }
+void StructureBlueprint::OnCreate() {
+  outline_ = GetComponent<engine::Outline>();
+}
 
 void StructureBlueprint::Init(Structure& structure) {
   // The blueprint may have been authored inactive, in which case it was never created.

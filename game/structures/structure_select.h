@@ -16,7 +16,7 @@ class StructureSelect : public engine::Behaviour {
   }
 
   std::vector<engine::Ref<engine::SpriteRenderer>> corners;  // authored: the corner markers
-  engine::Ref<engine::BoxCollider> collider;                 // authored: the trigger the player pays in
+  engine::Ref<engine::BoxCollider> collider;  // authored: the trigger the player pays in
 
   void DeactivateCollider();
 

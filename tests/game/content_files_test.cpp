@@ -41,7 +41,8 @@ TEST(ContentFilesTest, EveryTemplateAssetAndSceneLoads) {
     }
     ++loaded;
   };
-  for (auto& path : ContentFiles(".template.json")) load(path, [&] { w.world.content().LoadTemplate(path); });
+  for (auto& path : ContentFiles(".template.json"))
+    load(path, [&] { w.world.content().LoadTemplate(path); });
   for (auto& path : ContentFiles(".asset.json"))
     load(path, [&] { w.world.content().LoadAsset(path, engine::Asset::StaticType()); });
   for (auto& path : ContentFiles(".scene.json")) {
@@ -64,7 +65,9 @@ TEST(ContentFilesTest, TheJoysticksKnobStaysInsideItsRingAtFullDeflection) {
   engine::testing::TestWorld w(s);
   auto* player = w.world.content().LoadTemplate("templates/player.template.json");
   auto* input = player->GetComponentInChildren<PlayerInput>(true);
-  auto* stick = w.world.content().LoadTemplate("templates/ui/joystick_overlay.template.json")->GetComponent<JoystickOverlay>();
+  auto* stick = w.world.content()
+                    .LoadTemplate("templates/ui/joystick_overlay.template.json")
+                    ->GetComponent<JoystickOverlay>();
   ASSERT_TRUE(input && stick && stick->rim && stick->finger);
   float reach = input->max / 100.0f * stick->rim->radius + stick->finger->radius;
   float ringInside = 0;

@@ -25,7 +25,8 @@ using BrickType = std::pair<const engine::Mesh*, const engine::Material*>;
 BrickType TypeOf(Brick& brick) {
   auto* filter = brick.GetComponentInChildren<engine::MeshFilter>(true);
   auto* renderer = brick.GetComponentInChildren<engine::MeshRenderer>(true);
-  return {filter ? filter->sharedMesh() : nullptr, renderer ? renderer->sharedMaterial.Get() : nullptr};
+  return {filter ? filter->sharedMesh() : nullptr,
+          renderer ? renderer->sharedMaterial.Get() : nullptr};
 }
 
 struct LevelCount {
@@ -39,7 +40,8 @@ LevelCount Count(Level& level) {
     auto& into = s->Buildable() ? c.wanted : c.mineable;
     for (Brick* b : s->GetComponentsInChildren<Brick>(true)) {
       ++c.bricks;
-      if (s->Buildable() || !b->destroyOnChop) ++into[TypeOf(*b)];  // a shattering brick is never mined
+      if (s->Buildable() || !b->destroyOnChop)
+        ++into[TypeOf(*b)];  // a shattering brick is never mined
     }
     if (s->Buildable()) c.price += s->price, ++c.buildables;
   }
@@ -83,7 +85,8 @@ TEST(LevelContentTest, EveryShippedLevelCanBeWonAndTheyGrow) {
     // the open rim; everything else just stands clear of it.
     std::vector<std::pair<engine::Component*, float>> placed;
     for (auto* p : level->GetComponentsInChildren<Player>(true)) placed.emplace_back(p, 1.0f);
-    for (auto* s : level->GetComponentsInChildren<Structure>(true)) placed.emplace_back(s, s->Mineable() ? 4.5f : 1.0f);
+    for (auto* s : level->GetComponentsInChildren<Structure>(true))
+      placed.emplace_back(s, s->Mineable() ? 4.5f : 1.0f);
     for (auto* ch : level->GetComponentsInChildren<Chest>(true)) placed.emplace_back(ch, 4.5f);
     for (auto [p, margin] : placed) {
       engine::Vector3 at = p->transform().position();
@@ -100,7 +103,9 @@ TEST(LevelContentTest, TheStressLevelHoldsWhatTheBenchmarksCountOn) {
   engine::WorldSettings s = structures_test::FixtureSettings();
   s.contentRoot = GAME_CONTENT_DIR;
   engine::testing::TestWorld w(s);
-  auto* level = w.world.content().LoadTemplate("templates/levels/stress.template.json")->GetComponent<Level>();
+  auto* level = w.world.content()
+                    .LoadTemplate("templates/levels/stress.template.json")
+                    ->GetComponent<Level>();
   ASSERT_NE(level, nullptr);
   int loose = 0;
   for (auto& child : level->sceneObject().children())

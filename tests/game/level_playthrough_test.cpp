@@ -16,14 +16,14 @@
 #include "engine/ui/ui_types.h"
 #include "foundation/base/ui/ui_manager.h"
 #include "foundation/foundation.h"
-#include "game/flow/level_mode.h"
-#include "game/flow/panels.h"
-#include "game/shared/save_game_manager.h"
-#include "game/game.h"
 #include "game/economy/chest.h"
 #include "game/economy/coin.h"
+#include "game/flow/level_mode.h"
+#include "game/flow/panels.h"
+#include "game/game.h"
 #include "game/inventory/inventory.h"
 #include "game/player/player.h"
+#include "game/shared/save_game_manager.h"
 #include "game/structures/structure_blueprint.h"
 #include "tests/testing/test_world.h"
 
@@ -53,7 +53,9 @@ struct Playthrough {
     w.reset();
     fs::remove_all(dir);
   }
-  engine::Transform& Find(const std::string& name) { return mode->level()->sceneObject().Find(name)->transform(); }
+  engine::Transform& Find(const std::string& name) {
+    return mode->level()->sceneObject().Find(name)->transform();
+  }
   void PutPlayer(engine::Vector3 at) {
     player->transform().SetPositionAndRotation(at, engine::Quaternion::Identity());  // facing +z
   }
@@ -113,7 +115,8 @@ TEST(LevelPlaythroughTest, TheFirstLevelCanBeBuiltAndLeadsToTheSecond) {
                   hutAt = hut->transform().position();
   p.PutPlayer(pileAt + engine::Vector3{0, 0, -1.0f});
   // Freed bricks land around the pile; the player walks up to each one still lying there.
-  const int wanted = static_cast<int>(hut->GetComponentInChildren<StructureBlueprint>(true)->Count());
+  const int wanted =
+      static_cast<int>(hut->GetComponentInChildren<StructureBlueprint>(true)->Count());
   p.Until(40, [&] { return pile->FindBricks().empty(); });
   EXPECT_TRUE(pile->FindBricks().empty());
   // The pile holds a spare of every type: gathering only as many as the hut wants could leave
@@ -158,10 +161,12 @@ void PlayLevel(Playthrough& p) {
     p.Gather<Coin>([](Coin&) { return true; }, [] { return false; });
   }
   std::vector<Structure*> buildings, piles;
-  for (Structure* s : level->GetComponentsInChildren<Structure>(false)) (s->Buildable() ? buildings : piles).push_back(s);
+  for (Structure* s : level->GetComponentsInChildren<Structure>(false))
+    (s->Buildable() ? buildings : piles).push_back(s);
   for (Structure* b : buildings) {
     p.PutPlayer(b->transform().position() + engine::Vector3{0, 0, -2.1f});
-    EXPECT_TRUE(p.Until(20, [&] { return b->CanBeBuild(); })) << b->sceneObject().name() << " not paid";
+    EXPECT_TRUE(p.Until(20, [&] { return b->CanBeBuild(); }))
+        << b->sceneObject().name() << " not paid";
   }
   auto wants = [&](Structure& b) {
     for (Brick* w : b.GetWantedBricks())
@@ -188,9 +193,13 @@ void PlayLevel(Playthrough& p) {
     Structure* pile = next->BelongsTo();
     p.PutPlayer({at.x, 0, pile->transform().position().z - 1.0f});
     int before = static_cast<int>(pile->FindBricks().size());
-    p.Until(20, [&] { return pile->FindBricks().size() + 8 <= static_cast<size_t>(before) || pile->FindBricks().empty(); });
+    p.Until(20, [&] {
+      return pile->FindBricks().size() + 8 <= static_cast<size_t>(before) ||
+             pile->FindBricks().empty();
+    });
     p.w->Seconds(1.5f);
-    p.Gather<Brick>([](Brick& b) { return b.CanBePickedUp(); }, [&] { return stack->StackCount() >= stack->MaxCount(); });
+    p.Gather<Brick>([](Brick& b) { return b.CanBePickedUp(); },
+                    [&] { return stack->StackCount() >= stack->MaxCount(); });
   }
 }
 

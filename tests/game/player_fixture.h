@@ -14,11 +14,11 @@
 #include "engine/physics/rigid_body.h"
 #include "foundation/foundation.h"
 #include "game/economy/coin.h"
-#include "game/shared/save_game_manager.h"
 #include "game/economy/variables.h"
 #include "game/inventory/inventory.h"
 #include "game/player/player.h"
 #include "game/player/player_pickup_behaviour.h"
+#include "game/shared/save_game_manager.h"
 #include "game/structures/brick.h"
 #include "game/structures/structure.h"
 #include "tests/game/structures_fixture.h"
@@ -32,7 +32,8 @@ inline engine::WorldSettings PlayerSettings() {
 
 struct PlayerWorld {
   PlayerWorld() : w(PlayerSettings()) {
-    engine::Application::SetPersistentDataPath(engine::testing::FreshTempDir("bricktown-player-tests").string());
+    engine::Application::SetPersistentDataPath(
+        engine::testing::FreshTempDir("bricktown-player-tests").string());
     level = w.Object("Level");
     level->AddComponent<Level>();
     auto* ground = w.Object("Ground", level);
@@ -77,7 +78,9 @@ struct PlayerWorld {
       if (b && b->sceneObject().activeSelf()) ++n;
     return n;
   }
-  engine::RangeSensor* Sensor(const char* child) { return playerObject->Find(child)->GetComponent<engine::RangeSensor>(); }
+  engine::RangeSensor* Sensor(const char* child) {
+    return playerObject->Find(child)->GetComponent<engine::RangeSensor>();
+  }
 
   engine::testing::TestWorld w;
   engine::SceneObject* level = nullptr;

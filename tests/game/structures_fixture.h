@@ -6,16 +6,16 @@
 
 #include "engine/animation/animation_controller.h"
 #include "engine/core/world.h"
-#include "engine/physics/physics.h"
-#include "engine/render/render_system.h"
-#include "engine/tween/tween_animation.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
+#include "engine/render/render_system.h"
 #include "engine/render/renderer.h"
-#include "game/shared/level.h"
+#include "engine/tween/tween_animation.h"
 #include "game/game.h"
+#include "game/shared/level.h"
 #include "game/structures/brick.h"
 #include "game/structures/structure.h"
 #include "tests/testing/test_world.h"
@@ -55,8 +55,8 @@ struct BrickWorld {
 
   // A brick as a template makes it: body on the root, collider, mesh holder and renderer on a
   // child, the Brick component added last.
-  Brick* MakeBrick(engine::SceneObject* parent, engine::Vector3 position, engine::Mesh* mesh, engine::Material* material,
-                   std::string name = "Brick") {
+  Brick* MakeBrick(engine::SceneObject* parent, engine::Vector3 position, engine::Mesh* mesh,
+                   engine::Material* material, std::string name = "Brick") {
     engine::SceneObject* o = w.Object(std::move(name), parent);
     o->transform().SetPosition(position);
     o->AddComponent<engine::RigidBody>();

@@ -36,20 +36,22 @@ void DebugHelper::DebugBox::Rotate(engine::Quaternion orientation) {
   localFrontTopLeft = RotatePointAroundPivot(localFrontTopLeft, Vector3::Zero(), orientation);
   localFrontTopRight = RotatePointAroundPivot(localFrontTopRight, Vector3::Zero(), orientation);
   localFrontBottomLeft = RotatePointAroundPivot(localFrontBottomLeft, Vector3::Zero(), orientation);
-  localFrontBottomRight = RotatePointAroundPivot(localFrontBottomRight, Vector3::Zero(), orientation);
+  localFrontBottomRight =
+      RotatePointAroundPivot(localFrontBottomRight, Vector3::Zero(), orientation);
 }
 
 void DebugHelper::DrawBox(const Box& box, engine::Color color, float duration, bool depthTest) {
   DrawBox(DebugBox(box.center, box.halfExtents, box.rotation), color, duration, depthTest);
 }
 
-void DebugHelper::DrawBox(Vector3 origin, Vector3 halfExtents, engine::Quaternion orientation, engine::Color color,
-                          float duration, bool depthTest) {
+void DebugHelper::DrawBox(Vector3 origin, Vector3 halfExtents, engine::Quaternion orientation,
+                          engine::Color color, float duration, bool depthTest) {
   DrawBox(DebugBox(origin, halfExtents, orientation), color, duration, depthTest);
 }
 
-void DebugHelper::DrawBoxCastBox(Vector3 origin, Vector3 halfExtents, engine::Quaternion orientation,
-                                 Vector3 direction, float distance, engine::Color color) {
+void DebugHelper::DrawBoxCastBox(Vector3 origin, Vector3 halfExtents,
+                                 engine::Quaternion orientation, Vector3 direction, float distance,
+                                 engine::Color color) {
   Vector3 d = Unit(direction);
   DebugBox start(origin, halfExtents, orientation);
   DebugBox end(origin + d * distance, halfExtents, orientation);
@@ -80,11 +82,13 @@ void DebugHelper::DrawBox(const DebugBox& b, engine::Color c, float t, bool z) {
   Line(b.frontBottomLeft(), b.backBottomLeft(), c, t, z);
 }
 
-Vector3 DebugHelper::CastCenterOnCollision(Vector3 origin, Vector3 direction, float hitInfoDistance) {
+Vector3 DebugHelper::CastCenterOnCollision(Vector3 origin, Vector3 direction,
+                                           float hitInfoDistance) {
   return origin + Unit(direction) * hitInfoDistance;
 }
 
-Vector3 DebugHelper::RotatePointAroundPivot(Vector3 point, Vector3 pivot, engine::Quaternion rotation) {
+Vector3 DebugHelper::RotatePointAroundPivot(Vector3 point, Vector3 pivot,
+                                            engine::Quaternion rotation) {
   return pivot + rotation * (point - pivot);
 }
 

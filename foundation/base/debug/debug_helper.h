@@ -14,7 +14,8 @@ class DebugHelper {
   // A box by its four front corners (relative to the origin, already rotated); the front face
   // is on the -z side. Back corners are the negated diagonally opposite front ones.
   struct DebugBox {
-    engine::Vector3 localFrontTopLeft, localFrontTopRight, localFrontBottomLeft, localFrontBottomRight;
+    engine::Vector3 localFrontTopLeft, localFrontTopRight, localFrontBottomLeft,
+        localFrontBottomRight;
     engine::Vector3 origin;
 
     DebugBox(engine::Vector3 origin, engine::Vector3 halfExtents);
@@ -36,13 +37,16 @@ class DebugHelper {
   };
 
   // 12 lines: the front face, the back face, then the four edges between them.
-  static void DrawBox(const Box& box, engine::Color color, float duration = 0, bool depthTest = true);
-  static void DrawBox(engine::Vector3 origin, engine::Vector3 halfExtents, engine::Quaternion orientation,
-                      engine::Color color, float duration = 0, bool depthTest = true);
+  static void DrawBox(const Box& box, engine::Color color, float duration = 0,
+                      bool depthTest = true);
+  static void DrawBox(engine::Vector3 origin, engine::Vector3 halfExtents,
+                      engine::Quaternion orientation, engine::Color color, float duration = 0,
+                      bool depthTest = true);
   // The sweep: 8 corner-to-corner lines (depth-tested), then the start and end boxes (on top),
   // all for one frame.
-  static void DrawBoxCastBox(engine::Vector3 origin, engine::Vector3 halfExtents, engine::Quaternion orientation,
-                             engine::Vector3 direction, float distance, engine::Color color);
+  static void DrawBoxCastBox(engine::Vector3 origin, engine::Vector3 halfExtents,
+                             engine::Quaternion orientation, engine::Vector3 direction,
+                             float distance, engine::Color color);
 
  private:
   static void DrawBox(const DebugBox& box, engine::Color color, float duration, bool depthTest);

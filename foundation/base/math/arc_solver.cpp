@@ -21,7 +21,9 @@ Vector3 Flat(Vector3 v) {
 }
 }  // namespace
 
-bool ArcSolver::IsZero(double d) { return d > -1e-9 && d < 1e-9; }
+bool ArcSolver::IsZero(double d) {
+  return d > -1e-9 && d < 1e-9;
+}
 
 int ArcSolver::SolveQuadric(double c0, double c1, double c2, double& s0, double& s1) {
   s0 = s1 = QUIET_NAN;
@@ -39,7 +41,8 @@ int ArcSolver::SolveQuadric(double c0, double c1, double c2, double& s0, double&
   return 2;
 }
 
-int ArcSolver::SolveCubic(double c0, double c1, double c2, double c3, double& s0, double& s1, double& s2) {
+int ArcSolver::SolveCubic(double c0, double c1, double c2, double c3, double& s0, double& s1,
+                          double& s2) {
   s0 = s1 = s2 = QUIET_NAN;
   int num;
   // Normal form x³ + Ax² + Bx + C, then x = y - A/3 gives y³ + 3py + 2q = 0.
@@ -80,8 +83,8 @@ int ArcSolver::SolveCubic(double c0, double c1, double c2, double c3, double& s0
   return num;
 }
 
-int ArcSolver::SolveQuartic(double c0, double c1, double c2, double c3, double c4, double& s0, double& s1,
-                            double& s2, double& s3) {
+int ArcSolver::SolveQuartic(double c0, double c1, double c2, double c3, double c4, double& s0,
+                            double& s1, double& s2, double& s3) {
   s0 = s1 = s2 = s3 = QUIET_NAN;
   double s[4] = {QUIET_NAN, QUIET_NAN, QUIET_NAN, QUIET_NAN};
   int num;
@@ -101,12 +104,18 @@ int ArcSolver::SolveQuartic(double c0, double c1, double c2, double c3, double c
     SolveCubic(1, -1.0 / 2 * p, -r, 1.0 / 2 * r * p - 1.0 / 8 * q * q, z, unused1, unused2);
     double u = z * z - r;
     double v = 2 * z - p;
-    if (IsZero(u)) u = 0;
-    else if (u > 0) u = std::sqrt(u);
-    else return 0;
-    if (IsZero(v)) v = 0;
-    else if (v > 0) v = std::sqrt(v);
-    else return 0;
+    if (IsZero(u))
+      u = 0;
+    else if (u > 0)
+      u = std::sqrt(u);
+    else
+      return 0;
+    if (IsZero(v))
+      v = 0;
+    else if (v > 0)
+      v = std::sqrt(v);
+    else
+      return 0;
     num = SolveQuadric(1, q < 0 ? -v : v, z - u, s[0], s[1]);
     double t0, t1;
     int more = SolveQuadric(1, q < 0 ? v : -v, z + u, t0, t1);
@@ -125,11 +134,12 @@ int ArcSolver::SolveQuartic(double c0, double c1, double c2, double c3, double c
 
 float ArcSolver::ballistic_range(float speed, float gravity, float initial_height) {
   const float c = 0.70710677f;  // cos 45°
-  return (speed * c / gravity) * (speed * c + std::sqrt(speed * speed * c * c + 2 * gravity * initial_height));
+  return (speed * c / gravity) *
+         (speed * c + std::sqrt(speed * speed * c * c + 2 * gravity * initial_height));
 }
 
-int ArcSolver::solve_ballistic_arc(Vector3 proj_pos, float proj_speed, Vector3 target, float gravity, Vector3& s0,
-                                   Vector3& s1) {
+int ArcSolver::solve_ballistic_arc(Vector3 proj_pos, float proj_speed, Vector3 target,
+                                   float gravity, Vector3& s0, Vector3& s1) {
   s0 = s1 = Vector3::Zero();
   Vector3 diff = target - proj_pos;
   Vector3 diffXZ{diff.x, 0, diff.z};
@@ -149,12 +159,14 @@ int ArcSolver::solve_ballistic_arc(Vector3 proj_pos, float proj_speed, Vector3 t
   return 2;
 }
 
-int ArcSolver::solve_ballistic_arc(Vector3 proj_pos, float proj_speed, Vector3 target_pos, Vector3 target_velocity,
-                                   float gravity, Vector3& s0, Vector3& s1) {
+int ArcSolver::solve_ballistic_arc(Vector3 proj_pos, float proj_speed, Vector3 target_pos,
+                                   Vector3 target_velocity, float gravity, Vector3& s0,
+                                   Vector3& s1) {
   s0 = s1 = Vector3::Zero();
   // Where the projectile is at time t, with the target's motion: a quartic in t.
   double G = gravity;
-  double H = target_pos.x - proj_pos.x, J = target_pos.z - proj_pos.z, K = target_pos.y - proj_pos.y;
+  double H = target_pos.x - proj_pos.x, J = target_pos.z - proj_pos.z,
+         K = target_pos.y - proj_pos.y;
   double P = target_velocity.x, Q = target_velocity.y, R = target_velocity.z, S = proj_speed;
   double L = -0.5 * G;
   double c0 = L * L;
@@ -179,8 +191,9 @@ int ArcSolver::solve_ballistic_arc(Vector3 proj_pos, float proj_speed, Vector3 t
   return found;
 }
 
-bool ArcSolver::solve_ballistic_arc_lateral(Vector3 proj_pos, float lateral_speed, Vector3 target_pos,
-                                            float max_height, Vector3& fire_velocity, float& gravity) {
+bool ArcSolver::solve_ballistic_arc_lateral(Vector3 proj_pos, float lateral_speed,
+                                            Vector3 target_pos, float max_height,
+                                            Vector3& fire_velocity, float& gravity) {
   fire_velocity = Vector3::Zero();
   gravity = std::numeric_limits<float>::quiet_NaN();
   Vector3 d{target_pos.x - proj_pos.x, 0, target_pos.z - proj_pos.z};
@@ -196,8 +209,9 @@ bool ArcSolver::solve_ballistic_arc_lateral(Vector3 proj_pos, float lateral_spee
 }
 
 bool ArcSolver::solve_ballistic_arc_lateral(Vector3 proj_pos, float lateral_speed, Vector3 target,
-                                            Vector3 target_velocity, float max_height_offset, Vector3& fire_velocity,
-                                            float& gravity, Vector3& impact_point) {
+                                            Vector3 target_velocity, float max_height_offset,
+                                            Vector3& fire_velocity, float& gravity,
+                                            Vector3& impact_point) {
   fire_velocity = Vector3::Zero();
   impact_point = Vector3::Zero();
   gravity = 0;
@@ -213,7 +227,8 @@ bool ArcSolver::solve_ballistic_arc_lateral(Vector3 proj_pos, float lateral_spee
   float time = static_cast<float>(valid0 && valid1 ? std::min(t0, t1) : valid0 ? t0 : t1);
   impact_point = target + target_velocity * time;
   fire_velocity = Flat(impact_point - proj_pos) * lateral_speed;
-  float a = proj_pos.y, b = std::max(proj_pos.y, impact_point.y) + max_height_offset, c = impact_point.y;
+  float a = proj_pos.y, b = std::max(proj_pos.y, impact_point.y) + max_height_offset,
+        c = impact_point.y;
   gravity = -4 * (a - 2 * b + c) / (time * time);
   fire_velocity.y = -(3 * a - 4 * b + c) / time;
   return true;

@@ -32,7 +32,8 @@ namespace {
 
 // Ramer–Douglas–Peucker: keeps the ends and every point farther than `tolerance` from the
 // chord of its stretch.
-void Simplify(const std::vector<Vector2>& pts, size_t first, size_t last, float tolerance, std::vector<bool>& keep) {
+void Simplify(const std::vector<Vector2>& pts, size_t first, size_t last, float tolerance,
+              std::vector<bool>& keep) {
   if (last <= first + 1) return;
   Vector2 a = pts[first], b = pts[last];
   Vector2 ab = b - a;
@@ -76,7 +77,8 @@ Curve AnimationCurveExtensions::Derivative(const Curve& curve, int resolution, f
   return result;
 }
 
-float AnimationCurveExtensions::Integrate(const Curve& curve, float xStart, float xEnd, int sliceCount) {
+float AnimationCurveExtensions::Integrate(const Curve& curve, float xStart, float xEnd,
+                                          int sliceCount) {
   if (sliceCount < 1) sliceCount = 1;  // a caller's error; one slice is the safe reading
   float h = (xEnd - xStart) / static_cast<float>(sliceCount);
   float sum = (curve.Evaluate(xStart) + curve.Evaluate(xEnd)) / 2;
@@ -84,13 +86,20 @@ float AnimationCurveExtensions::Integrate(const Curve& curve, float xStart, floa
   return h * sum;
 }
 
-float AnimationCurveExtensions::GetDuration(const Curve& ac) { return GetMaxTime(ac) - GetMinTime(ac); }
-float AnimationCurveExtensions::GetMaxTime(const Curve& ac) { return ac.Length() ? ac.keys().back().time : 0; }
-float AnimationCurveExtensions::GetMinTime(const Curve& ac) { return ac.Length() ? ac.keys().front().time : 0; }
+float AnimationCurveExtensions::GetDuration(const Curve& ac) {
+  return GetMaxTime(ac) - GetMinTime(ac);
+}
+float AnimationCurveExtensions::GetMaxTime(const Curve& ac) {
+  return ac.Length() ? ac.keys().back().time : 0;
+}
+float AnimationCurveExtensions::GetMinTime(const Curve& ac) {
+  return ac.Length() ? ac.keys().front().time : 0;
+}
 
 // ---- MinMax -------------------------------------------------------------------------------------
 
-MinMax::MinMax(float minimum, float maximum) : min(std::min(minimum, maximum)), max(std::max(minimum, maximum)) {}
+MinMax::MinMax(float minimum, float maximum)
+    : min(std::min(minimum, maximum)), max(std::max(minimum, maximum)) {}
 
 MinMax::MinMax(std::span<const float> values)
     : min(std::numeric_limits<float>::max()), max(-std::numeric_limits<float>::max()) {
@@ -112,7 +121,9 @@ MinMax& MinMax::Expand(float amount) {
   return *this;
 }
 
-float MinMax::GetRandomValue() const { return engine::Random::Range(min, max); }
+float MinMax::GetRandomValue() const {
+  return engine::Random::Range(min, max);
+}
 
 namespace {
 // The shortest decimal text that reads back as the same float, written out in plain digits
@@ -136,7 +147,9 @@ std::string ShortFloat(float f) {
 }
 }  // namespace
 
-std::string MinMax::ToString() const { return ShortFloat(min) + " - " + ShortFloat(max); }
+std::string MinMax::ToString() const {
+  return ShortFloat(min) + " - " + ShortFloat(max);
+}
 
 // ---- MiscMath -----------------------------------------------------------------------------------
 
@@ -144,18 +157,26 @@ engine::Quaternion MiscMath::LookRotation2D(Vector2 direction) {
   return engine::Quaternion::LookRotation(Vector3::Forward(), {direction.x, direction.y, 0});
 }
 
-float MiscMath::GetShortAngle(float angle) { return angle > 180 ? angle - 360 : angle; }
+float MiscMath::GetShortAngle(float angle) {
+  return angle > 180 ? angle - 360 : angle;
+}
 
 // std::nearbyint rounds halves to even in the default rounding mode.
-float MiscMath::RoundTo(float f, float roundTo) { return std::nearbyint(f / roundTo) * roundTo; }
+float MiscMath::RoundTo(float f, float roundTo) {
+  return std::nearbyint(f / roundTo) * roundTo;
+}
 int MiscMath::RoundToInt(float f, int roundTo) {
   return static_cast<int>(std::nearbyint(f / static_cast<float>(roundTo))) * roundTo;
 }
-float MiscMath::FloorTo(float f, float floorTo) { return std::floor(f / floorTo) * floorTo; }
+float MiscMath::FloorTo(float f, float floorTo) {
+  return std::floor(f / floorTo) * floorTo;
+}
 int MiscMath::FloorToInt(float f, int floorTo) {
   return static_cast<int>(std::floor(f / static_cast<float>(floorTo))) * floorTo;
 }
-float MiscMath::CeilTo(float f, float ceilTo) { return std::ceil(f / ceilTo) * ceilTo; }
+float MiscMath::CeilTo(float f, float ceilTo) {
+  return std::ceil(f / ceilTo) * ceilTo;
+}
 int MiscMath::CeilToInt(float f, int ceilTo) {
   return static_cast<int>(std::ceil(f / static_cast<float>(ceilTo))) * ceilTo;
 }

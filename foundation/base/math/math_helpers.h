@@ -89,8 +89,12 @@ struct RectExtensions {
 };
 
 struct ColorExtensions {
-  static engine::Color MixWithAlpha(engine::Color color, engine::Color alpha) { return {color.r, color.g, color.b, alpha.a}; }
-  static engine::Color MixWithAlpha(engine::Color color, float alpha) { return {color.r, color.g, color.b, alpha}; }
+  static engine::Color MixWithAlpha(engine::Color color, engine::Color alpha) {
+    return {color.r, color.g, color.b, alpha.a};
+  }
+  static engine::Color MixWithAlpha(engine::Color color, float alpha) {
+    return {color.r, color.g, color.b, alpha};
+  }
 };
 
 struct GradientExtensions {

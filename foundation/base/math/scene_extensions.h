@@ -36,7 +36,8 @@ struct TransformExtensions {
     trans.SetLocalScale({x, s.y, s.z});
   }
   // trans's local position and rotation become other's world position and rotation.
-  static void SetLocalPositionAndRotation(engine::Transform& trans, const engine::Transform& other) {
+  static void SetLocalPositionAndRotation(engine::Transform& trans,
+                                          const engine::Transform& other) {
     trans.SetLocalPositionAndRotation(other.position(), other.rotation());
   }
   static void SetPositionAndRotation(engine::Transform& trans, const engine::Transform& other) {
@@ -61,16 +62,20 @@ struct ComponentExtensions {
     return out;
   }
   template <class T>
-  static bool TryGetComponentInParent(const engine::Component& c, T*& value, bool includeInactive = false) {
+  static bool TryGetComponentInParent(const engine::Component& c, T*& value,
+                                      bool includeInactive = false) {
     value = c.GetComponentInParent<T>(includeInactive);
     return value != nullptr;
   }
   template <class T>
-  static bool TryGetComponentInChildren(const engine::Component& c, T*& value, bool includeInactive = false) {
+  static bool TryGetComponentInChildren(const engine::Component& c, T*& value,
+                                        bool includeInactive = false) {
     value = c.GetComponentInChildren<T>(includeInactive);
     return value != nullptr;
   }
-  static bool CompareLayer(const engine::Component& c, int layer) { return c.sceneObject().layer() == layer; }
+  static bool CompareLayer(const engine::Component& c, int layer) {
+    return c.sceneObject().layer() == layer;
+  }
   template <class T>
   static bool HasComponent(const engine::Component& c) {
     return c.GetComponent<T>() != nullptr;
@@ -99,8 +104,8 @@ struct BoxColliderExtensions {
   // The collider as a world box: centre transformed, size × world scale / 2, world rotation.
   static Box GetWorldBox(const engine::BoxCollider& collider) {
     const engine::Transform& t = collider.transform();
-    return Box(t.TransformPoint(collider.center()), engine::Vector3::Scale(collider.size(), t.lossyScale()) * 0.5f,
-               t.rotation());
+    return Box(t.TransformPoint(collider.center()),
+               engine::Vector3::Scale(collider.size(), t.lossyScale()) * 0.5f, t.rotation());
   }
 };
 

@@ -26,7 +26,8 @@ Prs::Prs(const engine::Transform& t, engine::Space space) {
   }
 }
 
-void PositionAndRotationUpdaterBase::Describe(engine::TypeBuilder<PositionAndRotationUpdaterBase>& t) {
+void PositionAndRotationUpdaterBase::Describe(
+    engine::TypeBuilder<PositionAndRotationUpdaterBase>& t) {
   t.Field("update", &PositionAndRotationUpdaterBase::update)
       .Field("positionAndRotation", &PositionAndRotationUpdaterBase::positionAndRotation);
 }
@@ -37,7 +38,8 @@ void PositionAndRotationUpdaterBase::OnChange(PositionAndRotation posAndRot) {
 
 // A virtual method bound to a delegate dispatches to the most derived override.
 engine::Delegate<void(PositionAndRotation)> PositionAndRotationUpdaterBase::Callback() {
-  return engine::Delegate<void(PositionAndRotation)>(this, &PositionAndRotationUpdaterBase::OnChange);
+  return engine::Delegate<void(PositionAndRotation)>(this,
+                                                     &PositionAndRotationUpdaterBase::OnChange);
 }
 
 void PositionAndRotationUpdaterBase::OnCreate() {

@@ -21,12 +21,14 @@ struct PositionAndRotation {
   engine::Quaternion rotation{0.0f, 0.0f, 0.0f, 0.0f};
 
   PositionAndRotation() = default;
-  PositionAndRotation(engine::Vector3 position, engine::Quaternion rotation) : position(position), rotation(rotation) {}
+  PositionAndRotation(engine::Vector3 position, engine::Quaternion rotation)
+      : position(position), rotation(rotation) {}
   // World: the world position and rotation; local: relative to the parent.
   PositionAndRotation(const engine::Transform& t, engine::Space space);
   bool operator==(const PositionAndRotation&) const = default;
   static void Describe(engine::StructBuilder<PositionAndRotation>& s) {
-    s.Field("position", &PositionAndRotation::position).Field("rotation", &PositionAndRotation::rotation);
+    s.Field("position", &PositionAndRotation::position)
+        .Field("rotation", &PositionAndRotation::rotation);
   }
 };
 
@@ -47,8 +49,10 @@ struct Prs {
 class PositionAndRotationValue : public BaseValue<PositionAndRotation> {
   ENGINE_TYPE(PositionAndRotationValue, BaseValue<PositionAndRotation>)
 };
-class PositionAndRotationValueListener : public BaseValueListener<PositionAndRotation, PositionAndRotationValue> {
-  ENGINE_TYPE(PositionAndRotationValueListener, BaseValueListener<PositionAndRotation, PositionAndRotationValue>)
+class PositionAndRotationValueListener
+    : public BaseValueListener<PositionAndRotation, PositionAndRotationValue> {
+  ENGINE_TYPE(PositionAndRotationValueListener,
+              BaseValueListener<PositionAndRotation, PositionAndRotationValue>)
 };
 
 // Puts its object at the pose of `positionAndRotation`. LateFrame and PhysicsStep apply the
@@ -89,6 +93,7 @@ class PositionAndRotationUpdaterBase : public engine::Behaviour {
 template <>
 struct engine::EnumNames<Kavel::Base::PositionAndRotationUpdaterBase::UpdateType> {
   using U = Kavel::Base::PositionAndRotationUpdaterBase::UpdateType;
-  static constexpr std::pair<const char*, U> entries[] = {
-      {"LateFrame", U::LateFrame}, {"PhysicsStep", U::PhysicsStep}, {"EventUpdate", U::EventUpdate}};
+  static constexpr std::pair<const char*, U> entries[] = {{"LateFrame", U::LateFrame},
+                                                          {"PhysicsStep", U::PhysicsStep},
+                                                          {"EventUpdate", U::EventUpdate}};
 };

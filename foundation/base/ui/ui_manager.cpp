@@ -17,11 +17,13 @@ void UiManager::OnAwake() {
   if (!uiElements) return;
   for (auto& t : uiElements->panels) {
     BasePanel* panel = t.Get();
-    if (!panel) throw std::invalid_argument("the screen collection \"" + uiElements->name() + "\" has an empty entry");
+    if (!panel)
+      throw std::invalid_argument("the screen collection \"" + uiElements->name() +
+                                  "\" has an empty entry");
     std::type_index type(typeid(*panel));
     if (Find(panelTemplates_, type))
-      throw std::invalid_argument("the screen collection \"" + uiElements->name() + "\" has two templates of type " +
-                                  panel->Type().name());
+      throw std::invalid_argument("the screen collection \"" + uiElements->name() +
+                                  "\" has two templates of type " + panel->Type().name());
     panelTemplates_.emplace_back(type, panel);
   }
 }
@@ -51,19 +53,21 @@ std::string UiManager::FullTypeName(const std::type_info& type) {
   for (const std::string local = "(anonymous namespace)::"; name.find(local) != std::string::npos;)
     name.erase(name.find(local), local.size());
   // Namespaces are written with dots, as type names are everywhere else in the program.
-  for (size_t at = name.find("::"); at != std::string::npos; at = name.find("::", at)) name.replace(at, 2, ".");
+  for (size_t at = name.find("::"); at != std::string::npos; at = name.find("::", at))
+    name.replace(at, 2, ".");
   return name;
 }
 
-BasePanel* UiManager::MakeOnDemand(Entries& into, std::type_index type, const std::string& typeName) {
+BasePanel* UiManager::MakeOnDemand(Entries& into, std::type_index type,
+                                   const std::string& typeName) {
   if (BasePanel* live = Find(into, type)) return live;
   BasePanel* original = Find(panelTemplates_, type);
   if (!original) {
     engine::Log::Error("Panel of type " + typeName + " does not exist in list");
     return nullptr;
   }
-  BasePanel* made = engine::Instantiate(*original, transform().position(), engine::Quaternion::Identity(),
-                                        &sceneObject());
+  BasePanel* made = engine::Instantiate(*original, transform().position(),
+                                        engine::Quaternion::Identity(), &sceneObject());
   made->transform().SetLocalRotation(engine::Quaternion::Identity());
   for (auto& [t, panel] : into)
     if (t == type) {  // a destroyed one: the new screen takes its place

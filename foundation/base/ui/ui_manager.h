@@ -15,15 +15,17 @@
 #include <vector>
 
 #include "engine/ui/canvas.h"
-#include "foundation/base/ui/base_panel.h"
 #include "foundation/base/singletons/singleton.h"
+#include "foundation/base/ui/base_panel.h"
 
 namespace Kavel::Base {
 
 class UiManager : public Singleton<UiManager> {
   ENGINE_TYPE(UiManager, Singleton<UiManager>)
  public:
-  static void Describe(engine::TypeBuilder<UiManager>& t) { t.Field("uiElements", &UiManager::uiElements); }
+  static void Describe(engine::TypeBuilder<UiManager>& t) {
+    t.Field("uiElements", &UiManager::uiElements);
+  }
 
   engine::Ref<UiElementsCollection> uiElements;
 
@@ -72,7 +74,8 @@ class UiManager : public Singleton<UiManager> {
   template <class T>
   bool TryGetCurrentPanel(T*& panel) const {
     BasePanel* p = currentPanel_.Get();
-    panel = p && std::type_index(typeid(*p)) == std::type_index(typeid(T)) ? static_cast<T*>(p) : nullptr;
+    panel = p && std::type_index(typeid(*p)) == std::type_index(typeid(T)) ? static_cast<T*>(p)
+                                                                           : nullptr;
     return panel != nullptr;
   }
 

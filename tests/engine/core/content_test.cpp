@@ -108,7 +108,9 @@ struct BadCase {
   const char* expected;  // fragment of the message, after the file name
 };
 
-void PrintTo(const BadCase& c, std::ostream* os) { *os << c.file; }
+void PrintTo(const BadCase& c, std::ostream* os) {
+  *os << c.file;
+}
 
 class ContentErrorTest : public ContentTest, public ::testing::WithParamInterface<BadCase> {};
 
@@ -129,9 +131,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ContentErrorTest,
     ::testing::Values(
         BadCase{"unknown_type.template.json", "components[0]: unknown component type \"Holdr\""},
-        BadCase{"unknown_field.template.json", "components[0].cuont: unknown field \"cuont\" of Holder"},
-        BadCase{"wrong_type.template.json", "components[0].count: expected a whole number, got text"},
-        BadCase{"dangling.template.json", "components[0].target: no object or component has the id \"nowhere\""},
+        BadCase{"unknown_field.template.json",
+                "components[0].cuont: unknown field \"cuont\" of Holder"},
+        BadCase{"wrong_type.template.json",
+                "components[0].count: expected a whole number, got text"},
+        BadCase{"dangling.template.json",
+                "components[0].target: no object or component has the id \"nowhere\""},
         BadCase{"bad_enum.template.json", "unknown value \"Sleepy\"; expected one of Calm, Busy"},
         BadCase{"broken.template.json", "not valid JSON"},
         BadCase{"cycle_a.template.json", "refers to itself"},
@@ -139,17 +144,25 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"missing_nested.template.json", "bad/missing.template.json: cannot open the file"},
         BadCase{"ref_wrong_kind.template.json", "\"plain\" has no Holder"},
         BadCase{"not_there.template.json", "cannot open the file"},
-        BadCase{"bad_action.template.json", "components[0].onFire[0].target: Holder has no action \"Bmup\""},
+        BadCase{"bad_action.template.json",
+                "components[0].onFire[0].target: Holder has no action \"Bmup\""},
         BadCase{"huge_number.template.json", "a number is out of range"},
-        BadCase{"wide_layer.template.json", "layer: the whole number 4294967307 is outside -2147483648 to 2147483647"},
+        BadCase{"wide_layer.template.json",
+                "layer: the whole number 4294967307 is outside -2147483648 to 2147483647"},
         BadCase{"fraction.template.json", "components[0].count: expected a whole number, got 2.5"},
         BadCase{"big_count.template.json", "count: the whole number 9999999999 is outside"},
-        BadCase{"float_overflow.template.json", "pair.b: the number 1e+308 is too large for this field"},
+        BadCase{"float_overflow.template.json",
+                "pair.b: the number 1e+308 is too large for this field"},
         BadCase{"enum_number.template.json", "mode: the value 7 is not one of this field's values"},
-        BadCase{"far_position.template.json", "position: the value 1.00000002e+30 is outside the valid range -1000000 to 1000000"},
-        BadCase{"out_of_range.template.json", "components[0].extent: the value -2 is outside the valid range 0 to 100"},
-        BadCase{"out_of_range_list.template.json", "steps: the value 300 is outside the valid range -5 to 255"},
-        BadCase{"out_of_range_struct.template.json", "lens.angle: the value 0 is outside the valid range 1 to 179"},
+        BadCase{
+            "far_position.template.json",
+            "position: the value 1.00000002e+30 is outside the valid range -1000000 to 1000000"},
+        BadCase{"out_of_range.template.json",
+                "components[0].extent: the value -2 is outside the valid range 0 to 100"},
+        BadCase{"out_of_range_list.template.json",
+                "steps: the value 300 is outside the valid range -5 to 255"},
+        BadCase{"out_of_range_struct.template.json",
+                "lens.angle: the value 0 is outside the valid range 1 to 179"},
         BadCase{"deep_children.template.json", "children are nested more than 32 levels deep"},
         BadCase{"deep_json.template.json", "lists and objects are nested more than 128 deep"}),
     [](const ::testing::TestParamInfo<BadCase>& info) {
@@ -166,7 +179,8 @@ TEST_F(ContentTest, TheFirstErrorALoadLetsOutIsKeptForTheRun) {
   const std::string first = w.world.content().firstError();
   // The outer file's message, which names the nested one.
   EXPECT_EQ(first.rfind("bad/missing_nested.template.json: ", 0), 0u) << first;
-  EXPECT_NE(first.find("bad/missing.template.json: cannot open the file"), std::string::npos) << first;
+  EXPECT_NE(first.find("bad/missing.template.json: cannot open the file"), std::string::npos)
+      << first;
   EXPECT_THROW(w.world.content().LoadTemplate("bad/broken.template.json"), ContentError);
   EXPECT_EQ(w.world.content().firstError(), first);
 }

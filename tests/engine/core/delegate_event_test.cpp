@@ -30,7 +30,8 @@ TEST(DelegateTest, EqualityIsByTargetAndMethod) {
   EXPECT_FALSE(d1 == Delegate<void()>(&a, &Plain::Other));
   Derived d;
   // Through a derived pointer or the base pointer: the same binding.
-  EXPECT_TRUE(Delegate<void()>(&d, &Plain::Virtual) == Delegate<void()>(static_cast<Plain*>(&d), &Plain::Virtual));
+  EXPECT_TRUE(Delegate<void()>(&d, &Plain::Virtual) ==
+              Delegate<void()>(static_cast<Plain*>(&d), &Plain::Virtual));
   Delegate<void()>(&d, &Plain::Virtual)();
   EXPECT_EQ(d.hits, 10);  // virtual dispatch still happens
   auto f = Delegate<void()>::FromFunction([] {});
@@ -58,9 +59,9 @@ TEST(EventTest, RuntimeListenersAuthoredCallsAndPassedOnArguments) {
   Event<int> e;
   int seen = 0;
   e.AddListener(Delegate<void(int)>::FromFunction([&](int v) { seen = v; }));
-  e.AddCall({Ref<Object>(h), "Add", {}});      // takes the event's own argument
-  e.AddCall({Ref<Object>(h), "Add", 100});     // a constant argument wins
-  e.AddCall({Ref<Object>(h), "Bump", {}});     // no argument
+  e.AddCall({Ref<Object>(h), "Add", {}});   // takes the event's own argument
+  e.AddCall({Ref<Object>(h), "Add", 100});  // a constant argument wins
+  e.AddCall({Ref<Object>(h), "Bump", {}});  // no argument
   e.AddCall({Ref<Object>(hiding), "Hide", true});
   e.Invoke(5);
   EXPECT_EQ(seen, 5);
@@ -83,7 +84,7 @@ TEST(EventTest, RemovingWithAFreshDelegateAndFailuresThatDoNotStopTheRest) {
   e.Invoke();
   EXPECT_EQ(a->bumps, 3);
   EXPECT_EQ(w.log.Errors().size(), 2u);  // the destroyed target and the unknown action
-  e.RemoveListener(a, &Holder::Bump);  // removes both equal listeners
+  e.RemoveListener(a, &Holder::Bump);    // removes both equal listeners
   e.Invoke();
   EXPECT_EQ(a->bumps, 4);
 }
@@ -107,7 +108,8 @@ TEST(EventTest, ManyListenersChangedDuringInvokeKeepTheSnapshotAndNestedRaisesSe
   Event<> e;
   std::vector<int> order;
   std::vector<Delegate<void()>> ls;
-  for (int i = 1; i <= 5; ++i) ls.push_back(Delegate<void()>::FromFunction([&order, i] { order.push_back(i); }));
+  for (int i = 1; i <= 5; ++i)
+    ls.push_back(Delegate<void()>::FromFunction([&order, i] { order.push_back(i); }));
   bool changed = false;
   e.AddListener(Delegate<void()>::FromFunction([&] {
     order.push_back(0);
@@ -135,11 +137,12 @@ TEST(EventTest, AListenerMayDestroyItsEvent) {
   auto* owner = new Owner;
   int after = 0;
   owner->changed.AddListener(Delegate<void()>::FromFunction([&] { delete owner; }));
-  for (int i = 0; i < 5; ++i) owner->changed.AddListener(Delegate<void()>::FromFunction([&] { ++after; }));
+  for (int i = 0; i < 5; ++i)
+    owner->changed.AddListener(Delegate<void()>::FromFunction([&] { ++after; }));
   owner->changed.AddCall({Ref<Object>(h), "Bump", {}});
   owner->changed.Invoke();
-  EXPECT_EQ(after, 5);      // the listeners the raise began with all run
-  EXPECT_EQ(h->bumps, 0);   // the calls belonged to the destroyed event
+  EXPECT_EQ(after, 5);     // the listeners the raise began with all run
+  EXPECT_EQ(h->bumps, 0);  // the calls belonged to the destroyed event
 }
 
 }  // namespace

@@ -19,7 +19,9 @@ class ClockProbe : public Behaviour {
   void PhysicsUpdate() override {
     trace.push_back("physics t=" + Fmt(Time::GameTime()) + " dt=" + Fmt(Time::FrameTime()));
   }
-  void Update() override { trace.push_back("update t=" + Fmt(Time::GameTime()) + " dt=" + Fmt(Time::FrameTime())); }
+  void Update() override {
+    trace.push_back("update t=" + Fmt(Time::GameTime()) + " dt=" + Fmt(Time::FrameTime()));
+  }
   static std::string Fmt(float v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.4f", v);
@@ -32,7 +34,9 @@ struct StepCase {
   std::vector<int> physicsStepsPerFrame;
 };
 
-void PrintTo(const StepCase& c, std::ostream* os) { *os << c.frameTime << " s frames"; }
+void PrintTo(const StepCase& c, std::ostream* os) {
+  *os << c.frameTime << " s frames";
+}
 
 class PhysicsStepTest : public ::testing::TestWithParam<StepCase> {};
 
@@ -50,13 +54,14 @@ TEST_P(PhysicsStepTest, StepsFollowTheAccumulatedGameTime) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, PhysicsStepTest,
-                         ::testing::Values(StepCase{1.0f / 60, {1, 1, 1, 1, 1, 0, 1}},  // 60 fps: 5 of 6 frames step
-                                           StepCase{0.05f, {3, 2, 3, 2}},               // 20 fps: 2.5 steps a frame
-                                           StepCase{1.0f, {17, 17, 16}}),               // capped at 1/3 s
-                         [](const ::testing::TestParamInfo<StepCase>& info) {
-                           return "frame" + std::to_string(static_cast<int>(info.param.frameTime * 1000)) + "ms";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Frames, PhysicsStepTest,
+    ::testing::Values(StepCase{1.0f / 60, {1, 1, 1, 1, 1, 0, 1}},  // 60 fps: 5 of 6 frames step
+                      StepCase{0.05f, {3, 2, 3, 2}},               // 20 fps: 2.5 steps a frame
+                      StepCase{1.0f, {17, 17, 16}}),               // capped at 1/3 s
+    [](const ::testing::TestParamInfo<StepCase>& info) {
+      return "frame" + std::to_string(static_cast<int>(info.param.frameTime * 1000)) + "ms";
+    });
 
 TEST(FrameTest, ClocksInsidePhysicsStepsReadThePhysicsClock) {
   TestWorld w;
@@ -64,8 +69,9 @@ TEST(FrameTest, ClocksInsidePhysicsStepsReadThePhysicsClock) {
   w.world.Step(0.05f);  // Start only: the component was added during no frame
   p->trace.clear();
   w.world.Step(0.05f);
-  EXPECT_EQ(p->trace, (std::vector<std::string>{"physics t=0.0600 dt=0.0200", "physics t=0.0800 dt=0.0200",
-                                                "physics t=0.1000 dt=0.0200", "update t=0.1000 dt=0.0500"}));
+  EXPECT_EQ(p->trace,
+            (std::vector<std::string>{"physics t=0.0600 dt=0.0200", "physics t=0.0800 dt=0.0200",
+                                      "physics t=0.1000 dt=0.0200", "update t=0.1000 dt=0.0500"}));
 }
 
 class OrderProbe : public Behaviour {
@@ -103,8 +109,9 @@ TEST(FrameTest, StepsRunInTheirOrder) {
   o->trace = &trace;
   w.world.Step(0.02f);
   w.world.Step(0.02f);
-  EXPECT_EQ(trace, (std::vector<std::string>{"start", "physics-system", "update", "tweens", "late", "render",
-                                             "physics-system", "update", "task", "tweens", "late", "render"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"start", "physics-system", "update", "tweens", "late",
+                                             "render", "physics-system", "update", "task", "tweens",
+                                             "late", "render"}));
 }
 
 // Who the frame calls, and in which order, after edits made in the middle of a frame: the frame
@@ -125,9 +132,12 @@ std::string Calls(testing::TestWorld& w) {
   std::string p, u, l;
   for (const std::string& line : testing::Probe::Trace()) {
     std::string name = line.substr(0, line.find(':'));
-    if (line.ends_with(":PhysicsUpdate")) p += (p.empty() ? "" : " ") + name;
-    else if (line.ends_with(":LateUpdate")) l += (l.empty() ? "" : " ") + name;
-    else if (line.ends_with(":Update")) u += (u.empty() ? "" : " ") + name;
+    if (line.ends_with(":PhysicsUpdate"))
+      p += (p.empty() ? "" : " ") + name;
+    else if (line.ends_with(":LateUpdate"))
+      l += (l.empty() ? "" : " ") + name;
+    else if (line.ends_with(":Update"))
+      u += (u.empty() ? "" : " ") + name;
   }
   return "P:" + p + "|U:" + u + "|L:" + l;
 }
@@ -142,11 +152,13 @@ struct MidFrameEdit {
 TEST(FrameListTest, EditsDuringAFrameChangeTheCallsFromTheNextFrameOn) {
   const std::string all = "P:a b b1|U:a b b1|L:a b b1";
   const MidFrameEdit cases[] = {
-      {"activate a started object", [](auto*, auto*, auto*, SceneObject* c) { c->SetActive(true); }, all,
-       "P:a b b1 c|U:a b b1 c|L:a b b1 c"},
-      {"deactivate a later object", [](auto*, SceneObject* b, auto*, auto*) { b->SetActive(false); },
-       "P:a b b1|U:a|L:a", "P:a|U:a|L:a"},
-      {"deactivate and reactivate", [](auto*, SceneObject* b, auto*, auto*) {
+      {"activate a started object", [](auto*, auto*, auto*, SceneObject* c) { c->SetActive(true); },
+       all, "P:a b b1 c|U:a b b1 c|L:a b b1 c"},
+      {"deactivate a later object",
+       [](auto*, SceneObject* b, auto*, auto*) { b->SetActive(false); }, "P:a b b1|U:a|L:a",
+       "P:a|U:a|L:a"},
+      {"deactivate and reactivate",
+       [](auto*, SceneObject* b, auto*, auto*) {
          b->SetActive(false);
          b->SetActive(true);
        },
@@ -155,17 +167,24 @@ TEST(FrameListTest, EditsDuringAFrameChangeTheCallsFromTheNextFrameOn) {
        "P:b b1 a|U:b b1 a|L:b b1 a"},
       {"reorder siblings", [](auto*, SceneObject* b, auto*, auto*) { b->SetAsFirstSibling(); }, all,
        "P:b b1 a|U:b b1 a|L:b b1 a"},
-      {"add a behaviour", [](SceneObject* a, auto*, auto*, auto*) { a->AddComponent<testing::Probe>()->label = "a2"; },
+      {"add a behaviour",
+       [](SceneObject* a, auto*, auto*, auto*) { a->AddComponent<testing::Probe>()->label = "a2"; },
        all, "P:a a2 b b1|U:a a2 b b1|L:a a2 b b1"},
-      {"disable and enable a behaviour", [](SceneObject* a, auto*, auto*, auto*) {
+      {"disable and enable a behaviour",
+       [](SceneObject* a, auto*, auto*, auto*) {
          a->GetComponent<testing::Probe>()->SetEnabled(false);
          a->GetComponent<testing::Probe>()->SetEnabled(true);
        },
        all, all},
-      {"disable a behaviour", [](auto*, auto*, SceneObject* b1, auto*) { b1->GetComponent<testing::Probe>()->SetEnabled(false); },
+      {"disable a behaviour",
+       [](auto*, auto*, SceneObject* b1, auto*) {
+         b1->GetComponent<testing::Probe>()->SetEnabled(false);
+       },
        "P:a b b1|U:a b|L:a b", "P:a b|U:a b|L:a b"},
-      {"destroy an object", [](auto*, SceneObject* b, auto*, auto*) { Destroy(b); }, all, "P:a|U:a|L:a"},
-      {"keep an object across scene loads", [](SceneObject* a, auto*, auto*, auto*) { a->KeepAcrossSceneLoads(); }, all,
+      {"destroy an object", [](auto*, SceneObject* b, auto*, auto*) { Destroy(b); }, all,
+       "P:a|U:a|L:a"},
+      {"keep an object across scene loads",
+       [](SceneObject* a, auto*, auto*, auto*) { a->KeepAcrossSceneLoads(); }, all,
        "P:b b1 a|U:b b1 a|L:b b1 a"},
   };
   for (const MidFrameEdit& c : cases) {
@@ -228,7 +247,8 @@ TEST(FrameTest, ASystemMadeDuringAStepJoinsFromThenOn) {
     void OnPhysicsStep(float) override {
       if (made) return;
       made = true;
-      for (int i = 0; i < 64; ++i) world->AddSystem(std::make_unique<Counting>(tweens));  // forces the list to grow
+      for (int i = 0; i < 64; ++i)
+        world->AddSystem(std::make_unique<Counting>(tweens));  // forces the list to grow
     }
   };
   TestWorld t;

@@ -33,7 +33,8 @@ TEST(InputTest, AFingerFiresDownThenAnUpdateEveryFrameThenUp) {
   std::vector<std::string> events;
   auto record = [&](const char* kind) {
     return Delegate<void(const Finger&)>::FromFunction([&events, kind](const Finger& f) {
-      events.push_back(std::string(kind) + " " + std::to_string(static_cast<int>(f.screenPosition.x)) + "/" +
+      events.push_back(std::string(kind) + " " +
+                       std::to_string(static_cast<int>(f.screenPosition.x)) + "/" +
                        std::to_string(static_cast<int>(f.startScreenPosition.x)));
     });
   };

@@ -118,7 +118,9 @@ class LifecycleContractTest : public ::testing::Test {
       if (!l.ends_with("Update")) out.push_back(l);
     return out;
   }
-  static bool Has(const Trace& t, const std::string& line) { return std::find(t.begin(), t.end(), line) != t.end(); }
+  static bool Has(const Trace& t, const std::string& line) {
+    return std::find(t.begin(), t.end(), line) != t.end();
+  }
 };
 
 // An unload whose OnDestroy makes root objects: the list being walked grows under it.
@@ -203,7 +205,8 @@ TEST_F(LifecycleContractTest, ATeardownCannotBeJoinedLeftOrUndoneByItsHooks) {
   Destroy(parent);
   w.Frames(3);
   Trace t = Hooks(Take());
-  EXPECT_EQ(t, (Trace{"parent:OnDisable", "child:OnDisable", "parent:OnDestroy", "child:OnDestroy"}));
+  EXPECT_EQ(t,
+            (Trace{"parent:OnDisable", "child:OnDisable", "parent:OnDestroy", "child:OnDestroy"}));
   EXPECT_FALSE(childRef);
   EXPECT_TRUE(FindAll<Probe>().empty());
   EXPECT_TRUE(w.log.Contains("is being torn down and cannot be moved"));
@@ -309,13 +312,16 @@ TEST_F(LifecycleContractTest, NoTaskStartsInOnDisableOrOnDestroy) {
 // A pause handler that loads a scene: the load waits until every handler has run.
 TEST_F(LifecycleContractTest, ASceneLoadFromAnApplicationEventWaitsForTheWalkToEnd) {
   TestWorld w(WithTestContent());
-  w.Object("first")->AddComponent<Scripted>()->onPause = [](Scripted&) { World::Get().LoadScene("Empty"); };
+  w.Object("first")->AddComponent<Scripted>()->onPause = [](Scripted&) {
+    World::Get().LoadScene("Empty");
+  };
   for (int i = 0; i < 20; ++i) w.Object("later" + std::to_string(i))->AddComponent<Probe>();
   w.Frame();
   w.world.SendApplicationPause(true);
   Trace t = Take();
   auto count = [&](const char* hook) {
-    return std::count_if(t.begin(), t.end(), [&](auto& l) { return l.starts_with("later") && l.ends_with(hook); });
+    return std::count_if(t.begin(), t.end(),
+                         [&](auto& l) { return l.starts_with("later") && l.ends_with(hook); });
   };
   EXPECT_EQ(count(":Pause"), 20);
   EXPECT_EQ(count(":OnDestroy"), 20);
@@ -332,7 +338,8 @@ TEST_F(LifecycleContractTest, ASceneLoadFromAHookBetweenFramesWaitsForTheFrameEn
   o->AddComponent<Scripted>()->onCreate = [](Scripted&) { World::Get().LoadScene("Empty"); };
   o->AddComponent<Probe>()->label = "second";
   o->SetActive(true);
-  EXPECT_EQ(Hooks(Probe::Trace()), (Trace{"loader:OnCreate", "loader:OnEnable", "second:OnCreate", "second:OnEnable"}));
+  EXPECT_EQ(Hooks(Probe::Trace()),
+            (Trace{"loader:OnCreate", "loader:OnEnable", "second:OnCreate", "second:OnEnable"}));
   EXPECT_EQ(w.world.activeScene().name(), "Untitled");
   w.Frame();
   EXPECT_EQ(w.world.activeScene().name(), "Empty");
@@ -394,7 +401,8 @@ TEST_F(LifecycleContractTest, ManyDestroyedSiblingsAreAllTornDownAndFreed) {
   EXPECT_EQ(parent->childCount(), 50u);
   EXPECT_EQ(parent->child(0)->name(), "3");
   Trace t = Take();
-  EXPECT_EQ(std::count_if(t.begin(), t.end(), [](auto& l) { return l.ends_with(":OnDestroy"); }), 150);
+  EXPECT_EQ(std::count_if(t.begin(), t.end(), [](auto& l) { return l.ends_with(":OnDestroy"); }),
+            150);
 }
 
 }  // namespace

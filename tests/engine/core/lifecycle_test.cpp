@@ -61,7 +61,8 @@ TEST_F(LifecycleTest, DisabledBehaviourIsCreatedButNotEnabledOrStarted) {
   EXPECT_EQ(Take(), (Trace{"a:OnCreate"}));
   p->SetEnabled(true);
   w.Frame();
-  EXPECT_EQ(Take(), (Trace{"a:OnEnable", "a:Start", "a:PhysicsUpdate", "a:Update", "a:LateUpdate"}));
+  EXPECT_EQ(Take(),
+            (Trace{"a:OnEnable", "a:Start", "a:PhysicsUpdate", "a:Update", "a:LateUpdate"}));
 }
 
 TEST_F(LifecycleTest, UpdatesRunInHierarchyOrder) {
@@ -74,10 +75,12 @@ TEST_F(LifecycleTest, UpdatesRunInHierarchyOrder) {
   w.Frame();
   Take();
   w.Frame();
-  EXPECT_EQ(Only(Take(), "Update"), (Trace{"root:Update", "b:Update", "a:Update", "a1:Update", "other:Update"}));
+  EXPECT_EQ(Only(Take(), "Update"),
+            (Trace{"root:Update", "b:Update", "a:Update", "a1:Update", "other:Update"}));
   a->SetAsFirstSibling();
   w.Frame();
-  EXPECT_EQ(Only(Take(), "Update"), (Trace{"root:Update", "a:Update", "a1:Update", "b:Update", "other:Update"}));
+  EXPECT_EQ(Only(Take(), "Update"),
+            (Trace{"root:Update", "a:Update", "a1:Update", "b:Update", "other:Update"}));
 }
 
 TEST_F(LifecycleTest, DestroyIsDeferredToTheFrameEnd) {
@@ -133,10 +136,13 @@ namespace {
 struct Edit {
   const char* name;
   std::function<void(testing::TestWorld&, SceneObject* r, SceneObject* a, SceneObject* b)> apply;
-  std::vector<std::string> trace;  // hooks traced by the edit and the next frame, Update/Late/Physics left out
+  std::vector<std::string>
+      trace;  // hooks traced by the edit and the next frame, Update/Late/Physics left out
 };
 
-void PrintTo(const Edit& e, std::ostream* os) { *os << e.name; }
+void PrintTo(const Edit& e, std::ostream* os) {
+  *os << e.name;
+}
 
 class LifecycleEditTest : public ::testing::TestWithParam<Edit> {};
 
@@ -159,33 +165,44 @@ TEST_P(LifecycleEditTest, Trace) {
 
 INSTANTIATE_TEST_SUITE_P(
     Edits, LifecycleEditTest,
-    ::testing::Values(
-        Edit{"DeactivateParent", [](testing::TestWorld&, SceneObject* r, SceneObject*, SceneObject*) { r->SetActive(false); }, {"a:OnDisable"}},
-        Edit{"ReactivateDoesNotStartAgain",
-             [](testing::TestWorld&, SceneObject* r, SceneObject*, SceneObject*) {
-               r->SetActive(false);
-               r->SetActive(true);
-             },
-             {"a:OnDisable", "a:OnEnable"}},
-        Edit{"MoveUnderInactiveParent",
-             [](testing::TestWorld&, SceneObject*, SceneObject* a, SceneObject* b) {
-               b->SetActive(false);
-               a->SetParent(b);
-             },
-             {"b:OnDisable", "a:OnDisable"}},
-        Edit{"MoveBetweenActiveParentsIsQuiet", [](testing::TestWorld&, SceneObject*, SceneObject* a, SceneObject* b) { a->SetParent(b); }, {}},
-        Edit{"DestroyComponentOnly",
-             [](testing::TestWorld&, SceneObject*, SceneObject* a, SceneObject*) { Destroy(a->GetComponent<testing::Probe>()); },
-             {"a:OnDisable", "a:OnDestroy"}},
-        Edit{"CopyOfALiveObject",
-             [](testing::TestWorld&, SceneObject* r, SceneObject*, SceneObject*) { Instantiate(*r)->SetName("copy"); },
-             {"a:OnCreate", "a:OnEnable", "a:Start"}},
-        Edit{"DisableThenDestroy",
-             [](testing::TestWorld&, SceneObject*, SceneObject* a, SceneObject*) {
-               a->GetComponent<testing::Probe>()->SetEnabled(false);
-               Destroy(a);
-             },
-             {"a:OnDisable", "a:OnDestroy"}}),
+    ::testing::Values(Edit{"DeactivateParent",
+                           [](testing::TestWorld&, SceneObject* r, SceneObject*, SceneObject*) {
+                             r->SetActive(false);
+                           },
+                           {"a:OnDisable"}},
+                      Edit{"ReactivateDoesNotStartAgain",
+                           [](testing::TestWorld&, SceneObject* r, SceneObject*, SceneObject*) {
+                             r->SetActive(false);
+                             r->SetActive(true);
+                           },
+                           {"a:OnDisable", "a:OnEnable"}},
+                      Edit{"MoveUnderInactiveParent",
+                           [](testing::TestWorld&, SceneObject*, SceneObject* a, SceneObject* b) {
+                             b->SetActive(false);
+                             a->SetParent(b);
+                           },
+                           {"b:OnDisable", "a:OnDisable"}},
+                      Edit{"MoveBetweenActiveParentsIsQuiet",
+                           [](testing::TestWorld&, SceneObject*, SceneObject* a, SceneObject* b) {
+                             a->SetParent(b);
+                           },
+                           {}},
+                      Edit{"DestroyComponentOnly",
+                           [](testing::TestWorld&, SceneObject*, SceneObject* a, SceneObject*) {
+                             Destroy(a->GetComponent<testing::Probe>());
+                           },
+                           {"a:OnDisable", "a:OnDestroy"}},
+                      Edit{"CopyOfALiveObject",
+                           [](testing::TestWorld&, SceneObject* r, SceneObject*, SceneObject*) {
+                             Instantiate(*r)->SetName("copy");
+                           },
+                           {"a:OnCreate", "a:OnEnable", "a:Start"}},
+                      Edit{"DisableThenDestroy",
+                           [](testing::TestWorld&, SceneObject*, SceneObject* a, SceneObject*) {
+                             a->GetComponent<testing::Probe>()->SetEnabled(false);
+                             Destroy(a);
+                           },
+                           {"a:OnDisable", "a:OnDestroy"}}),
     [](const ::testing::TestParamInfo<Edit>& info) { return std::string(info.param.name); });
 
 // A behaviour that disables the one after it in the frame: the later one gets no Update.
@@ -211,7 +228,8 @@ TEST(LifecycleReentrancyTest, ChangesDuringTheUpdatePassTakeEffectAtOnceOrAtTheF
   first->destroyMe = &first->sceneObject();  // destroying itself mid-update is safe
   w.Frame();
   // No Update and no LateUpdate for the disabled one after its physics step.
-  EXPECT_EQ(testing::Probe::Trace(), (std::vector<std::string>{"second:PhysicsUpdate", "second:OnDisable"}));
+  EXPECT_EQ(testing::Probe::Trace(),
+            (std::vector<std::string>{"second:PhysicsUpdate", "second:OnDisable"}));
   EXPECT_EQ(FindAll<Disabler>().size(), 0u);
 }
 

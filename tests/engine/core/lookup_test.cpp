@@ -90,10 +90,11 @@ TEST(TypeIdTest, ATypeKnowsItsBasesByIdAndCastTestsThem) {
     const TypeInfo& type;
     bool derives;
   };
-  for (const Case& c : {Case{Ball::StaticType(), true}, Case{Round::StaticType(), true}, Case{Shape::StaticType(), true},
-                        Case{Behaviour::StaticType(), true}, Case{Component::StaticType(), true},
-                        Case{Object::StaticType(), true}, Case{Square::StaticType(), false},
-                        Case{SceneObject::StaticType(), false}, Case{Transform::StaticType(), false}}) {
+  for (const Case& c : {Case{Ball::StaticType(), true}, Case{Round::StaticType(), true},
+                        Case{Shape::StaticType(), true}, Case{Behaviour::StaticType(), true},
+                        Case{Component::StaticType(), true}, Case{Object::StaticType(), true},
+                        Case{Square::StaticType(), false}, Case{SceneObject::StaticType(), false},
+                        Case{Transform::StaticType(), false}}) {
     EXPECT_EQ(ball.DerivesFrom(c.type), c.derives) << c.type.name();
     EXPECT_EQ(ball.IsA(c.type), c.derives) << c.type.name();
   }
@@ -111,7 +112,8 @@ TEST(TypeIdTest, ATypeKnowsItsBasesByIdAndCastTestsThem) {
   Component* one = o->AddComponent<Numbered<1>>();
   EXPECT_EQ(Cast<Round>(b), b);
   EXPECT_EQ(Cast<Square>(b), nullptr);
-  EXPECT_EQ(Cast<LocalShape>(b), nullptr);  // shares Shape's description, told apart by dynamic_cast
+  EXPECT_EQ(Cast<LocalShape>(b),
+            nullptr);  // shares Shape's description, told apart by dynamic_cast
   EXPECT_EQ(Cast<LocalShape>(local), local);
   EXPECT_EQ(Cast<Numbered<2>>(one), nullptr);
   EXPECT_EQ(Cast<SceneObject>(static_cast<Object*>(b)), nullptr);
@@ -136,7 +138,8 @@ TEST(LookupTest, DerivedTypesAreFoundByABaseLookUpInHierarchyOrder) {
   Add<Square>(a, "a-square");
   Add<Numbered<3>>(a1, "a1-n3");
   Add<Ball>(a, "a-ball");
-  EXPECT_EQ(Tags(w.world.FindAll<Shape>()), "a-square a-ball a1-local a1-n3 a11-ball a2-round b-square");
+  EXPECT_EQ(Tags(w.world.FindAll<Shape>()),
+            "a-square a-ball a1-local a1-n3 a11-ball a2-round b-square");
   EXPECT_EQ(Tags(w.world.FindAll<Round>()), "a-ball a11-ball a2-round");
   EXPECT_EQ(Tags(w.world.FindAll<Ball>()), "a-ball a11-ball");
   EXPECT_EQ(Tags(w.world.FindAll<LocalShape>()), "a1-local");
@@ -151,10 +154,12 @@ TEST(LookupTest, DerivedTypesAreFoundByABaseLookUpInHierarchyOrder) {
   // Moving changes the order: a2 first among a's children, b under a11.
   a2->SetAsFirstSibling();
   b->SetParent(a11);
-  EXPECT_EQ(Tags(w.world.FindAll<Shape>()), "a-square a-ball a2-round a1-local a1-n3 a11-ball b-square");
+  EXPECT_EQ(Tags(w.world.FindAll<Shape>()),
+            "a-square a-ball a2-round a1-local a1-n3 a11-ball b-square");
   b->SetParent(nullptr);
   a->SetAsLastSibling();
-  EXPECT_EQ(Tags(w.world.FindAll<Shape>()), "b-square a-square a-ball a2-round a1-local a1-n3 a11-ball");
+  EXPECT_EQ(Tags(w.world.FindAll<Shape>()),
+            "b-square a-square a-ball a2-round a1-local a1-n3 a11-ball");
 }
 
 TEST(LookupTest, DeactivatedObjectsAndRemovedComponentsLeaveAndComeBackInPlace) {
@@ -222,11 +227,11 @@ TEST(LookupTest, ChangesWhileAResultIsWalkedAreSafeAndShowInTheNextLookUp) {
     for (Square* s : w.world.FindAll<Square>()) {
       walked += s->tag + (s->IsMarkedForDestruction() ? "x " : " ");
       if (s->tag == "1") {
-        Destroy(objects[3]);                                         // a later one
-        Destroy(s);                                                  // itself
-        Add<Square>(w.Object("new", objects[0]), "0-child");          // before it in order
-        objects[5]->SetActive(false);                                 // a later one leaves
-        Add<Square>(objects[4], "4b");                                // a later object gets one more
+        Destroy(objects[3]);                                  // a later one
+        Destroy(s);                                           // itself
+        Add<Square>(w.Object("new", objects[0]), "0-child");  // before it in order
+        objects[5]->SetActive(false);                         // a later one leaves
+        Add<Square>(objects[4], "4b");                        // a later object gets one more
       }
     }
     during = Tags(w.world.FindAll<Square>());
@@ -279,18 +284,30 @@ TEST(LookupTest, RandomEditsKeepEveryLookUpEqualToAWalkOfTheScenes) {
     SceneObject* any = all.empty() ? nullptr : all[pick(all.size())];
     switch (pick(12)) {
       case 0:
-      case 1: objects.push_back(w.Object("o" + std::to_string(made++), pick(3) && any ? any : nullptr)); break;
-      case 2: if (any) Add<Ball>(any, "ball"); break;
-      case 3: if (any) Add<Square>(any, "square"); break;
-      case 4: if (any) Add<LocalShape>(any, "local"); break;
-      case 5: if (any) any->SetActive(!any->activeSelf()); break;
+      case 1:
+        objects.push_back(w.Object("o" + std::to_string(made++), pick(3) && any ? any : nullptr));
+        break;
+      case 2:
+        if (any) Add<Ball>(any, "ball");
+        break;
+      case 3:
+        if (any) Add<Square>(any, "square");
+        break;
+      case 4:
+        if (any) Add<LocalShape>(any, "local");
+        break;
+      case 5:
+        if (any) any->SetActive(!any->activeSelf());
+        break;
       case 6:
         if (any && all.size() > 1) {
           SceneObject* to = all[pick(all.size())];
           if (!to->IsChildOf(*any)) any->SetParent(pick(4) ? to : nullptr);
         }
         break;
-      case 7: if (any) any->SetSiblingIndex(static_cast<int>(pick(4))); break;
+      case 7:
+        if (any) any->SetSiblingIndex(static_cast<int>(pick(4)));
+        break;
       case 8:
         if (!any) break;
         if (pick(3) == 0) {
@@ -299,7 +316,9 @@ TEST(LookupTest, RandomEditsKeepEveryLookUpEqualToAWalkOfTheScenes) {
           Destroy(any->components()[1 + pick(any->components().size() - 1)].get());
         }
         break;
-      case 9: w.Frame(); break;
+      case 9:
+        w.Frame();
+        break;
       case 10:
         if (any && pick(10) == 0) {
           any->KeepAcrossSceneLoads();
@@ -309,7 +328,8 @@ TEST(LookupTest, RandomEditsKeepEveryLookUpEqualToAWalkOfTheScenes) {
         break;
       case 11:
         // Copies need a description of every component's own type.
-        if (any && all.size() < 300 && any->root()->GetComponentsInChildren<LocalShape>(true).empty())
+        if (any && all.size() < 300 &&
+            any->root()->GetComponentsInChildren<LocalShape>(true).empty())
           Instantiate(*any->root());
         break;
     }
@@ -320,7 +340,8 @@ TEST(LookupTest, RandomEditsKeepEveryLookUpEqualToAWalkOfTheScenes) {
       ASSERT_EQ(w.world.FindAll<Transform>(), Walk<Transform>(w.world)) << "step " << step;
     }
     auto squares = Walk<Square>(w.world);
-    ASSERT_EQ(w.world.FindFirst<Square>(), squares.empty() ? nullptr : squares.front()) << "step " << step;
+    ASSERT_EQ(w.world.FindFirst<Square>(), squares.empty() ? nullptr : squares.front())
+        << "step " << step;
   }
   EXPECT_GT(Walk<Shape>(w.world).size(), 0u);
 }

@@ -26,7 +26,8 @@ class Steered : public Behaviour {
     Vector3 p = transform().localPosition();
     if (Input::GetKey(Key::Right)) p.x += 0.5f * Time::FrameTime();
     if (Input::GetKeyDown(Key::Space)) ++presses;
-    for (const Finger& f : Input::Fingers()) p.z += (f.screenPosition.x - f.startScreenPosition.x) * 0.001f;
+    for (const Finger& f : Input::Fingers())
+      p.z += (f.screenPosition.x - f.startScreenPosition.x) * 0.001f;
     p.y = Random::Value();
     transform().SetLocalPosition(p);
   }
@@ -46,8 +47,11 @@ std::vector<Script> ScriptedRun() {
   using E = Input::RawEvent;
   std::vector<Script> frames(40);
   frames[2].events = {{E::KeyEvent, Key::Right, 0, {}, true}};
-  frames[3].events = {{E::TouchEvent, Key::None, 1, {100.25f, 40}, true}, {E::KeyEvent, Key::Space, 0, {}, true}};
-  for (int i = 4; i < 20; ++i) frames[static_cast<size_t>(i)].events = {{E::TouchEvent, Key::None, 1, {100.25f + i, 40}, true}};
+  frames[3].events = {{E::TouchEvent, Key::None, 1, {100.25f, 40}, true},
+                      {E::KeyEvent, Key::Space, 0, {}, true}};
+  for (int i = 4; i < 20; ++i)
+    frames[static_cast<size_t>(i)].events = {
+        {E::TouchEvent, Key::None, 1, {100.25f + i, 40}, true}};
   frames[8].events.push_back({E::TouchEvent, Key::None, 7, {5, 5}, true});
   frames[9].events.push_back({E::TouchEvent, Key::None, 7, {5, 5}, true});  // held still
   frames[10].events.push_back({E::TouchEvent, Key::None, 7, {5, 5}, false});
@@ -56,8 +60,10 @@ std::vector<Script> ScriptedRun() {
   frames[15].screen = Vector2{720, 1280};
   frames[16].frameTime = 0.031f;
   frames[17].frameTime = 0.002f;
-  frames[21].events = {{E::TouchEvent, Key::None, 1, {130, 41}, false}, {E::PointerEvent, Key::None, 0, {3, 4}, true}};
-  frames[22].events = {{E::PointerEvent, Key::None, 0, {3, 4}, false}, {E::KeyEvent, Key::Right, 0, {}, false}};
+  frames[21].events = {{E::TouchEvent, Key::None, 1, {130, 41}, false},
+                       {E::PointerEvent, Key::None, 0, {3, 4}, true}};
+  frames[22].events = {{E::PointerEvent, Key::None, 0, {3, 4}, false},
+                       {E::KeyEvent, Key::Right, 0, {}, false}};
   return frames;
 }
 
@@ -153,7 +159,8 @@ TEST(RecordingTest, TheDigestSeesPosesDescribedStateAndTheGenerator) {
 
   // The parts name where the state sits, so two runs that part can be told apart there.
   std::vector<StatePart> parts = StateDigestParts(w.world);
-  auto steered = std::find_if(parts.begin(), parts.end(), [](const StatePart& s) { return s.type == "Steered"; });
+  auto steered = std::find_if(parts.begin(), parts.end(),
+                              [](const StatePart& s) { return s.type == "Steered"; });
   ASSERT_NE(steered, parts.end());
   EXPECT_NE(steered->where.find("/Steered#1"), std::string::npos) << steered->where;
 }
@@ -179,7 +186,8 @@ TEST(RecordingTest, ACutOrDamagedFileIsRefusedWithItsReason) {
   std::vector<uint64_t> ignored;
   const std::string file = RecordScript(ignored);
   EXPECT_EQ(ErrorOf(""), "it is not a recording (it does not begin with \"bricktown-recording\")");
-  EXPECT_EQ(ErrorOf("{\"level\": 3}"), "it is not a recording (it does not begin with \"bricktown-recording\")");
+  EXPECT_EQ(ErrorOf("{\"level\": 3}"),
+            "it is not a recording (it does not begin with \"bricktown-recording\")");
   for (size_t cut = 20; cut < file.size(); ++cut) {
     std::string why = ErrorOf(file.substr(0, cut));
     ASSERT_TRUE(why.find("cut short") != std::string::npos) << cut << ": " << why;
@@ -195,7 +203,8 @@ TEST(RecordingTest, ACutOrDamagedFileIsRefusedWithItsReason) {
   ASSERT_NE(at, std::string::npos);
   other[at + std::strlen("\"formatVersion\":")] = '7';
   EXPECT_EQ(ErrorOf(Resealed(other)),
-            "it is a recording of format version 7; this game plays back version 1 only (record it again with this game)");
+            "it is a recording of format version 7; this game plays back version 1 only (record it "
+            "again with this game)");
 }
 
 // Mutations that keep the checksum right reach the header and frame readers: each must give a
@@ -211,9 +220,16 @@ TEST(RecordingTest, MutatedFilesWithARightChecksumNeverCrashTheReader) {
     for (int e = 0; e < edits; ++e) {
       size_t at = 20 + static_cast<size_t>(Random::Range(0, static_cast<int>(bad.size()) - 28));
       switch (Random::Range(0, 3)) {
-        case 0: bad[at] = static_cast<char>(Random::NextBits()); break;
-        case 1: bad.erase(at, 1 + static_cast<size_t>(Random::Range(0, 8))); break;
-        default: bad.insert(at, 1 + static_cast<size_t>(Random::Range(0, 8)), static_cast<char>(Random::NextBits())); break;
+        case 0:
+          bad[at] = static_cast<char>(Random::NextBits());
+          break;
+        case 1:
+          bad.erase(at, 1 + static_cast<size_t>(Random::Range(0, 8)));
+          break;
+        default:
+          bad.insert(at, 1 + static_cast<size_t>(Random::Range(0, 8)),
+                     static_cast<char>(Random::NextBits()));
+          break;
       }
       if (bad.size() < 40) break;
     }

@@ -25,7 +25,9 @@ class IOther {
 class Counter : public Behaviour, public ICountable {
   ENGINE_TYPE_NAMED(Counter, "Tests.Reflection.Counter", Behaviour)
  public:
-  static void Describe(TypeBuilder<Counter>& t) { t.Field("count", &Counter::count).Implements<ICountable>(); }
+  static void Describe(TypeBuilder<Counter>& t) {
+    t.Field("count", &Counter::count).Implements<ICountable>();
+  }
   int Count() const override { return count; }
   int count = 3;
 };
@@ -69,7 +71,8 @@ TEST(ReflectionTest, ANameTakenTwiceStopsWithBothNamed) {
     EXPECT_NE(what.find("\"Tests.Reflection.Twin\" is taken twice"), std::string::npos) << what;
     size_t firstFile = what.find("reflection_test.cpp");
     ASSERT_NE(firstFile, std::string::npos) << what;
-    EXPECT_NE(what.find("reflection_test.cpp", firstFile + 1), std::string::npos) << "both named: " << what;
+    EXPECT_NE(what.find("reflection_test.cpp", firstFile + 1), std::string::npos)
+        << "both named: " << what;
   }
   // The first holder keeps the name.
   EXPECT_EQ(Registry::Instance().Find("Tests.Reflection.Twin"), &first::Twin::StaticType());

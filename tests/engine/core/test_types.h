@@ -13,7 +13,9 @@ struct Pair {
   int a = 0;
   float b = 0;
   Ref<SceneObject> link;
-  static void Describe(StructBuilder<Pair>& s) { s.Field("a", &Pair::a).Field("b", &Pair::b).Field("link", &Pair::link); }
+  static void Describe(StructBuilder<Pair>& s) {
+    s.Field("a", &Pair::a).Field("b", &Pair::b).Field("link", &Pair::link);
+  }
 };
 
 class Settings : public Asset {

@@ -22,7 +22,8 @@ class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = std::filesystem::temp_directory_path() /
-          ("bricktown-store-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("bricktown-store-" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(dir);
     Application::SetPersistentDataPath(dir.string());
   }
@@ -55,7 +56,8 @@ TEST_F(StoreTest, UnreadableFileIsKeptAsideAndReported) {
   JsonFileStore store("save.json");
   EXPECT_EQ(store.Get("SaveData100", Record{}).level, 1);
   ASSERT_EQ(log.Errors().size(), 1u);
-  EXPECT_NE(log.Errors()[0].find("save.json: it is not valid JSON"), std::string::npos) << log.Errors()[0];
+  EXPECT_NE(log.Errors()[0].find("save.json: it is not valid JSON"), std::string::npos)
+      << log.Errors()[0];
   EXPECT_TRUE(std::filesystem::exists(dir / "save.json.unreadable"));
   ASSERT_TRUE(store.WriteToFile());
   std::ifstream kept(dir / "save.json.unreadable");
@@ -107,8 +109,10 @@ TEST_F(StoreTest, FilesThatCannotBeUsedAreKeptAsideWithTheirReason) {
   };
   const std::vector<Case> cases = {
       {"cut short", "{ \"a\": [1, 2", "it is not valid JSON"},
-      {"a number beyond a double", "{ \"SaveData100\": { \"level\": 1e400 } }", "a number is out of range"},
-      {"nested deeper than the bound", "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}",
+      {"a number beyond a double", "{ \"SaveData100\": { \"level\": 1e400 } }",
+       "a number is out of range"},
+      {"nested deeper than the bound",
+       "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}",
        "nested more than 64 deep"},
       {"not an object", "[1, 2]", "it holds array instead of an object"},
       {"empty", "", "it is not valid JSON"},
@@ -134,7 +138,8 @@ TEST_F(StoreTest, AFileLargerThanTheBoundIsRefusedUnread) {
   fs::resize_file(dir / "save.json", JsonFileStore::MAX_FILE_BYTES + 1);  // sparse: costs no disk
   JsonFileStore store("save.json");
   ASSERT_EQ(log.Errors().size(), 1u);
-  EXPECT_NE(log.Errors()[0].find("more than a store may hold"), std::string::npos) << log.Errors()[0];
+  EXPECT_NE(log.Errors()[0].find("more than a store may hold"), std::string::npos)
+      << log.Errors()[0];
   EXPECT_TRUE(fs::exists(dir / "save.json.unreadable"));
 }
 
@@ -152,7 +157,8 @@ TEST_F(StoreTest, ASecondBadFileDoesNotOverwriteTheFirstKeptCopy) {
   EXPECT_TRUE(third.KeepCopyAside("the entry was not used"));
   EXPECT_EQ(ReadText(dir / "save.json.unreadable-3"), R"({"a": "x"})");
   EXPECT_TRUE(fs::exists(dir / "save.json"));
-  EXPECT_TRUE(log.Contains("the entry was not used; the file as it was is kept as save.json.unreadable-3"));
+  EXPECT_TRUE(
+      log.Contains("the entry was not used; the file as it was is kept as save.json.unreadable-3"));
 }
 
 TEST_F(StoreTest, AFolderInPlaceOfTheFileIsLeftAndWritesSayWhyTheyFail) {
@@ -167,7 +173,8 @@ TEST_F(StoreTest, AFolderInPlaceOfTheFileIsLeftAndWritesSayWhyTheyFail) {
   ASSERT_EQ(failed.size(), 1u);
   EXPECT_EQ(failed[0].first, (dir / "save.json").string());
   EXPECT_EQ(failed[0].second.find("Success"), std::string::npos) << failed[0].second;
-  EXPECT_NE(failed[0].second.find("cannot replace the file: "), std::string::npos) << failed[0].second;
+  EXPECT_NE(failed[0].second.find("cannot replace the file: "), std::string::npos)
+      << failed[0].second;
   EXPECT_FALSE(fs::exists(dir / "save.json.writing"));
   // Once the way is clear, the next write succeeds and the failure is no longer reported.
   fs::remove_all(dir / "save.json");

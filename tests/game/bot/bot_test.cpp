@@ -10,29 +10,29 @@
 #include "engine/camera/camera_driver.h"
 #include "engine/camera/virtual_camera.h"
 #include "engine/core/application.h"
-#include "engine/storage/json_file_store.h"
 #include "engine/physics/collider.h"
+#include "engine/storage/json_file_store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/label.h"
 #include "foundation/base/camera/camera_system.h"
-#include "foundation/base/modes/game_mode_controller.h"
 #include "foundation/base/math/layers.h"
+#include "foundation/base/modes/game_mode_controller.h"
 #include "foundation/base/ui/ui_manager.h"
 #include "foundation/events/central_bus.h"
-#include "game/events.h"
 #include "game/bot/autoplay_bot.h"
 #include "game/economy/chest.h"
 #include "game/economy/currency_counter.h"
+#include "game/events.h"
 #include "game/flow/level_mode.h"
 #include "game/flow/main.h"
 #include "game/flow/panels.h"
-#include "game/shared/save_game_manager.h"
 #include "game/player/player.h"
+#include "game/shared/save_game_manager.h"
 #include "game/structures/structure.h"
 #include "game/structures/structure_blueprint.h"
-#include "tests/game/player_fixture.h"
 #include "tests/game/flow/screens_fixture.h"
+#include "tests/game/player_fixture.h"
 
 namespace {
 
@@ -62,7 +62,8 @@ struct BotGame {
 
   static fs::path TestDir() {
     return fs::temp_directory_path() /
-           ("bricktown-bot-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("bricktown-bot-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
   }
   // A fresh folder and a given record, wiped afterwards.
   BotGame(int savedLevel, int coins) : BotGame(TestDir(), true) {
@@ -82,11 +83,13 @@ struct BotGame {
     camObject->AddComponent<engine::Camera>();
     camObject->AddComponent<engine::CameraDriver>();
     auto* rig = w.Object("Cameras");
-    for (const char* name : {"IngameCam", "IngameCamFar"}) w.Object(name, rig)->AddComponent<engine::VirtualCamera>();
+    for (const char* name : {"IngameCam", "IngameCamFar"})
+      w.Object(name, rig)->AddComponent<engine::VirtualCamera>();
     auto* cameras = rig->AddComponent<Kavel::Base::CameraSystem>();
 
     auto* vars = w.world.content().CreateAsset<Variables>("variables");
-    vars->coin.fab = w.world.content().LoadTemplate("templates/coin.template.json")->GetComponent<Coin>();
+    vars->coin.fab =
+        w.world.content().LoadTemplate("templates/coin.template.json")->GetComponent<Coin>();
     vars->player.buildStrikeToDuration = engine::Curve::Linear(0, 0.3f, 3, 0.1f);
 
     auto* generator = w.world.content().CreateAsset<LevelGenerator>("levels");
@@ -107,8 +110,10 @@ struct BotGame {
   }
   bool ownsDir = false;
 
-  engine::SceneObject* Copy(const std::string& path, engine::Vector3 at, engine::SceneObject* parent) {
-    return engine::Instantiate(*w.world.content().LoadTemplate(path), at, engine::Quaternion::Identity(), parent);
+  engine::SceneObject* Copy(const std::string& path, engine::Vector3 at,
+                            engine::SceneObject* parent) {
+    return engine::Instantiate(*w.world.content().LoadTemplate(path), at,
+                               engine::Quaternion::Identity(), parent);
   }
 
   // Five levels alike but for their names and where the hut stands.
@@ -119,18 +124,20 @@ struct BotGame {
     ground->transform().SetPosition({0, -0.5f, 0});
     ground->AddComponent<engine::BoxCollider>()->SetSize({50, 1, 50});
     Copy("templates/player.template.json", {0, 0, -4}, fab);
-    Copy("templates/structures/hut.template.json", {4, 0, 2.0f + 0.5f * static_cast<float>(number)}, fab);
+    Copy("templates/structures/hut.template.json", {4, 0, 2.0f + 0.5f * static_cast<float>(number)},
+         fab);
     // A mine holding exactly what the hut needs.
     auto* mine = w.Object("Mine", fab);
     mine->transform().SetPosition({-4, 0, 3});
-    const char* bricks[] = {"red_long", "red_long", "red_long", "red_long", "red_long",
+    const char* bricks[] = {"red_long",    "red_long",    "red_long",   "red_long",  "red_long",
                             "yellow_cube", "yellow_cube", "blue_plank", "blue_plank"};
     for (int i = 0; i < 9; ++i)
       Copy(std::string("templates/bricks/") + bricks[i] + ".template.json",
            {-4.0f + (i % 3) * 1.3f - 1.3f, 0.3f, 3.0f + (i / 3) * 1.3f - 1.3f}, mine);
     mine->AddComponent<Structure>()->type = StructureType::Mineable;
     // Six loose coins and a chest with 25 more: the hut costs 12.
-    for (int i = 0; i < 6; ++i) Copy("templates/coin.template.json", {-2.0f + i * 0.8f, 0.3f, -1.5f}, fab);
+    for (int i = 0; i < 6; ++i)
+      Copy("templates/coin.template.json", {-2.0f + i * 0.8f, 0.3f, -1.5f}, fab);
     auto* chestObject = w.Object("Chest", fab);
     chestObject->transform().SetPosition({0, 0.5f, 5.5f});
     chestObject->SetLayer(Kavel::Base::Layers::Chopable);
@@ -140,7 +147,6 @@ struct BotGame {
     chest->chestCam = w.Object("ChestCam", chestObject)->AddComponent<engine::VirtualCamera>();
     return level;
   }
-
 
   // Steps frame by frame, the bot after each, until it is finished or the budget is spent.
   int Run(AutoplayBot& bot, int budget) {
@@ -161,8 +167,9 @@ TEST(BotTest, PlaysTheLevelThroughAndTapsNext) {
   CoinTally coins;
   AutoplayBot bot({BotMode::Play, 3});
   int frames = game.Run(bot, 2 * LEVEL_BUDGET);
-  ASSERT_TRUE(bot.finished()) << "stuck at \"" << bot.goal() << "\" after " << frames << " frames, level "
-                              << game.save->Level() << ", coins " << game.save->Coins();
+  ASSERT_TRUE(bot.finished()) << "stuck at \"" << bot.goal() << "\" after " << frames
+                              << " frames, level " << game.save->Level() << ", coins "
+                              << game.save->Coins();
   EXPECT_EQ(game.save->Level(), 3);
   EXPECT_EQ(bot.nextTaps(), 2);
   EXPECT_EQ(bot.retryTaps(), 0);
@@ -187,15 +194,16 @@ TEST(BotTest, FiveLevelsFromAFreshFolderThenTheSixthWrapsToTheFirst) {
     EXPECT_EQ(game.save->Coins(), 0);
     AutoplayBot bot({BotMode::Play, 6});
     int frames = game.Run(bot, 5 * LEVEL_BUDGET);
-    ASSERT_TRUE(bot.finished()) << "stuck at \"" << bot.goal() << "\" after " << frames << " frames, level "
-                                << game.save->Level();
+    ASSERT_TRUE(bot.finished()) << "stuck at \"" << bot.goal() << "\" after " << frames
+                                << " frames, level " << game.save->Level();
     EXPECT_EQ(bot.nextTaps(), 5);
     EXPECT_EQ(coins.used, 5 * 12);
     coinsLeft = game.save->Coins();
     EXPECT_EQ(coinsLeft, coins.collected - coins.used);
     game.w.world.SendApplicationQuit();  // the save game writes its file
   }
-  SaveData100 written = engine::JsonFileStore(dir / SaveGameManager::FILE_NAME).Get("SaveData100", SaveData100{});
+  SaveData100 written =
+      engine::JsonFileStore(dir / SaveGameManager::FILE_NAME).Get("SaveData100", SaveData100{});
   EXPECT_EQ(written.level, 6);
   EXPECT_EQ(written.coins, coinsLeft);
   {
@@ -254,7 +262,8 @@ TEST(BotTest, AnEndlessWaitEndsStuckWithTheReason) {
   }
   ASSERT_TRUE(bot.stuck()) << bot.goal();
   EXPECT_FALSE(bot.finished());
-  EXPECT_NE(bot.goal().find("stuck: nothing left to do; Hut costs 12 more coins and 0 are held"), std::string::npos)
+  EXPECT_NE(bot.goal().find("stuck: nothing left to do; Hut costs 12 more coins and 0 are held"),
+            std::string::npos)
       << bot.goal();
   EXPECT_LT(frames, LEVEL_BUDGET / 2);
 }

@@ -5,11 +5,11 @@
 
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
+#include "foundation/base/modes/game_mode_controller.h"
 #include "game/economy/chest.h"
 #include "game/economy/coin.h"
-#include "game/flow/main.h"
 #include "game/economy/variables.h"
-#include "foundation/base/modes/game_mode_controller.h"
+#include "game/flow/main.h"
 #include "tests/testing/test_world.h"
 
 namespace {
@@ -63,13 +63,14 @@ TEST_F(ChestTest, AHitSprays25CoinsOnTheTimetableUnderTheChestsParent) {
   float hitTime = w.time();
   chest->Hit();
   EXPECT_FALSE(chest->collider->enabled());  // never hit twice
-  w.Frames(17);  // 0.283 s
+  w.Frames(17);                              // 0.283 s
   EXPECT_TRUE(Coins().empty());
   w.Seconds(2);
   auto coins = Coins();
   ASSERT_EQ(coins.size(), 25u);
   for (size_t i = 0; i < coins.size(); ++i)
-    EXPECT_NEAR(coins[i]->spawnTime(), hitTime + 0.3f + 0.05f * static_cast<float>(i), 1e-3) << "coin " << i;
+    EXPECT_NEAR(coins[i]->spawnTime(), hitTime + 0.3f + 0.05f * static_cast<float>(i), 1e-3)
+        << "coin " << i;
 }
 
 TEST_F(ChestTest, CoinsLaunchSteeplyIntoThePlusXPlusZQuarterAtWholeSpeeds) {
@@ -110,7 +111,8 @@ TEST_F(ChestTest, KeyCTogglesTheChestCamera) {
 }
 
 TEST_F(ChestTest, AttractionWaitsForTheSeekDelayThenMovesKinematicallyAndLandsOnTheTarget) {
-  Coin* coin = engine::Instantiate(*coinFab, Vector3{0, 5, 0}, engine::Quaternion::Identity(), level);
+  Coin* coin =
+      engine::Instantiate(*coinFab, Vector3{0, 5, 0}, engine::Quaternion::Identity(), level);
   coin->Body()->SetUseGravity(false);
   w.Frame();
   coin->Attract({0, 5, 10});

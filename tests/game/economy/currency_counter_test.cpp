@@ -24,7 +24,8 @@ class CurrencyCounterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = std::filesystem::temp_directory_path() /
-          ("bricktown-counter-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("bricktown-counter-" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(dir);
     engine::Application::SetPersistentDataPath(dir.string());
     w.world.input().SetScreenSize({720, 1280});
@@ -189,7 +190,8 @@ TEST_F(CurrencyCounterTest, ArrivingParticlesCountUpAndTheDisplaySettlesOnTheTot
 TEST_F(CurrencyCounterTest, TheFinalTotalWinsWhateverArrived) {
   overlay->SetCount(10);
   overlayObject->SetActive(true);
-  engine::ParticleSystem* fab = counter->currencyExplosionFab->GetComponent<engine::ParticleSystem>();
+  engine::ParticleSystem* fab =
+      counter->currencyExplosionFab->GetComponent<engine::ParticleSystem>();
   fab->homingSpeed = 0;  // the particles fly off and never reach the counter
   counter->RewardCoins(canvas->ScreenToCanvasPlane({100, 100}), 3);
   RunUntilIdle();

@@ -7,8 +7,8 @@
 #include "foundation/base/math/layers.h"
 #include "game/economy/coin.h"
 #include "game/flow/fallen_item_return.h"
-#include "game/shared/level.h"
 #include "game/game.h"
+#include "game/shared/level.h"
 #include "game/structures/brick.h"
 #include "tests/testing/test_world.h"
 

@@ -16,7 +16,7 @@ TEST(LevelGeneratorTest, LevelNumbersWrapAndLowNumbersGiveTheFirst) {
   struct Case {
     int level;
     const char* name;
-  } cases[] = {{1, "Level1"}, {2, "Level2"}, {3, "Level3"}, {4, "Level1"},
+  } cases[] = {{1, "Level1"}, {2, "Level2"}, {3, "Level3"},  {4, "Level1"},
                {6, "Level3"}, {0, "Level1"}, {-5, "Level1"}, {302, "Level2"}};
   for (auto c : cases) {
     Level* fab = gen->GetLevelFab(c.level);

@@ -5,27 +5,27 @@
 
 #include <filesystem>
 
+#include "engine/animation/animation_controller.h"
 #include "engine/camera/camera.h"
 #include "engine/camera/camera_driver.h"
+#include "engine/camera/impulse.h"
 #include "engine/core/application.h"
 #include "engine/core/time.h"
-#include "foundation/base/ui/ui_manager.h"
-#include "foundation/events/central_bus.h"
-#include "game/economy/currency_counter.h"
-#include "game/flow/fallen_item_return.h"
-#include "game/flow/level_mode.h"
-#include "game/flow/main.h"
-#include "game/flow/panels.h"
-#include "game/shared/save_game_manager.h"
-#include "game/game.h"
-#include "engine/animation/animation_controller.h"
-#include "engine/camera/impulse.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render_system.h"
 #include "engine/tween/tween_animation.h"
 #include "engine/ui/ui_types.h"
+#include "foundation/base/ui/ui_manager.h"
+#include "foundation/events/central_bus.h"
 #include "foundation/foundation.h"
+#include "game/economy/currency_counter.h"
+#include "game/flow/fallen_item_return.h"
+#include "game/flow/level_mode.h"
 #include "game/flow/load_scene.h"
+#include "game/flow/main.h"
+#include "game/flow/panels.h"
+#include "game/game.h"
+#include "game/shared/save_game_manager.h"
 #include "tests/game/flow/screens_fixture.h"
 #include "tests/testing/test_world.h"
 
@@ -58,7 +58,8 @@ struct MainScene {
 
   explicit MainScene(int savedLevel) {
     dir = fs::temp_directory_path() /
-          ("bricktown-levelmode-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("bricktown-levelmode-" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir);
     engine::Application::SetPersistentDataPath(dir.string());
     save = w.Object("SaveGame")->AddComponent<SaveGameManager>();
@@ -110,8 +111,10 @@ TEST(LevelModeTest, TheFirstFrameBuildsTheSavedLevelAndPutsUpThePlayScreens) {
   for (auto c : cases) {
     MainScene scene(c.saved);
     EXPECT_EQ(engine::Time::TargetFrameRate(), 60);
-    EXPECT_EQ(scene.main->GameController(), scene.main->GetComponent<Kavel::Base::GameModeController>());
-    EXPECT_FALSE(scene.mode->sceneObject().activeSelf());  // registered and left until the first frame
+    EXPECT_EQ(scene.main->GameController(),
+              scene.main->GetComponent<Kavel::Base::GameModeController>());
+    EXPECT_FALSE(
+        scene.mode->sceneObject().activeSelf());  // registered and left until the first frame
     EXPECT_EQ(scene.mode->level(), nullptr);
     scene.w.Frame();
     ASSERT_NE(scene.mode->level(), nullptr) << c.saved;
@@ -138,7 +141,7 @@ TEST(LevelModeTest, EachRetryClickRebuildsTheLevelOnceHoweverOftenThePlayerDied)
   // The coin counter stays up; the stick is neither drawn over the card nor moved under it.
   EXPECT_TRUE(scene.ui->IsOverlayActive<CurrencyCounterOverlay>());
   EXPECT_FALSE(scene.ui->IsOverlayActive<JoystickOverlay>());
-  EXPECT_EQ(scene.mode->level(), first);                       // nothing else changes on death
+  EXPECT_EQ(scene.mode->level(), first);                  // nothing else changes on death
   EXPECT_EQ(scene.mode->autoEventHandlers().size(), 2u);  // restart and retry
 
   over->retryButton->Click();
@@ -262,7 +265,7 @@ TEST(LevelModeTest, BuildingEveryStructureShowsTheDonePanelOnceAndNextCountsUpOn
   scene.w.Seconds(0.1f);
   auto* done = scene.ui->GetCurrentPanelAs<GameDonePanel>();
   ASSERT_NE(done, nullptr);
-  EXPECT_EQ(scene.save->Level(), 1);  // the panel shows the level just finished
+  EXPECT_EQ(scene.save->Level(), 1);                      // the panel shows the level just finished
   EXPECT_EQ(scene.mode->autoEventHandlers().size(), 2u);  // restart and next
   scene.mode->LevelDone();  // already done: no second showing, no second binding
   scene.w.Frames(5);
@@ -330,8 +333,9 @@ TEST(LevelModeTest, TheLoadingSceneStartsTheShippedMainScene) {
     ASSERT_NE(Main::Instance()->Variables(), nullptr);
     EXPECT_EQ(engine::FindFirst<CurrencyCounter>()->text->text, "0");
     // Every screen template is in the collection and loads.
-    for (auto* shown : std::vector<BasePanel*>{ui->ShowPanel<MainPanel>(), ui->ShowPanel<GameDonePanel>(),
-                                               ui->ShowOverlay<HandOverlay>(), ui->ShowPanel<GameOverPanel>()})
+    for (auto* shown :
+         std::vector<BasePanel*>{ui->ShowPanel<MainPanel>(), ui->ShowPanel<GameDonePanel>(),
+                                 ui->ShowOverlay<HandOverlay>(), ui->ShowPanel<GameOverPanel>()})
       EXPECT_NE(shown, nullptr);
     CentralBus::Raise(PlayerKilled{});
     ui->GetCurrentPanelAs<GameOverPanel>()->retryButton->Click();

@@ -32,7 +32,8 @@ class Screens {
 
  private:
   template <class T>
-  engine::Ref<Kavel::Base::BasePanel> Screen(const char* name, engine::SceneObject** out = nullptr) {
+  engine::Ref<Kavel::Base::BasePanel> Screen(const char* name,
+                                             engine::SceneObject** out = nullptr) {
     auto* o = w_.Template(name);
     if (out) *out = o;
     return o->AddComponent<T>();

@@ -79,19 +79,22 @@ TEST(LoadSceneTest, ALoadDoneAtTheFirstCheckNeverWritesTheBar) {
 TEST(LoadSceneTest, AFailedLoadShowsTheContentErrorInPlaceOfLoading) {
   LoaderStub stub;
   LoadingScene scene;
-  auto* status = scene.w.Object("Status", &scene.loader->sceneObject())->AddComponent<engine::Label>();
+  auto* status =
+      scene.w.Object("Status", &scene.loader->sceneObject())->AddComponent<engine::Label>();
   status->SetText("Loading...");
   scene.loader->statusLabel = status;
   scene.w.Frame();
   EXPECT_EQ(status->text, "Loading...");
   // The background load meets bad content: it never finishes, the content says why.
-  EXPECT_THROW(scene.w.world.content().LoadTemplate("templates/no-such.template.json"), engine::ContentError);
+  EXPECT_THROW(scene.w.world.content().LoadTemplate("templates/no-such.template.json"),
+               engine::ContentError);
   scene.w.Frames(2);
   EXPECT_EQ(status->text, "Cannot start, the content has an error:");
   std::string shown;
   for (auto* label : scene.loader->GetComponentsInChildren<engine::Label>())
     if (label != status) shown += label->text + " ";
-  EXPECT_NE(shown.find("templates/no-such.template.json: cannot open the file"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("templates/no-such.template.json: cannot open the file"), std::string::npos)
+      << shown;
 }
 
 // ---- screens -----------------------------------------------------------------------------------
@@ -150,7 +153,9 @@ class ScreensTest : public ::testing::Test {
     overlay->hand->graph = graph;
     return overlay;
   }
-  static engine::Vector3 Knob(JoystickOverlay* stick) { return stick->finger->transform().localPosition(); }
+  static engine::Vector3 Knob(JoystickOverlay* stick) {
+    return stick->finger->transform().localPosition();
+  }
   static void Send(float x, float y) { CentralBus::Raise(InputEvent{{}, {x, y}}); }
 
   engine::testing::TestWorld w;
@@ -165,7 +170,9 @@ TEST_F(ScreensTest, TheKnobFollowsInputTimesTheRimRadiusOnlyWhileShown) {
   struct Case {
     float x, y;
     engine::Vector3 knob;
-  } cases[] = {{0.5f, -0.25f, {1, -0.5f, 0}}, {1, 0, {2, 0, 0}}, {0, 0, {0, 0, 0}}};  // the last: finger lifted
+  } cases[] = {{0.5f, -0.25f, {1, -0.5f, 0}},
+               {1, 0, {2, 0, 0}},
+               {0, 0, {0, 0, 0}}};  // the last: finger lifted
   for (auto c : cases) {
     Send(c.x, c.y);
     EXPECT_EQ(Knob(stick), c.knob) << c.x << "," << c.y;

@@ -24,12 +24,14 @@ struct Shot {
 class ScreenshotTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!engine::HeadlessGraphics::Shared().running() && !engine::HeadlessGraphics::Shared().Start())
+    if (!engine::HeadlessGraphics::Shared().running() &&
+        !engine::HeadlessGraphics::Shared().Start())
       GTEST_SKIP() << "no headless GL: " << engine::HeadlessGraphics::Shared().error();
     // The process id keeps two runs of the suite at the same time (two checkouts) apart.
     root = fs::temp_directory_path() /
-           ("bricktown-screenshot-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-            "-" + std::to_string(::getpid()));
+           ("bricktown-screenshot-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+            std::to_string(::getpid()));
     fs::remove_all(root);
     engine::Application::SetPersistentDataPath((root / "data").string());
     w.Object("Camera")->AddComponent<engine::Camera>()->background = {0.2f, 0.6f, 0.3f, 1};
@@ -43,7 +45,8 @@ class ScreenshotTest : public ::testing::Test {
     if (!fs::exists(Folder())) return out;
     for (auto& e : fs::directory_iterator(Folder())) {
       auto image = engine::ReadPng(e.path().string());
-      out.push_back({e.path().filename().string(), image ? image->width : -1, image ? image->height : -1});
+      out.push_back(
+          {e.path().filename().string(), image ? image->width : -1, image ? image->height : -1});
     }
     std::sort(out.begin(), out.end(), [](const Shot& a, const Shot& b) { return a.file < b.file; });
     return out;
@@ -70,12 +73,14 @@ TEST_F(ScreenshotTest, HoldingF8WritesTheDefaultPhoneAndTabletSetIntoANewFolder)
   struct Expected {
     const char* name;
     int width, height;
-  } expected[] = {{"iPadPro-12.9", 2048, 2732}, {"iPhone-5.5", 1242, 2208}, {"iPhone-6.5", 1242, 2688}};
+  } expected[] = {
+      {"iPadPro-12.9", 2048, 2732}, {"iPhone-5.5", 1242, 2208}, {"iPhone-6.5", 1242, 2688}};
   std::smatch m;
   std::string stamp;
   for (size_t i = 0; i < 3; ++i) {
-    std::regex pattern(std::string("iOS_") + std::regex_replace(expected[i].name, std::regex(R"(\.)"), R"(\.)") +
-                       "_(" + STAMP + R"()\.png)");
+    std::regex pattern(std::string("iOS_") +
+                       std::regex_replace(expected[i].name, std::regex(R"(\.)"), R"(\.)") + "_(" +
+                       STAMP + R"()\.png)");
     ASSERT_TRUE(std::regex_match(files[i].file, m, pattern)) << files[i].file;
     if (i == 0) stamp = m[1];
     EXPECT_EQ(m[1], stamp) << "one timestamp for the whole set";
@@ -84,7 +89,8 @@ TEST_F(ScreenshotTest, HoldingF8WritesTheDefaultPhoneAndTabletSetIntoANewFolder)
   }
   auto infos = w.log.Texts(engine::LogLevel::Info);
   ASSERT_EQ(infos.size(), 3u);
-  EXPECT_EQ(infos[0], "Took screenshot to: " + (Folder() / ("iOS_iPhone-5.5_" + stamp + ".png")).string());
+  EXPECT_EQ(infos[0],
+            "Took screenshot to: " + (Folder() / ("iOS_iPhone-5.5_" + stamp + ".png")).string());
   EXPECT_TRUE(w.log.Errors().empty());
 }
 
@@ -96,9 +102,11 @@ TEST_F(ScreenshotTest, LandscapeSwapsTheSidesAndTheIconIsAddedToTheSet) {
   HoldKeyOneFrame();
   auto files = Files();
   ASSERT_EQ(files.size(), 2u);
-  EXPECT_TRUE(std::regex_match(files[0].file, std::regex(std::string("iOS_Icon_") + STAMP + R"(\.png)")));
+  EXPECT_TRUE(
+      std::regex_match(files[0].file, std::regex(std::string("iOS_Icon_") + STAMP + R"(\.png)")));
   EXPECT_EQ(files[0].width, 512);
-  EXPECT_TRUE(std::regex_match(files[1].file, std::regex(std::string(R"(iOS_iPhone-5\.5_)") + STAMP + R"(\.png)")));
+  EXPECT_TRUE(std::regex_match(
+      files[1].file, std::regex(std::string(R"(iOS_iPhone-5\.5_)") + STAMP + R"(\.png)")));
   EXPECT_EQ(files[1].width, 2208);
   EXPECT_EQ(files[1].height, 1242);
 }
@@ -112,7 +120,8 @@ TEST_F(ScreenshotTest, AnEmptyAndroidWidthTakesItsDefaultAndIsEnlarged) {
   EXPECT_EQ(tool->android_width, 800);  // stored back
   auto files = Files();
   ASSERT_EQ(files.size(), 1u);
-  EXPECT_TRUE(std::regex_match(files[0].file, std::regex(std::string(R"(ANDROID\+screen_1600x960_)") + STAMP + R"(\.png)")))
+  EXPECT_TRUE(std::regex_match(
+      files[0].file, std::regex(std::string(R"(ANDROID\+screen_1600x960_)") + STAMP + R"(\.png)")))
       << files[0].file;
   EXPECT_EQ(files[0].width, 1600);
   EXPECT_EQ(files[0].height, 960);
@@ -125,7 +134,8 @@ TEST_F(ScreenshotTest, AnEmptyAndroidWidthTakesItsDefaultAndIsEnlarged) {
   EXPECT_EQ(tool->pc_height, 900);
   files = Files();
   ASSERT_EQ(files.size(), 2u);
-  EXPECT_TRUE(std::regex_match(files[1].file, std::regex(std::string(R"(PC\+screen_320x900_)") + STAMP + R"(\.png)")))
+  EXPECT_TRUE(std::regex_match(
+      files[1].file, std::regex(std::string(R"(PC\+screen_320x900_)") + STAMP + R"(\.png)")))
       << files[1].file;
 }
 

@@ -17,7 +17,8 @@ struct StackWorld : BrickWorld {
   StackWorld() {
     holder = w.Object("Player", level);
     inventory = holder->AddComponent<Inventory>();
-    inventory->stackChanged.AddListener(engine::Delegate<void()>::FromFunction([this] { ++changes; }));
+    inventory->stackChanged.AddListener(
+        engine::Delegate<void()>::FromFunction([this] { ++changes; }));
   }
   Brick* Loose(Vector3 at, engine::Mesh* mesh = nullptr) {
     Brick* b = MakeBrick(level, at, mesh ? mesh : longMesh, red);
@@ -29,7 +30,8 @@ struct StackWorld : BrickWorld {
     if (inventory->IsFull()) return false;
     StackSlot slot = inventory->GetWantedLocalPosition(*brick);
     int before = inventory->Count();
-    inventory->AddItem(std::make_unique<InventoryTransitionSeek>(*brick, holder->transform(), slot.position, slot.rotation, 0));
+    inventory->AddItem(std::make_unique<InventoryTransitionSeek>(*brick, holder->transform(),
+                                                                 slot.position, slot.rotation, 0));
     return inventory->Count() == before + 1;
   }
   engine::SceneObject* holder = nullptr;
@@ -44,7 +46,8 @@ TEST(InventoryTest, CapacityCountsIncomingAndStackedUntilAnItemLeaves) {
   for (int i = 0; i < 4; ++i) bricks[i] = s.Loose({2.0f + i, 0, 0});
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(s.Announce(bricks[i]));
   EXPECT_TRUE(s.inventory->IsFull());
-  s.inventory->AddItem(std::make_unique<InventoryTransitionSeek>(*bricks[3], s.holder->transform(), Vector3{}, Quaternion::Identity(), 0));
+  s.inventory->AddItem(std::make_unique<InventoryTransitionSeek>(
+      *bricks[3], s.holder->transform(), Vector3{}, Quaternion::Identity(), 0));
   EXPECT_EQ(s.inventory->Count(), 3);
   s.w.Seconds(2);
   EXPECT_EQ(s.inventory->StackCount(), 3);
@@ -68,15 +71,16 @@ TEST(InventoryTest, CapacityCountsIncomingAndStackedUntilAnItemLeaves) {
 
 TEST(InventoryTest, ItemsRestOnEachOtherAndDeepBoxesLieTurned) {
   StackWorld s;
-  Brick* low = s.Loose({0, 0, 3}, s.cubeMesh);     // 0.5 high
-  Brick* deep = s.Loose({0, 0, 4}, s.deepMesh);    // 0.4 high, longer along z
+  Brick* low = s.Loose({0, 0, 3}, s.cubeMesh);   // 0.5 high
+  Brick* deep = s.Loose({0, 0, 4}, s.deepMesh);  // 0.4 high, longer along z
   Brick* top = s.Loose({0, 0, 5}, s.longMesh);
   s.inventory->AddItem(*low);
   s.inventory->AddItem(*deep);
   EXPECT_EQ(low->sceneObject().parent(), s.holder);
   EXPECT_EQ(low->transform().localPosition(), Vector3(0, 0.25f, 0));
   EXPECT_NEAR(deep->transform().localPosition().y, 0.5f + 0.2f, 1e-6f);
-  EXPECT_NEAR(Quaternion::Angle(deep->transform().localRotation(), Quaternion::Euler(0, 90, 0)), 0, 1e-3f);
+  EXPECT_NEAR(Quaternion::Angle(deep->transform().localRotation(), Quaternion::Euler(0, 90, 0)), 0,
+              1e-3f);
   EXPECT_EQ(low->transform().localRotation(), Quaternion::Identity());
   EXPECT_FALSE(deep->Collider()->enabled());
   EXPECT_TRUE(deep->Body()->isKinematic());
@@ -132,7 +136,8 @@ TEST(InventoryTest, ClearDestroysTheStackButItemsInFlightStillLand) {
   ASSERT_EQ(s.inventory->StackCount(), 1);
   EXPECT_EQ(s.inventory->Items()[0], flying);
   EXPECT_EQ(flying->sceneObject().parent(), s.holder);
-  EXPECT_NEAR(flying->transform().localPosition().y, 0.25f, 1e-5f);  // settles into the now empty stack
+  EXPECT_NEAR(flying->transform().localPosition().y, 0.25f,
+              1e-5f);  // settles into the now empty stack
 }
 
 TEST(InventoryTest, ItemDestroyedInFlightIsDropped) {

@@ -76,7 +76,9 @@ TEST(InventoryTransitionTest, SeekFollowsAMovingSlotTurningAtMostFullCirclePerSe
     ++frames;
   }
   ASSERT_TRUE(seek.IsComplete());
-  EXPECT_LT(Vector3::Distance(brick->transform().position(), player->transform().TransformPoint(slotLocal)), 0.05f);
+  EXPECT_LT(Vector3::Distance(brick->transform().position(),
+                              player->transform().TransformPoint(slotLocal)),
+            0.05f);
 }
 
 TEST(InventoryTransitionTest, ArcFliesThreeUnitsInThreeOverSixPointTwoSeconds) {

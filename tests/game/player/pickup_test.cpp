@@ -53,7 +53,8 @@ class PickupTest : public ::testing::Test {
 TEST_F(PickupTest, LooseBricksAreTakenAfterTheirSecondEachIntoTheNextSlotWhileThereIsRoom) {
   ASSERT_NE(pickup, nullptr);
   p.inventory->maxCount = 2;
-  std::vector<Brick*> bricks{LooseBrick({1.2f, 0.25f, 0}), LooseBrick({-1.2f, 0.25f, 0}), LooseBrick({0, 0.25f, -1.4f})};
+  std::vector<Brick*> bricks{LooseBrick({1.2f, 0.25f, 0}), LooseBrick({-1.2f, 0.25f, 0}),
+                             LooseBrick({0, 0.25f, -1.4f})};
   p.w.Seconds(0.9f);
   EXPECT_EQ(p.inventory->Count(), 0);  // freed less than a second ago
   p.w.Seconds(0.2f);
@@ -72,7 +73,9 @@ TEST_F(PickupTest, LooseBricksAreTakenAfterTheirSecondEachIntoTheNextSlotWhileTh
   auto items = p.inventory->Items();
   ASSERT_EQ(items.size(), 3u);
   for (size_t i = 1; i < items.size(); ++i)
-    EXPECT_GE(items[i]->transform().localPosition().y, items[i - 1]->transform().localPosition().y + 0.49f) << i;
+    EXPECT_GE(items[i]->transform().localPosition().y,
+              items[i - 1]->transform().localPosition().y + 0.49f)
+        << i;
 }
 
 TEST_F(PickupTest, SeveralLooseBricksInOneFrameGetSlotsAboveEachOther) {
@@ -102,7 +105,8 @@ TEST_F(PickupTest, CoinsCloserThanHalfAUnitAreBankedAndTheOutlineFlashesAfterThe
   p.w.Frame();
   for (auto& c : close) EXPECT_FALSE(c);  // destroyed
   ASSERT_TRUE(engine::Ref<Coin>(rim));
-  EXPECT_EQ(rim->transform().position(), (target + Vector3{0.5f, 0, 0}));  // its seek delay is not over yet
+  EXPECT_EQ(rim->transform().position(),
+            (target + Vector3{0.5f, 0, 0}));  // its seek delay is not over yet
   // On for blinkDuration (0.1 s) after that frame.
   while (p.w.time() < banked + 0.08f) p.w.Frame();
   EXPECT_TRUE(outline->enabled());

@@ -38,7 +38,9 @@ class PlayerInputTest : public ::testing::Test {
     touch->onFingerUpdate.AddCall({engine::Ref<engine::Object>(input), "OnFingerUpdate", {}});
     touch->onFingerUp.AddCall({engine::Ref<engine::Object>(input), "OnFingerUp", {}});
   }
-  void TearDown() override { Kavel::Events::CentralBus::Unsubscribe(rec, &Recorder::OnInputEvent, 0); }
+  void TearDown() override {
+    Kavel::Events::CentralBus::Unsubscribe(rec, &Recorder::OnInputEvent, 0);
+  }
   void Touch(Vector2 p, bool down = true) {
     w.world.input().QueueTouch(1, p, down);
     w.Frame();

@@ -49,7 +49,9 @@ class PlayerTest : public ::testing::Test {
     while (!done() && p.w.time() < end) p.w.Frame();
     return p.w.time();
   }
-  engine::AnimationController* Animator() { return p.playerObject->GetComponent<engine::AnimationController>(); }
+  engine::AnimationController* Animator() {
+    return p.playerObject->GetComponent<engine::AnimationController>();
+  }
 
   player_test::PlayerWorld p;
   PlayerEventRecorder* rec = nullptr;
@@ -286,7 +288,8 @@ TEST_F(PlayerTest, TheJoystickSteersAndTheSpeedReachesTheAnimatorAndThePose) {
   EXPECT_FLOAT_EQ(Animator()->GetFloat(Player::WalkSpeedAF), speed);
   EXPECT_FLOAT_EQ(Animator()->GetFloat(Player::WalkAnimSpeedModAF), 1);
   // The pose is the one of the last physics step.
-  EXPECT_NEAR(pose->Value().position.x, p.playerObject->transform().position().x, 5.0f / 50 + 1e-3f);
+  EXPECT_NEAR(pose->Value().position.x, p.playerObject->transform().position().x,
+              5.0f / 50 + 1e-3f);
   EXPECT_GT(pose->Value().position.x, 1);
   p.player->InputHandler({});
   p.w.Seconds(0.5f);

@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/application.h"
-#include "game/shared/save_game_manager.h"
 #include "game/game.h"
+#include "game/shared/save_game_manager.h"
 #include "tests/testing/test_world.h"
 
 namespace {
@@ -18,7 +18,9 @@ struct RecordingAnalytics : Kavel::Base::KavelAnalytics {
   std::vector<std::string>* log;
   explicit RecordingAnalytics(std::vector<std::string>* l) : log(l) {}
   void OnLevelStarted(int level) override { log->push_back("started " + std::to_string(level)); }
-  void OnLevelCompleted(int level) override { log->push_back("completed " + std::to_string(level)); }
+  void OnLevelCompleted(int level) override {
+    log->push_back("completed " + std::to_string(level));
+  }
   void OnLevelCompleted(int, int) override {}
   void OnLevelFailed(int level) override { log->push_back("failed " + std::to_string(level)); }
   void OnLevelFailed(int, int) override {}
@@ -29,7 +31,8 @@ class SaveGameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = std::filesystem::temp_directory_path() /
-          ("bricktown-save-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("bricktown-save-" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(dir);
     engine::Application::SetPersistentDataPath(dir.string());
   }
@@ -55,7 +58,8 @@ TEST_F(SaveGameTest, AFreshInstallStartsAtLevelOneWithNoCoins) {
   EXPECT_EQ(SaveGameManager::Instance(), run.save);
   EXPECT_EQ(run.save->Level(), 1);
   EXPECT_EQ(run.save->Coins(), 0);
-  EXPECT_FALSE(std::filesystem::exists(dir / "savegame.json"));  // written at the first pause or quit
+  EXPECT_FALSE(
+      std::filesystem::exists(dir / "savegame.json"));  // written at the first pause or quit
 }
 
 TEST_F(SaveGameTest, PauseAndQuitWriteTheRecordAndResumeDoesNot) {
@@ -110,10 +114,13 @@ TEST_F(SaveGameTest, RecordsAreReadFieldByField) {
       {R"({"level": 3})", 3, 0, "\"coins\" is missing; using 0"},
       {R"({"level": 3, "coins": "40"})", 3, 0, "\"coins\" is \"40\", not a whole number"},
       {R"({"level": 2.5, "coins": 7})", 1, 7, "\"level\" is 2.5, not a whole number"},
-      {R"({"level": 4, "coins": 1e30})", 4, SaveData100::MAX_COINS, "outside -1000000000 to 1000000000"},
+      {R"({"level": 4, "coins": 1e30})", 4, SaveData100::MAX_COINS,
+       "outside -1000000000 to 1000000000"},
       {R"({"level": 0, "coins": 5})", 1, 5, "\"level\" is 0, outside 1 to 1000000"},
-      {R"({"level": 2147483647, "coins": 5})", SaveData100::MAX_LEVEL, 5, "\"level\" is 2147483647"},
-      {R"({"level": 9, "coins": 18446744073709551615})", 9, SaveData100::MAX_COINS, "\"coins\" is 18446744073709551615"},
+      {R"({"level": 2147483647, "coins": 5})", SaveData100::MAX_LEVEL, 5,
+       "\"level\" is 2147483647"},
+      {R"({"level": 9, "coins": 18446744073709551615})", 9, SaveData100::MAX_COINS,
+       "\"coins\" is 18446744073709551615"},
       {R"(["level", 3])", 1, 0, "the record is array, not an object"},
   };
   for (const Case& c : cases) {

@@ -18,8 +18,9 @@ TEST(StructureContentTest, ShippedTemplatesLoadAndPlay) {
   auto* level = w.Object("Level");
   level->AddComponent<Level>();
   auto& content = w.world.content();
-  auto* quarry = engine::Instantiate(*content.LoadTemplate("templates/structures/quarry.template.json"), level)
-                     ->GetComponent<Structure>();
+  auto* quarry =
+      engine::Instantiate(*content.LoadTemplate("templates/structures/quarry.template.json"), level)
+          ->GetComponent<Structure>();
   auto* hut = engine::Instantiate(*content.LoadTemplate("templates/structures/hut.template.json"),
                                   engine::Vector3{5, 0, 0}, engine::Quaternion::Identity(), level)
                   ->GetComponent<Structure>();
@@ -62,16 +63,21 @@ TEST(StructureContentTest, PilesFeedTheirBuildingsWallsBeforeRoofs) {
   level->AddComponent<Level>();
   auto& content = w.world.content();
   auto make = [&](const std::string& name) {
-    return engine::Instantiate(*content.LoadTemplate("templates/structures/" + name + ".template.json"), level)
+    return engine::Instantiate(
+               *content.LoadTemplate("templates/structures/" + name + ".template.json"), level)
         ->GetComponent<Structure>();
   };
   struct Case {
     const char* pile;
     std::vector<const char*> buildings;
-  } cases[] = {{"hut_pile", {"hut"}}, {"hut_pile_double", {"hut", "hut"}}, {"tower_pile", {"tower"}}, {"hall_pile", {"hall"}}};
+  } cases[] = {{"hut_pile", {"hut"}},
+               {"hut_pile_double", {"hut", "hut"}},
+               {"tower_pile", {"tower"}},
+               {"hall_pile", {"hall"}}};
   for (const Case& c : cases) {
     Structure* pile = make(c.pile);
-    std::vector<std::pair<Brick*, bool>> slots;  // the buildings' bricks in slot order, filled or not
+    std::vector<std::pair<Brick*, bool>>
+        slots;  // the buildings' bricks in slot order, filled or not
     for (const char* b : c.buildings)
       for (auto& brick : make(b)->FindBricks()) slots.push_back({brick.Get(), false});
     std::vector<engine::Ref<Brick>> bricks = pile->FindBricks();
@@ -82,9 +88,11 @@ TEST(StructureContentTest, PilesFeedTheirBuildingsWallsBeforeRoofs) {
       if (slot == slots.end()) continue;  // a spare
       float y = slot->first->transform().localPosition().y;
       for (auto& other : slots) {
-        if (other.second || other.first->transform().parent() != slot->first->transform().parent()) continue;
+        if (other.second || other.first->transform().parent() != slot->first->transform().parent())
+          continue;
         EXPECT_GE(other.first->transform().localPosition().y, y - 1e-3f)
-            << c.pile << ": a brick at height " << y << " before one at " << other.first->transform().localPosition().y;
+            << c.pile << ": a brick at height " << y << " before one at "
+            << other.first->transform().localPosition().y;
       }
       slot->second = true;
       ++placed;

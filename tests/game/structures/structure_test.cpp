@@ -24,15 +24,16 @@ using structures_test::BrickWorld;
 struct Site : BrickWorld {
   // A structure at `at` with the given bricks (long red unless listed as blue), and for a
   // buildable one a blueprint, pay area, a board of `rows` rows and a price tag.
-  Structure* Make(StructureType type, int brickCount, std::vector<int> blueAt = {}, int rows = 3, int price = 3) {
+  Structure* Make(StructureType type, int brickCount, std::vector<int> blueAt = {}, int rows = 3,
+                  int price = 3) {
     root = w.Object("Structure", level);
     root->transform().SetPosition({0, 0, 5});
     root->AddComponent<engine::TweenAnimation>()->playOnStart = false;
     blink = root->AddComponent<engine::Outline>();
     for (int i = 0; i < brickCount; ++i) {
       bool blue = std::find(blueAt.begin(), blueAt.end(), i) != blueAt.end();
-      MakeBrick(root, {static_cast<float>(i % 3), 0.25f + 0.5f * (i / 3), 5}, longMesh, blue ? blue_ : red,
-                "Brick" + std::to_string(i));
+      MakeBrick(root, {static_cast<float>(i % 3), 0.25f + 0.5f * (i / 3), 5}, longMesh,
+                blue ? blue_ : red, "Brick" + std::to_string(i));
     }
     if (type == StructureType::Buildable) {
       SceneObject* bp = w.Object("Blueprint", root);
@@ -70,7 +71,8 @@ struct Site : BrickWorld {
     return coin;
   }
   void Buy(Structure* s) {
-    for (int i = 0; i < s->price; ++i) s->PayForBlueprint(*Coin()->GetComponent<engine::RigidBody>());
+    for (int i = 0; i < s->price; ++i)
+      s->PayForBlueprint(*Coin()->GetComponent<engine::RigidBody>());
     w.Seconds(0.8f);
   }
   Brick* Carried(engine::Material* m) {
@@ -95,7 +97,8 @@ TEST(StructureTest, MineableLosesItsBricksLastFirstThenOnlyShakes) {
   }
   for (int hit = 0; hit < 5; ++hit) {
     s->Hit();
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(s->Bricks()[i]->sceneObject().activeSelf(), i < 4 - hit) << "hit " << hit;
+    for (int i = 0; i < 5; ++i)
+      EXPECT_EQ(s->Bricks()[i]->sceneObject().activeSelf(), i < 4 - hit) << "hit " << hit;
     SceneObject* loose = site.level->child(site.level->childCount() - 1);
     EXPECT_EQ(loose->name(), "Brick" + std::to_string(4 - hit));
     EXPECT_EQ(loose->layer(), Layers::Brick);
@@ -285,7 +288,8 @@ TEST(StructureTest, BricksFlyIntoTheFirstOpenMatchingSlotsAndCompleteTheBuilding
   EXPECT_EQ(bp->GetStatus()[0].count, 4);  // flying bricks fill nothing yet
   EXPECT_EQ(bp->GetWantedBricks().size(), 2u);
 
-  const float flight = Vector3::Distance(first->transform().position(), slots[0].brick->transform().position()) / 20;
+  const float flight =
+      Vector3::Distance(first->transform().position(), slots[0].brick->transform().position()) / 20;
   site.w.Seconds(flight + 0.05f);
   EXPECT_FALSE(slots[0].brick->sceneObject().activeSelf());
   EXPECT_EQ(first->transform().position(), slots[0].brick->transform().position());

@@ -8,7 +8,8 @@
 //
 // The short run is a normal test; a long run takes its frames and seeds from the environment
 // (see tests/README.md):
-//   BRICKTOWN_CHAOS_FRAMES=200000 BRICKTOWN_CHAOS_SEED=7 build/tests/engine/core/chaos/engine_lifecycle_chaos_tests
+//   BRICKTOWN_CHAOS_FRAMES=200000 BRICKTOWN_CHAOS_SEED=7
+//   build/tests/engine/core/chaos/engine_lifecycle_chaos_tests
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -35,9 +36,18 @@ struct ChaosEvent : Kavel::Events::IEvent {
 class Actor;
 
 // Where a callback came from; the run counts them to show every kind was exercised.
-enum Source { FROM_HOOK, FROM_TASK, FROM_CONDITION, FROM_TWEEN, FROM_TRIGGER, FROM_CHANNEL, SOURCES };
-const char* const SOURCE_NAMES[SOURCES] = {"hooks", "task resumptions", "wait conditions", "tween callbacks",
-                                           "trigger callbacks", "channel listeners"};
+enum Source {
+  FROM_HOOK,
+  FROM_TASK,
+  FROM_CONDITION,
+  FROM_TWEEN,
+  FROM_TRIGGER,
+  FROM_CHANNEL,
+  SOURCES
+};
+const char* const SOURCE_NAMES[SOURCES] = {
+    "hooks",           "task resumptions",  "wait conditions",
+    "tween callbacks", "trigger callbacks", "channel listeners"};
 
 // The run's state: the random source, the objects to pick from, and what was found wrong.
 struct Chaos {
@@ -50,8 +60,8 @@ struct Chaos {
   std::set<const Actor*> alive;  // actors constructed and not yet freed
   uint64_t operations = 0;
   uint64_t callbacks[SOURCES] = {};
-  int depth = 0;           // nesting of operations inside callbacks
-  int budget = 0;          // operations left in this frame
+  int depth = 0;   // nesting of operations inside callbacks
+  int budget = 0;  // operations left in this frame
   int nextId = 0;
 
   explicit Chaos(uint32_t seed) : rng(seed) {}
@@ -61,13 +71,17 @@ struct Chaos {
   float Range(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); }
 
   void Violation(std::string what) {
-    if (violations.size() < 50) violations.push_back("frame " + std::to_string(world->clock().frameCount) + ": " + what);
-    else if (violations.size() == 50) violations.push_back("…");
+    if (violations.size() < 50)
+      violations.push_back("frame " + std::to_string(world->clock().frameCount) + ": " + what);
+    else if (violations.size() == 50)
+      violations.push_back("…");
   }
 
   SceneObject* AnyObject() {
     for (int tries = 0; tries < 4 && !objects.empty(); ++tries)
-      if (SceneObject* o = objects[static_cast<size_t>(Below(static_cast<int>(objects.size())))].Get()) return o;
+      if (SceneObject* o =
+              objects[static_cast<size_t>(Below(static_cast<int>(objects.size())))].Get())
+        return o;
     return nullptr;
   }
   size_t LiveCount() const {
@@ -75,7 +89,9 @@ struct Chaos {
     for (auto& r : objects) n += r ? 1 : 0;
     return n;
   }
-  void Prune() { std::erase_if(objects, [](const Ref<SceneObject>& r) { return !r; }); }
+  void Prune() {
+    std::erase_if(objects, [](const Ref<SceneObject>& r) { return !r; });
+  }
 
   void Op(Actor* self);  // one random operation; `self` is the caller when there is one
 };
@@ -93,7 +109,9 @@ class Actor : public Behaviour {
   // `serial` and `buddy` are set just before the actor's object is copied, to check that the
   // copy's references into the copied tree were remapped and the others kept.
   static void Describe(TypeBuilder<Actor>& t) {
-    t.Field("tracker", &Actor::tracker).Field("serial", &Actor::serial).Field("buddy", &Actor::buddy);
+    t.Field("tracker", &Actor::tracker)
+        .Field("serial", &Actor::serial)
+        .Field("buddy", &Actor::buddy);
   }
   bool tracker = false;
   int serial = 0;
@@ -103,7 +121,8 @@ class Actor : public Behaviour {
   }
   ~Actor() override {
     if (!g_chaos) return;
-    if (created && !destroyed) g_chaos->Violation("an actor was freed after OnCreate without OnDestroy");
+    if (created && !destroyed)
+      g_chaos->Violation("an actor was freed after OnCreate without OnDestroy");
     g_chaos->alive.erase(this);
   }
 
@@ -118,7 +137,8 @@ class Actor : public Behaviour {
   std::unordered_map<uint64_t, Contact> inside;
 
   void Check(bool ok, const char* hook, const char* what) {
-    if (!ok) g_chaos->Violation(std::string(hook) + " " + what + " on \"" + sceneObject().name() + "\"");
+    if (!ok)
+      g_chaos->Violation(std::string(hook) + " " + what + " on \"" + sceneObject().name() + "\"");
   }
   // Per-frame hooks come in frame order: start, physics, update, tasks, tweens, late.
   void Phase(int phase, const char* hook) {
@@ -130,7 +150,9 @@ class Actor : public Behaviour {
     Check(phase >= lastPhase, hook, "out of frame order");
     lastPhase = phase;
   }
-  bool Runnable() const { return live && started && IsLive() && sceneObject().activeInHierarchy() && enabled(); }
+  bool Runnable() const {
+    return live && started && IsLive() && sceneObject().activeInHierarchy() && enabled();
+  }
   void MaybeOp(Source from, double p) {
     ++g_chaos->callbacks[from];
     if (g_chaos->Chance(p)) g_chaos->Op(this);
@@ -144,11 +166,16 @@ class Actor : public Behaviour {
     const int disablesAtStart = disables;
     for (int round = 0; round < 6; ++round) {
       switch (kind) {
-        case 0: co_await Wait::NextFrame(); break;
-        case 1: co_await Wait::Seconds(g_chaos->Range(0, 0.1f)); break;
+        case 0:
+          co_await Wait::NextFrame();
+          break;
+        case 1:
+          co_await Wait::Seconds(g_chaos->Range(0, 0.1f));
+          break;
         default:
           co_await Wait::Until([this, disablesAtStart] {
-            Check(IsLive() && disables == disablesAtStart, "wait condition", "asked for a behaviour that is not live");
+            Check(IsLive() && disables == disablesAtStart, "wait condition",
+                  "asked for a behaviour that is not live");
             MaybeOp(FROM_CONDITION, 0.1);
             return g_chaos->Chance(0.5);
           });
@@ -167,7 +194,8 @@ class Actor : public Behaviour {
     MaybeOp(FROM_HOOK, 0.15);
   }
   void OnEnable() override {
-    Check(created && !live && !destroyed && sceneObject().activeInHierarchy() && enabled(), "OnEnable", "out of turn");
+    Check(created && !live && !destroyed && sceneObject().activeInHierarchy() && enabled(),
+          "OnEnable", "out of turn");
     live = true;
     g_chaos->bus.Subscribe<ChaosEvent>({this, &Actor::OnChannel}, 0);
     MaybeOp(FROM_HOOK, 0.15);
@@ -208,7 +236,8 @@ class Actor : public Behaviour {
     MaybeOp(FROM_HOOK, 0.2);
   }
   void OnApplicationPause(bool) override {
-    Check(created && !destroyed && sceneObject().activeInHierarchy(), "OnApplicationPause", "on a gone behaviour");
+    Check(created && !destroyed && sceneObject().activeInHierarchy(), "OnApplicationPause",
+          "on a gone behaviour");
     MaybeOp(FROM_HOOK, 0.1);
   }
   void OnTriggerEnter(Collider& c) override { Trigger("OnTriggerEnter", c, 0); }
@@ -221,8 +250,10 @@ class Actor : public Behaviour {
     if (tracker) {
       Contact& in = inside[(static_cast<uint64_t>(c.handle().index) << 32) | c.handle().generation];
       if (in != UNSURE) {
-        if (kind == 0) Check(in == OUTSIDE, hook, "for a contact that had entered already");
-        else Check(in == INSIDE, hook, "for a contact that never entered");
+        if (kind == 0)
+          Check(in == OUTSIDE, hook, "for a contact that had entered already");
+        else
+          Check(in == INSIDE, hook, "for a contact that never entered");
       }
       in = kind == 2 ? OUTSIDE : INSIDE;
     }
@@ -231,7 +262,9 @@ class Actor : public Behaviour {
 };
 
 // Bodies and zones are roots that are never re-parented, with a collider and, first, an actor.
-bool IsPhysical(const SceneObject& o) { return o.GetComponent<Collider>() != nullptr; }
+bool IsPhysical(const SceneObject& o) {
+  return o.GetComponent<Collider>() != nullptr;
+}
 
 SceneObject* NewObject(Chaos& c, SceneObject* parent) {
   auto* o = SceneObject::Create("o" + std::to_string(c.nextId++), parent);
@@ -279,7 +312,9 @@ void Copy(Chaos& c, SceneObject& original, SceneObject* parent) {
   original.ForEachInHierarchy([&](SceneObject& o) {
     for (Actor* a : o.GetComponents<Actor>()) {
       a->serial = ++c.nextId;
-      SceneObject* b = c.Chance(0.5) ? inTree[static_cast<size_t>(c.Below(static_cast<int>(inTree.size())))] : c.AnyObject();
+      SceneObject* b = c.Chance(0.5)
+                           ? inTree[static_cast<size_t>(c.Below(static_cast<int>(inTree.size())))]
+                           : c.AnyObject();
       a->buddy = b;
       expected[a->serial] = {b && b->IsChildOf(original), b};
     }
@@ -291,8 +326,11 @@ void Copy(Chaos& c, SceneObject& original, SceneObject* parent) {
       auto it = expected.find(a->serial);
       if (it == expected.end()) continue;  // added by a hook of the copy
       SceneObject* b = a->buddy.Get();
-      bool ok = it->second.inside ? (b && b != it->second.buddy && b->IsChildOf(*copy)) : b == it->second.buddy;
-      if (!ok) c.Violation("a copy's reference was not remapped into the copy (or an outside one changed)");
+      bool ok = it->second.inside ? (b && b != it->second.buddy && b->IsChildOf(*copy))
+                                  : b == it->second.buddy;
+      if (!ok)
+        c.Violation(
+            "a copy's reference was not remapped into the copy (or an outside one changed)");
     }
   });
 }
@@ -319,12 +357,17 @@ void Chaos::Op(Actor* self) {
         engine::Copy(*this, *target, parent);
       }
       break;
-    case 3: Destroying(*this, target); break;
+    case 3:
+      Destroying(*this, target);
+      break;
     case 4:  // the caller itself, or its parent
       if (mine) Destroying(*this, Chance(0.5) || !mine->parent() ? mine : mine->parent());
       break;
     case 5:
-      if (self) Destroying(*this, Chance(0.5) ? static_cast<Object*>(self) : target ? target->GetComponent<Actor>() : nullptr);
+      if (self)
+        Destroying(*this, Chance(0.5) ? static_cast<Object*>(self)
+                          : target    ? target->GetComponent<Actor>()
+                                      : nullptr);
       break;
     case 6:
       if (target && !IsPhysical(*target)) {
@@ -342,7 +385,8 @@ void Chaos::Op(Actor* self) {
           Actor* a = actors[static_cast<size_t>(Below(static_cast<int>(actors.size())))];
           if (!a->tracker) a->SetEnabled(!a->enabled());
         }
-        if (auto* col = target->GetComponent<Collider>(); col && Chance(0.5)) col->SetEnabled(!col->enabled());
+        if (auto* col = target->GetComponent<Collider>(); col && Chance(0.5))
+          col->SetEnabled(!col->enabled());
       }
       break;
     case 9:
@@ -373,20 +417,27 @@ void Chaos::Op(Actor* self) {
         if (Chance(0.3)) t.WhenUpdated(onTarget("WhenUpdated"));
         if (auto* a = target->GetComponent<Actor>(); a && Chance(0.5)) {
           Ref<Actor> owner = a;
-          tween::Float(0, 1, Range(0, 0.2f), [this, owner](float) {
-            if (!owner) Violation("a bound value tween wrote after its owner was destroyed");
-          }).BindTo(a).WhenKilled([this, owner] {
-            if (!owner) Violation("WhenKilled ran for a tween whose owner was destroyed");
-          });
+          tween::Float(0, 1, Range(0, 0.2f),
+                       [this, owner](float) {
+                         if (!owner)
+                           Violation("a bound value tween wrote after its owner was destroyed");
+                       })
+              .BindTo(a)
+              .WhenKilled([this, owner] {
+                if (!owner) Violation("WhenKilled ran for a tween whose owner was destroyed");
+              });
         }
       }
       break;
     case 12:
       if (target) tween::KillAllOf(target, Chance(0.5));
       break;
-    case 13: bus.Raise(ChaosEvent{{}, Below(100)}); break;
+    case 13:
+      bus.Raise(ChaosEvent{{}, Below(100)});
+      break;
     case 14:  // bodies move through the zones
-      if (target && target->GetComponent<RigidBody>()) target->transform().SetPosition({Range(-6, 6), 0, 0});
+      if (target && target->GetComponent<RigidBody>())
+        target->transform().SetPosition({Range(-6, 6), 0, 0});
       break;
     case 15:
       if (target && Chance(0.2)) target->KeepAcrossSceneLoads();
@@ -410,11 +461,17 @@ void CheckWorld(Chaos& c) {
     if (a->destroyed) {
       const SceneObject& o = a->sceneObject();
       std::string chain;
-      for (const SceneObject* p = &o; p; p = p->parent()) chain += p->name() + (p->IsClosing() ? "[c]" : "") + (p->IsMarkedForDestruction() ? "[m]" : "") + "<";
-      c.Violation("an actor lived on after its OnDestroy: " + chain + " scene " + (o.scene() ? o.scene()->name() : "none") + (a->IsClosing() ? " closing" : "") + (a->IsMarkedForDestruction() ? " marked" : ""));
+      for (const SceneObject* p = &o; p; p = p->parent())
+        chain += p->name() + (p->IsClosing() ? "[c]" : "") +
+                 (p->IsMarkedForDestruction() ? "[m]" : "") + "<";
+      c.Violation("an actor lived on after its OnDestroy: " + chain + " scene " +
+                  (o.scene() ? o.scene()->name() : "none") + (a->IsClosing() ? " closing" : "") +
+                  (a->IsMarkedForDestruction() ? " marked" : ""));
     }
-    if (a->live != a->IsLive()) c.Violation("an actor's OnEnable/OnDisable pairing disagrees with the engine");
-    if (a->IsLive() && !a->sceneObject().activeInHierarchy()) c.Violation("a live actor on an inactive object");
+    if (a->live != a->IsLive())
+      c.Violation("an actor's OnEnable/OnDisable pairing disagrees with the engine");
+    if (a->IsLive() && !a->sceneObject().activeInHierarchy())
+      c.Violation("a live actor on an inactive object");
   }
 }
 
@@ -442,7 +499,8 @@ RunResult RunChaos(uint32_t seed, int frames) {
       if (chaos.Chance(0.01)) w.world.SendApplicationPause(chaos.Chance(0.5));
       if (chaos.Chance(0.01)) w.world.FlushDestroyed();
       if (chaos.LiveCount() < 10)
-        for (int i = 0; i < 10; ++i) chaos.Chance(0.3) ? (void)NewPhysical(chaos) : (void)NewObject(chaos, nullptr);
+        for (int i = 0; i < 10; ++i)
+          chaos.Chance(0.3) ? (void)NewPhysical(chaos) : (void)NewObject(chaos, nullptr);
       chaos.budget = 120;
       w.Frame();
       CheckWorld(chaos);
@@ -477,10 +535,11 @@ TEST(LifecycleChaos, SeededRunsKeepEveryContract) {
     for (auto& v : r.violations) found += "\n  " + v;
     EXPECT_TRUE(r.violations.empty()) << "seed " << runSeed << ":" << found;
     std::string kinds;
-    for (int i = 0; i < SOURCES; ++i) kinds += ", " + std::to_string(r.callbacks[i]) + " " + SOURCE_NAMES[i];
+    for (int i = 0; i < SOURCES; ++i)
+      kinds += ", " + std::to_string(r.callbacks[i]) + " " + SOURCE_NAMES[i];
     std::printf("chaos seed %u: %llu frames, %llu operations%s, %zu violations\n", runSeed,
-                static_cast<unsigned long long>(r.frames), static_cast<unsigned long long>(r.operations),
-                kinds.c_str(), r.violations.size());
+                static_cast<unsigned long long>(r.frames),
+                static_cast<unsigned long long>(r.operations), kinds.c_str(), r.violations.size());
   }
 }
 

@@ -51,12 +51,12 @@ TEST(DebugHelper, BoxCastDrawsEightSweepLinesThenBothBoxes) {
     EXPECT_EQ(lines[i].duration, 0);
   }
   EXPECT_FALSE(lines[8].depthTest);
-  EXPECT_EQ(lines[8].from.z, -0.5f);   // start box
-  EXPECT_EQ(lines[20].from.z, 3.5f);   // end box
+  EXPECT_EQ(lines[8].from.z, -0.5f);  // start box
+  EXPECT_EQ(lines[20].from.z, 3.5f);  // end box
   // Zero direction: both boxes in one place and zero-length sweep lines.
   DebugLines::Of(w.world).Clear();
-  DebugHelper::DrawBoxCastBox({0, 0, 0}, {0.5f, 0.5f, 0.5f}, Quaternion::Identity(), Vector3::Zero(), 4,
-                              engine::Color::Green());
+  DebugHelper::DrawBoxCastBox({0, 0, 0}, {0.5f, 0.5f, 0.5f}, Quaternion::Identity(),
+                              Vector3::Zero(), 4, engine::Color::Green());
   for (size_t i = 0; i < 8; ++i) EXPECT_EQ(lines[i].from, lines[i].to);
   for (size_t i = 8; i < 20; ++i) EXPECT_EQ(lines[i].from, lines[i + 12].from);
 }

@@ -63,7 +63,8 @@ TEST(ArcSolver, LateralArcToAFixedTarget) {
 TEST(ArcSolver, LateralArcToAMovingTargetLandsWhereTheTargetWillBe) {
   Vector3 v, impact;
   float g;
-  ASSERT_TRUE(ArcSolver::solve_ballistic_arc_lateral({0, 0, 0}, 5, {4, 1, 0}, {0, 0, 3}, 2, v, g, impact));
+  ASSERT_TRUE(
+      ArcSolver::solve_ballistic_arc_lateral({0, 0, 0}, 5, {4, 1, 0}, {0, 0, 3}, 2, v, g, impact));
   // |(4, 3t)| = 5t → t = 1; impact (4, 1, 3); peak 1 + 2 = 3.
   EXPECT_NEAR(impact.x, 4, 1e-5f);
   EXPECT_NEAR(impact.z, 3, 1e-5f);
@@ -72,7 +73,8 @@ TEST(ArcSolver, LateralArcToAMovingTargetLandsWhereTheTargetWillBe) {
   EXPECT_NEAR(v.x, 4, 1e-4f);
   EXPECT_NEAR(v.z, 3, 1e-4f);
   // A target that outruns the projectile is never reached.
-  EXPECT_FALSE(ArcSolver::solve_ballistic_arc_lateral({0, 0, 0}, 1, {4, 0, 0}, {5, 0, 0}, 2, v, g, impact));
+  EXPECT_FALSE(
+      ArcSolver::solve_ballistic_arc_lateral({0, 0, 0}, 1, {4, 0, 0}, {5, 0, 0}, 2, v, g, impact));
 }
 
 TEST(ArcSolver, FixedSpeedArcs) {

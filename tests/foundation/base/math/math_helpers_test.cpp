@@ -80,7 +80,8 @@ TEST(Layers, MasksAndDirections) {
   int layers[] = {0, 31, 32, -1};
   EXPECT_EQ(LayerMaskHelper::GetMask(layers), 0x80000001u);
   EXPECT_EQ(LayerMaskHelper::GetMaskExcluding(layers), 0x7FFFFFFEu);
-  EXPECT_THROW(LayerMaskHelper::GetMask(static_cast<const std::vector<int>*>(nullptr)), std::invalid_argument);
+  EXPECT_THROW(LayerMaskHelper::GetMask(static_cast<const std::vector<int>*>(nullptr)),
+               std::invalid_argument);
   EXPECT_TRUE(DirectionHelper::IsOpposite(Direction::Left, Direction::Right));
   EXPECT_TRUE(DirectionHelper::IsOpposite(Direction::Down, Direction::Up));
   EXPECT_FALSE(DirectionHelper::IsOpposite(Direction::Up, Direction::Left));
@@ -103,7 +104,8 @@ TEST(SmallConveniences, VectorsRectsColoursGradients) {
   EXPECT_EQ(RectExtensions::Translate(r, {2, 3}), (engine::Rect{2, 3, 10, 5}));
   engine::Color red = engine::Color::Red();
   EXPECT_EQ(ColorExtensions::MixWithAlpha(red, 0.25f), (engine::Color{1, 0, 0, 0.25f}));
-  EXPECT_EQ(ColorExtensions::MixWithAlpha(red, engine::Color{0, 1, 0, 0.5f}), (engine::Color{1, 0, 0, 0.5f}));
+  EXPECT_EQ(ColorExtensions::MixWithAlpha(red, engine::Color{0, 1, 0, 0.5f}),
+            (engine::Color{1, 0, 0, 0.5f}));
   engine::Gradient g;
   g.SetKeys({{engine::Color::Red(), 0}, {engine::Color::Blue(), 0.25f}}, {{1, 0}, {0, 1}});
   g.mode = engine::GradientMode::Fixed;

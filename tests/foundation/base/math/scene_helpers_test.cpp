@@ -30,7 +30,8 @@ TEST(SceneExtensions, LookUpsLayersAndPoses) {
   EXPECT_EQ(TransformExtensions::Find<Probe>(t, "A"), nullptr);     // A itself has none
   EXPECT_EQ(TransformExtensions::Find<Probe>(t, "Deep"), nullptr);  // not a direct child
   EXPECT_EQ(ComponentExtensions::GetComponentInDirectChildren<Probe>(t), probeB);
-  EXPECT_EQ(ComponentExtensions::GetComponentsInDirectChildren<Probe>(t), std::vector<Probe*>{probeB});
+  EXPECT_EQ(ComponentExtensions::GetComponentsInDirectChildren<Probe>(t),
+            std::vector<Probe*>{probeB});
   Probe* found = nullptr;
   EXPECT_TRUE(ComponentExtensions::TryGetComponentInChildren(t, found));
   EXPECT_EQ(found, probeDeep);  // hierarchy order: A's subtree before B
@@ -107,7 +108,8 @@ TEST(PhysicsExtensions, WorldBoxBodyLookUpDragAndBoxQueries) {
   EXPECT_EQ(PhysicsHelper::BoxCastNonAlloc(probeBox, {1, 0, 0}, hits), 1u);
   EXPECT_TRUE(PhysicsHelper::CheckBox(*box));
   EXPECT_FALSE(PhysicsHelper::CheckBox(probeBox));
-  EXPECT_EQ(PhysicsHelper::OverlapBox(Box({3.5f, 1, 0}, {0.1f, 0.1f, 0.1f})), std::vector<engine::Collider*>{box});
+  EXPECT_EQ(PhysicsHelper::OverlapBox(Box({3.5f, 1, 0}, {0.1f, 0.1f, 0.1f})),
+            std::vector<engine::Collider*>{box});
   std::array<engine::Collider*, 1> one{};
   EXPECT_EQ(PhysicsHelper::OverlapBoxNonAlloc(*box, one), 1u);
   EXPECT_TRUE(PhysicsHelper::BoxCast(*box, {-1, 0, 0}, hit));  // starts inside itself

@@ -216,7 +216,8 @@ TEST_F(GameModeTest, BindingWithoutAnOwnerToAnEventOfADestroyedObjectIsDroppedSa
   auto* counter = w.Object("Counter")->AddComponent<ClickCounter>();
   c->GoTo<MenuTestMode>();
   menu->AddAutoEventListener(button->onClick, counter, &ClickCounter::Count);
-  menu->AddUniqueAutoEventListener(button->onClick, engine::Delegate<void()>(counter, &ClickCounter::Count));
+  menu->AddUniqueAutoEventListener(button->onClick,
+                                   engine::Delegate<void()>(counter, &ClickCounter::Count));
   EXPECT_EQ(menu->autoEventHandlers().size(), 1u);
 
   engine::Destroy(buttonObject);

@@ -97,10 +97,12 @@ TEST(PositionAndRotationUpdater, LateFrameAppliesTheLastPoseOncePerFrame) {
   PoseScene s;
   auto* follower = s.Follower<PositionAndRotationUpdaterBase>(Mode::LateFrame);
   s.publisher->follower = &follower->transform();
-  s.Frame();  // starts; no physics step has run yet for updaters
+  s.Frame();            // starts; no physics step has run yet for updaters
   s.world.Step(0.05f);  // two physics steps in one frame
-  EXPECT_EQ(s.publisher->seenAfterWrite.back(), s.publisher->seenAfterWrite.front());  // not moved mid-frame
-  EXPECT_EQ(follower->transform().position(), s.publisher->transform().position());  // moved once, late
+  EXPECT_EQ(s.publisher->seenAfterWrite.back(),
+            s.publisher->seenAfterWrite.front());  // not moved mid-frame
+  EXPECT_EQ(follower->transform().position(),
+            s.publisher->transform().position());  // moved once, late
 }
 
 TEST(PositionAndRotationUpdater, PhysicsStepAppliesTheStoredValueEvenUnwritten) {

@@ -25,18 +25,18 @@ struct ScreenLog {
   }
 };
 
-#define TEST_SCREEN(Name)                                                        \
-  class Name : public BasePanel {                                                \
-    ENGINE_TYPE(Name, BasePanel)                                                 \
-   public:                                                                       \
-    void Show() override {                                                       \
-      BasePanel::Show();                                                         \
-      ScreenLog::Lines().push_back(#Name ":Show");                               \
-    }                                                                            \
-    void Hide() override {                                                       \
-      BasePanel::Hide();                                                         \
-      ScreenLog::Lines().push_back(#Name ":Hide");                               \
-    }                                                                            \
+#define TEST_SCREEN(Name)                          \
+  class Name : public BasePanel {                  \
+    ENGINE_TYPE(Name, BasePanel)                   \
+   public:                                         \
+    void Show() override {                         \
+      BasePanel::Show();                           \
+      ScreenLog::Lines().push_back(#Name ":Show"); \
+    }                                              \
+    void Hide() override {                         \
+      BasePanel::Hide();                           \
+      ScreenLog::Lines().push_back(#Name ":Hide"); \
+    }                                              \
   };
 TEST_SCREEN(UiTestIngamePanel)
 TEST_SCREEN(UiTestGameOverPanel)
@@ -81,8 +81,9 @@ TEST_F(UiManagerTest, ShowingAPanelTwiceMakesOneInstanceHiddenAndShownAgain) {
   auto* second = ui->ShowPanel<UiTestIngamePanel>();
   EXPECT_EQ(first, second);
   EXPECT_EQ(Children().size(), 1u);
-  EXPECT_EQ(ScreenLog::Lines(), (std::vector<std::string>{"UiTestIngamePanel:Show", "UiTestIngamePanel:Hide",
-                                                          "UiTestIngamePanel:Show"}));
+  EXPECT_EQ(ScreenLog::Lines(),
+            (std::vector<std::string>{"UiTestIngamePanel:Show", "UiTestIngamePanel:Hide",
+                                      "UiTestIngamePanel:Show"}));
   EXPECT_EQ(ui->GetCurrentPanel(), first);
   EXPECT_TRUE(first->sceneObject().activeInHierarchy());
   EXPECT_EQ(&first->sceneObject().parent()->transform(), &ui->transform());
@@ -101,7 +102,8 @@ TEST_F(UiManagerTest, AnotherPanelReplacesTheCurrentOneAndGoesBelowTheOverlays) 
   EXPECT_TRUE(ui->IsOverlayActive<UiTestCoinOverlay>());
   // The coin overlay, made later, is drawn above the joystick until pushed.
   auto c = Children();
-  EXPECT_LT(std::find(c.begin(), c.end(), &joystick->sceneObject()), std::find(c.begin(), c.end(), &coins->sceneObject()));
+  EXPECT_LT(std::find(c.begin(), c.end(), &joystick->sceneObject()),
+            std::find(c.begin(), c.end(), &coins->sceneObject()));
   ui->PushOverlayToFront<UiTestJoystickOverlay>();
   EXPECT_EQ(Children().back(), &joystick->sceneObject());
   ui->HideAllOverlays();
@@ -113,7 +115,8 @@ TEST_F(UiManagerTest, MissingTemplatesAndExactTypeLookups) {
   ui->HideOverlay<UiTestHandOverlay>();  // never shown: nothing
   EXPECT_EQ(ui->GetOverlay<UiTestHandOverlay>(), nullptr);
   EXPECT_EQ(ui->ShowOverlay<UiTestHandOverlay>(), nullptr);
-  EXPECT_EQ(w.log.Errors(), (std::vector<std::string>{"Panel of type UiTestHandOverlay does not exist in list"}));
+  EXPECT_EQ(w.log.Errors(),
+            (std::vector<std::string>{"Panel of type UiTestHandOverlay does not exist in list"}));
   auto* ingame = ui->ShowPanel<UiTestIngamePanel>();
   BasePanel* base = nullptr;
   EXPECT_FALSE(ui->TryGetCurrentPanel<BasePanel>(base));
@@ -128,7 +131,9 @@ TEST_F(UiManagerTest, MissingTemplatesAndExactTypeLookups) {
 
 TEST_F(UiManagerTest, TheMissingScreenMessageNamesTheNamespace) {
   EXPECT_EQ(ui->ShowOverlay<UiTests::NamedOverlay>(), nullptr);
-  EXPECT_EQ(w.log.Errors(), (std::vector<std::string>{"Panel of type UiTests.NamedOverlay does not exist in list"}));
+  EXPECT_EQ(
+      w.log.Errors(),
+      (std::vector<std::string>{"Panel of type UiTests.NamedOverlay does not exist in list"}));
 }
 
 TEST_F(UiManagerTest, AScreenDestroyedElsewhereIsMadeOnceMoreAndFoundAgain) {
