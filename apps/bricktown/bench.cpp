@@ -249,8 +249,13 @@ bool RunScale(const Options& options, int bricks, ScaleResult& r, std::ostream& 
   double sceneLoad = 0;
   engine::SceneObject* level = LoadBenchScene(world, err, &sceneLoad);
   if (!level) return false;
-  RemoveLevelBricks(world, *level);
   engine::PhysicsWorld& physics = engine::PhysicsWorld::Of(world);
+  // Bare Bullet goes through what the world goes through: the level's own bricks come in, stay
+  // for the same steps and leave before the grid is laid.
+  engine::BareBulletCopy bare(physics);
+  const uint64_t withLevelBricks = physics.stepCount();
+  RemoveLevelBricks(world, *level);
+  for (uint64_t i = withLevelBricks; i < physics.stepCount(); ++i) bare.Step(world.clock().physicsStep);
   r.bricks = bricks;
   // The load: laying the bricks, and the frame of the physics step that takes them in.
   auto t0 = Clock::now();
@@ -263,7 +268,7 @@ bool RunScale(const Options& options, int bricks, ScaleResult& r, std::ostream& 
   for (uint64_t steps = physics.stepCount(); physics.stepCount() == steps;) world.Step();
   r.load = SecondsSince(t0);
 
-  engine::BareBulletCopy bare(physics);
+  bare.Follow(physics);
   r.bodies = std::max<size_t>(physics.bodyCount(), 1);
   Wakefulness watch;
   watch.Collect(world);

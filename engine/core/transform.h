@@ -30,7 +30,10 @@ struct TransformWatch {
   std::vector<Change> changed;  // entries of transforms that stopped being watched are null
 };
 
-class Transform final : public Component {
+// Aligned so that what a pose write reads and writes (the local pose, the dirty and watch state)
+// shares one cache line: a simulation writing back thousands of bodies a step waits for one
+// line per transform.
+class alignas(64) Transform final : public Component {
   ENGINE_TYPE(Transform, Component)
  public:
   static void Describe(TypeBuilder<Transform>& t);
@@ -82,6 +85,14 @@ class Transform final : public Component {
   // What changed since the last take (TransformWatch bits); the transform is told again from now.
   uint8_t TakeChange();
 
+  // Asks for the memory a pose write touches, ahead of the write: for loops writing many
+  // transforms, so that their waits for memory overlap. Only a hint.
+  // (Its object link sits in the line before the pose.)
+  static void PrefetchPose(const Transform& t) {
+    __builtin_prefetch(&t);
+    __builtin_prefetch(&t.localPosition_);
+  }
+
   ~Transform() override;
 
  private:
@@ -96,10 +107,9 @@ class Transform final : public Component {
   void ObjectChanged() {
     if (watch_) Tell(TransformWatch::OBJECT);
   }
+  // What a pose write touches comes first, together.
   Vector3 localPosition_;
   Quaternion localRotation_;
-  Vector3 localScale_{1, 1, 1};
-  mutable Matrix4x4 localToWorld_ = Matrix4x4::Identity();
   mutable bool dirty_ = true;
   // Set while every watched transform below this one has ABOVE pending: a change here then has
   // nothing to tell below (as a clean world pose below a dirty one needs no clearing).
@@ -107,6 +117,8 @@ class Transform final : public Component {
   uint8_t pending_ = 0;  // TransformWatch bits waiting to be taken
   TransformWatch* watch_ = nullptr;
   void* watchTag_ = nullptr;
+  Vector3 localScale_{1, 1, 1};
+  mutable Matrix4x4 localToWorld_ = Matrix4x4::Identity();
 };
 
 }  // namespace engine

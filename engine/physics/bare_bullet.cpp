@@ -1,6 +1,7 @@
 #include "engine/physics/bare_bullet.h"
 
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/physics/detail/physics_internal.h"
@@ -61,9 +62,15 @@ struct BareBulletCopy::State {
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-  std::vector<std::unique_ptr<btCollisionShape>> shapes;
-  std::vector<std::unique_ptr<btCollisionObject>> statics;
-  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  // A copy of one body or static solid of the original, known by the original record's serial
+  // (unique for the world's life, unlike an address).
+  struct Copy {
+    uint32_t serial = 0;
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;  // the copy's shape and its parts
+    std::unique_ptr<btCollisionObject> object;
+  };
+  std::vector<Copy> statics;
+  std::vector<Copy> bodies;
   std::vector<float> spinLimits;  // per body, as the engine's bodies have them
 
   // The engine's spin limit, which changes how a pile tumbles and settles: without it the copy
@@ -71,7 +78,7 @@ struct BareBulletCopy::State {
   static void LimitSpin(btDynamicsWorld* world, btScalar) {
     auto& self = *static_cast<State*>(world->getWorldUserInfo());
     for (size_t i = 0; i < self.bodies.size(); ++i) {
-      btRigidBody& b = *self.bodies[i];
+      auto& b = static_cast<btRigidBody&>(*self.bodies[i].object);
       if (!b.isActive() || b.isStaticOrKinematicObject()) continue;
       const float limit = self.spinLimits[i];
       btVector3 w = b.getAngularVelocity();
@@ -82,66 +89,126 @@ struct BareBulletCopy::State {
 
   State() { world.setInternalTickCallback(&LimitSpin, this, false); }
   ~State() {
-    for (auto& b : bodies) world.removeRigidBody(b.get());
-    for (auto& o : statics) world.removeCollisionObject(o.get());
+    for (auto& b : bodies) world.removeRigidBody(static_cast<btRigidBody*>(b.object.get()));
+    for (auto& o : statics) world.removeCollisionObject(o.object.get());
   }
+
+  void Take(PhysicsWorldState& from);
+  void CopyStatic(const ColliderRecord& c);
+  void CopyBody(const BodyRecord& b);
 };
+
+namespace {
+
+void FilterOf(const btCollisionObject& o, int& g, int& m) {
+  const btBroadphaseProxy* proxy = o.getBroadphaseHandle();
+  g = proxy ? proxy->m_collisionFilterGroup : 0;
+  m = proxy ? proxy->m_collisionFilterMask : 0;
+}
+
+}  // namespace
+
+void BareBulletCopy::State::CopyStatic(const ColliderRecord& c) {
+  Copy copy;
+  copy.serial = c.serial;
+  auto shape = CopyShape(*c.object->getCollisionShape(), copy.shapes);
+  auto o = std::make_unique<btCollisionObject>();
+  o->setCollisionShape(shape.get());
+  copy.shapes.push_back(std::move(shape));
+  o->setWorldTransform(c.object->getWorldTransform());
+  o->setCollisionFlags(c.object->getCollisionFlags());
+  o->setFriction(c.object->getFriction());
+  int g = 0, m = 0;
+  FilterOf(*c.object, g, m);
+  world.addCollisionObject(o.get(), g, m);
+  o->forceActivationState(c.object->getActivationState());
+  copy.object = std::move(o);
+  statics.push_back(std::move(copy));
+}
+
+void BareBulletCopy::State::CopyBody(const BodyRecord& b) {
+  const btRigidBody& src = *b.bt;
+  Copy copy;
+  copy.serial = b.serial;
+  auto shape = CopyShape(*src.getCollisionShape(), copy.shapes);
+  const btScalar inverseMass = src.getInvMass();
+  const btScalar mass = inverseMass > 0 ? 1 / inverseMass : 0;
+  btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape.get(), src.getLocalInertia());
+  copy.shapes.push_back(std::move(shape));
+  info.m_startWorldTransform = src.getWorldTransform();
+  info.m_friction = src.getFriction();
+  info.m_restitution = src.getRestitution();
+  info.m_linearDamping = src.getLinearDamping();
+  info.m_angularDamping = src.getAngularDamping();
+  info.m_linearSleepingThreshold = src.getLinearSleepingThreshold();
+  info.m_angularSleepingThreshold = src.getAngularSleepingThreshold();
+  auto body = std::make_unique<btRigidBody>(info);
+  body->setCollisionFlags(src.getCollisionFlags());
+  body->setAngularFactor(src.getAngularFactor());
+  body->setLinearFactor(src.getLinearFactor());
+  int g = 0, m = 0;
+  FilterOf(src, g, m);
+  world.addRigidBody(body.get(), g, m);
+  body->setFlags(src.getFlags());
+  body->setGravity(src.getGravity());
+  body->setLinearVelocity(src.getLinearVelocity());
+  body->setAngularVelocity(src.getAngularVelocity());
+  body->forceActivationState(src.getActivationState());
+  body->setDeactivationTime(src.getDeactivationTime());
+  copy.object = std::move(body);
+  bodies.push_back(std::move(copy));
+  spinLimits.push_back(b.body->maxAngularSpeed());
+}
+
+// Copies that the original no longer has leave (in the order they came), and what it has that
+// the copy lacks comes in: static solids first, then bodies, in the original's order.
+void BareBulletCopy::State::Take(PhysicsWorldState& from) {
+  std::unordered_set<uint32_t> present;
+  for (auto& c : from.colliders)
+    if (c->object && !c->trigger) present.insert(c->serial);
+  for (auto& b : from.bodies)
+    if (b->bt) present.insert(b->serial);
+  std::unordered_set<uint32_t> copied;
+  size_t kept = 0;
+  for (auto& o : statics) {
+    if (present.count(o.serial)) {
+      copied.insert(o.serial);
+      statics[kept++] = std::move(o);
+    } else {
+      world.removeCollisionObject(o.object.get());
+    }
+  }
+  statics.resize(kept);
+  kept = 0;
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    if (present.count(bodies[i].serial)) {
+      copied.insert(bodies[i].serial);
+      spinLimits[kept] = spinLimits[i];
+      bodies[kept++] = std::move(bodies[i]);
+    } else {
+      world.removeRigidBody(static_cast<btRigidBody*>(bodies[i].object.get()));
+    }
+  }
+  bodies.resize(kept);
+  spinLimits.resize(kept);
+  // Static solids only: triggers take no part in Bullet's step (the engine tests them itself).
+  for (auto& c : from.colliders)
+    if (c->object && !c->trigger && !copied.count(c->serial)) CopyStatic(*c);
+  for (auto& b : from.bodies)
+    if (b->bt && !copied.count(b->serial)) CopyBody(*b);
+}
 
 BareBulletCopy::BareBulletCopy(PhysicsWorld& original) : s_(std::make_unique<State>()) {
   original.JoinPending();
   PhysicsWorldState& from = *original.s_;
-  State& to = *s_;
-  to.world.setGravity(from.world.getGravity());
-  to.world.setForceUpdateAllAabbs(false);
-  auto group = [](const btCollisionObject& o, int& g, int& m) {
-    const btBroadphaseProxy* proxy = o.getBroadphaseHandle();
-    g = proxy ? proxy->m_collisionFilterGroup : 0;
-    m = proxy ? proxy->m_collisionFilterMask : 0;
-  };
-  int g = 0, m = 0;
-  // Static solids only: triggers take no part in Bullet's step (the engine tests them itself).
-  for (auto& c : from.colliders) {
-    if (!c->object || c->trigger) continue;
-    to.shapes.push_back(CopyShape(*c->object->getCollisionShape(), to.shapes));
-    auto o = std::make_unique<btCollisionObject>();
-    o->setCollisionShape(to.shapes.back().get());
-    o->setWorldTransform(c->object->getWorldTransform());
-    o->setCollisionFlags(c->object->getCollisionFlags());
-    o->setFriction(c->object->getFriction());
-    group(*c->object, g, m);
-    to.world.addCollisionObject(o.get(), g, m);
-    o->forceActivationState(c->object->getActivationState());
-    to.statics.push_back(std::move(o));
-  }
-  for (auto& b : from.bodies) {
-    if (!b->bt) continue;
-    const btRigidBody& src = *b->bt;
-    to.shapes.push_back(CopyShape(*src.getCollisionShape(), to.shapes));
-    const btScalar inverseMass = src.getInvMass();
-    const btScalar mass = inverseMass > 0 ? 1 / inverseMass : 0;
-    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, to.shapes.back().get(), src.getLocalInertia());
-    info.m_startWorldTransform = src.getWorldTransform();
-    info.m_friction = src.getFriction();
-    info.m_restitution = src.getRestitution();
-    info.m_linearDamping = src.getLinearDamping();
-    info.m_angularDamping = src.getAngularDamping();
-    info.m_linearSleepingThreshold = src.getLinearSleepingThreshold();
-    info.m_angularSleepingThreshold = src.getAngularSleepingThreshold();
-    auto body = std::make_unique<btRigidBody>(info);
-    body->setCollisionFlags(src.getCollisionFlags());
-    body->setAngularFactor(src.getAngularFactor());
-    body->setLinearFactor(src.getLinearFactor());
-    group(src, g, m);
-    to.world.addRigidBody(body.get(), g, m);
-    body->setFlags(src.getFlags());
-    body->setGravity(src.getGravity());
-    body->setLinearVelocity(src.getLinearVelocity());
-    body->setAngularVelocity(src.getAngularVelocity());
-    body->forceActivationState(src.getActivationState());
-    body->setDeactivationTime(src.getDeactivationTime());
-    to.bodies.push_back(std::move(body));
-    to.spinLimits.push_back(b->body->maxAngularSpeed());
-  }
+  s_->world.setGravity(from.world.getGravity());
+  s_->world.setForceUpdateAllAabbs(false);
+  s_->Take(from);
+}
+
+void BareBulletCopy::Follow(PhysicsWorld& original) {
+  original.JoinPending();
+  s_->Take(*original.s_);
 }
 
 BareBulletCopy::~BareBulletCopy() = default;
@@ -153,7 +220,7 @@ size_t BareBulletCopy::bodyCount() const { return s_->bodies.size(); }
 size_t BareBulletCopy::awakeBodyCount() const {
   size_t n = 0;
   for (auto& b : s_->bodies)
-    if (!b->isStaticOrKinematicObject() && b->isActive()) ++n;
+    if (!b.object->isStaticOrKinematicObject() && b.object->isActive()) ++n;
   return n;
 }
 

@@ -20,6 +20,10 @@ class BareBulletCopy {
   BareBulletCopy(const BareBulletCopy&) = delete;
   BareBulletCopy& operator=(const BareBulletCopy&) = delete;
 
+  // Brings the copy up to the world's bodies as they are now: copies of bodies and static solids
+  // that left it leave the copy, and new ones are copied in, so that the copy goes through the
+  // same history (a level's bricks coming and going) as the world it stands beside.
+  void Follow(PhysicsWorld& world);
   void Step(float step);  // one Bullet step, as the physics world takes them
   size_t bodyCount() const;
   size_t awakeBodyCount() const;  // dynamic bodies not asleep

@@ -246,6 +246,7 @@ void PhysicsWorldState::BuildBody(BodyRecord& rec, const uint32_t* matrix) {
   btVector3 force = ToBt(b.pendingForce_), torque = ToBt(b.pendingTorque_);
   b.pendingForce_ = b.pendingTorque_ = Vector3::Zero();
   btTransform pose = ToBt(b.transform().position(), b.transform().rotation());
+  rec.parent = b.transform().parent();
   if (rec.bt) {
     v = FromBt(rec.bt->getLinearVelocity());
     w = FromBt(rec.bt->getAngularVelocity());

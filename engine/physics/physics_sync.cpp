@@ -91,6 +91,7 @@ void PhysicsWorldState::SyncBody(BodyRecord& b, uint8_t told, const uint32_t* ma
         ++changes;
       }
     }
+  if (told & TransformWatch::ABOVE) b.parent = t.parent();  // it may have been reparented
   bool posed = t.localPosition() == b.writtenPos && t.localRotation() == b.writtenRot;
   // Moved through what is above it (a parent moved, or it was reparented): its world pose is
   // compared with the one the simulation has.
@@ -186,7 +187,7 @@ struct ParentCache {
 void WritePose(BodyRecord& b, Vector3 pos, Quaternion rot, ParentCache& cache,
                const TransformWatch& writer) {
   Transform& t = *b.transform;
-  if (const Transform* parent = t.parent()) {
+  if (const Transform* parent = b.parent) {
     cache.Local(*parent, pos, rot, b.writtenPos, b.writtenRot);
     t.SetLocalPositionAndRotation(b.writtenPos, b.writtenRot, writer);
   } else {
@@ -197,7 +198,7 @@ void WritePose(BodyRecord& b, Vector3 pos, Quaternion rot, ParentCache& cache,
   b.writtenRot = t.localRotation();
 }
 
-// Bullet's body, the record, the object and its transform lie apart in memory, and apart from
+// Bullet's body, the record, the transform and its object lie apart in memory, and apart from
 // the next body's: each is asked for some bodies ahead (the Bullet body first, then what it
 // points to once it is in), so that the waits for memory overlap instead of coming one after
 // another. (Bullet's step leaves few of a big pile's bodies in the cache.)
@@ -226,17 +227,13 @@ struct FetchAhead {
   void Record(int j) const {
     if (j < n) __builtin_prefetch(bodies[j]->getUserPointer());
   }
+  // The transform's pose and flags, and the object's list of children (a transform whose world
+  // pose was read since the last write tells its children): the record knows the parent.
   void Objects(int j) const {
     if (j >= n) return;
     const auto* rec = static_cast<const BodyRecord*>(bodies[j]->getUserPointer());
-    // The object's hierarchy links and the transform's pose and flags span a few cache lines.
-    const char* object = static_cast<const char*>(rec->sceneObject);
-    const char* transform = reinterpret_cast<const char*>(rec->transform);
-    __builtin_prefetch(object);
-    __builtin_prefetch(object + 64);
-    __builtin_prefetch(transform);
-    __builtin_prefetch(transform + 64);
-    __builtin_prefetch(transform + 128);
+    Transform::PrefetchPose(*rec->transform);
+    __builtin_prefetch(&static_cast<const SceneObject*>(rec->sceneObject)->children());
   }
 };
 

@@ -62,10 +62,21 @@ struct ColliderRecord {
   bool movesWithBody() const { return body != nullptr; }
 };
 
-struct BodyRecord {
+// Aligned so that what the write-back after each step reads of an awake body, kept at the
+// front, is one cache line.
+struct alignas(64) BodyRecord {
+  Transform* transform = nullptr;  // the object's, which the step writes
+  // The transform's parent: kept from the body's build and from each sync that is told of a
+  // change above it (which a reparenting always tells), so the write-back need not ask the
+  // object for it.
+  const Transform* parent = nullptr;
+  Vector3 writtenPos;  // local pose last written to / read from the transform
+  Quaternion writtenRot;
+  float spinLimit = 7.0f;  // the body's maxAngularSpeed, at hand for the step
+  bool movePending = false;
+
   RigidBody* body = nullptr;
   const void* sceneObject = nullptr;
-  Transform* transform = nullptr;  // the object's, which the step writes
   uint32_t serial = 0;
   size_t slot = 0;
   std::unique_ptr<btRigidBody> bt;
@@ -74,15 +85,11 @@ struct BodyRecord {
   std::vector<ColliderRecord*> solids;      // child order
   uint32_t solidsElsewhere = 0;             // solids on other objects than the body's
   std::vector<ColliderRecord*> triggers;
-  Vector3 writtenPos;  // local pose last written to / read from the transform
-  Quaternion writtenRot;
-  bool movePending = false;
   Vector3 movePos;
   Quaternion moveRot;
   int layer = 0;
   bool kinematic = false;
   bool detect = true;
-  float spinLimit = 7.0f;  // the body's maxAngularSpeed, at hand for the step
   // A body joins Bullet's world once it has its colliders: until the next step (or query) it
   // waits in the join queue without a Bullet body, so a level of thousands of bodies builds
   // each one once instead of once per collider.

@@ -157,6 +157,9 @@ TEST(Syncing, EveryWayToMoveASleeperReachesTheWorldAndUntouchedOnesAreNotRead) {
     EXPECT_FALSE(moved->IsSleeping());
     EXPECT_LT((moved->position() - wantPos).Magnitude(), 0.05f);
     EXPECT_GT(std::abs(Quaternion::Dot(moved->rotation(), wantRot)), 0.999f);
+    // The step's write-back puts it there under its parent of now.
+    EXPECT_LT((moved->transform().position() - wantPos).Magnitude(), 0.05f);
+    EXPECT_GT(std::abs(Quaternion::Dot(moved->transform().rotation(), wantRot)), 0.999f);
   }
 
   // A sleeper's new layer reaches its collision filter: a box on a layer that ignores the new
