@@ -51,11 +51,10 @@ struct StaticBox {
   engine::Vector3 position, size;
 };
 const StaticBox STATICS[] = {
-    {{0, -0.5f, 0}, {100, 1, 100}},  // ground
-    {{0, 1, 0}, {2, 2, 2}},          // a block in the middle
-    {{-5, 1.5f, -5}, {1, 3, 1}},     // pillars
-    {{5, 1.5f, 5}, {1, 3, 1}},
-    {{-5, 0.5f, 5}, {6, 1, 0.5f}},   // a low wall
+    {{0, -0.5f, 0}, {100, 1, 100}},                                 // ground
+    {{0, 1, 0}, {2, 2, 2}},                                         // a block in the middle
+    {{-5, 1.5f, -5}, {1, 3, 1}},                                    // pillars
+    {{5, 1.5f, 5}, {1, 3, 1}},      {{-5, 0.5f, 5}, {6, 1, 0.5f}},  // a low wall
 };
 
 double Median(std::vector<double> v) {
@@ -89,8 +88,10 @@ void BuildOurs(std::vector<engine::RigidBody*>* bodies = nullptr) {
     auto* o = SceneObject::Create(p.sphere ? "Sphere" : "Box");
     o->transform().SetPosition(p.position);
     auto* b = o->AddComponent<RigidBody>();
-    if (p.sphere) o->AddComponent<SphereCollider>()->SetRadius(0.15f);
-    else o->AddComponent<BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
+    if (p.sphere)
+      o->AddComponent<SphereCollider>()->SetRadius(0.15f);
+    else
+      o->AddComponent<BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
     if (bodies) bodies->push_back(b);
   }
 }
@@ -122,10 +123,13 @@ SettledPile& Settled() {
     for (int i = 0; i < BOXES + SPHERES; ++i) {
       const bool sphere = i % 5 == 4;
       auto* o = SceneObject::Create(sphere ? "Sphere" : "Box");
-      o->transform().SetPosition({(i % 50 - 25) * 0.8f, sphere ? 0.15f : 0.25f, (i / 50 - 25) * 0.8f});
+      o->transform().SetPosition(
+          {(i % 50 - 25) * 0.8f, sphere ? 0.15f : 0.25f, (i / 50 - 25) * 0.8f});
       bodies.push_back(o->AddComponent<RigidBody>());
-      if (sphere) o->AddComponent<SphereCollider>()->SetRadius(0.15f);
-      else o->AddComponent<BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
+      if (sphere)
+        o->AddComponent<SphereCollider>()->SetRadius(0.15f);
+      else
+        o->AddComponent<BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
     }
     auto awake = [&] {
       size_t n = 0;
@@ -162,16 +166,20 @@ void BM_AwakePile_BareBullet(benchmark::State& state) {
     std::vector<std::unique_ptr<btCollisionObject>> statics;
     std::vector<std::unique_ptr<btRigidBody>> bodies;
     for (const StaticBox& s : STATICS) {
-      shapes.push_back(std::make_unique<btBoxShape>(btVector3(s.size.x, s.size.y, s.size.z) * 0.5f));
+      shapes.push_back(
+          std::make_unique<btBoxShape>(btVector3(s.size.x, s.size.y, s.size.z) * 0.5f));
       auto o = std::make_unique<btCollisionObject>();
       o->setCollisionShape(shapes.back().get());
-      o->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(s.position.x, s.position.y, s.position.z)));
+      o->setWorldTransform(btTransform(btQuaternion::getIdentity(),
+                                       btVector3(s.position.x, s.position.y, s.position.z)));
       world.addCollisionObject(o.get());
       statics.push_back(std::move(o));
     }
     for (const Placement& p : Bodies()) {
-      if (p.sphere) shapes.push_back(std::make_unique<btSphereShape>(0.15f));
-      else shapes.push_back(std::make_unique<btBoxShape>(btVector3(0.25f, 0.25f, 0.25f)));
+      if (p.sphere)
+        shapes.push_back(std::make_unique<btSphereShape>(0.15f));
+      else
+        shapes.push_back(std::make_unique<btBoxShape>(btVector3(0.25f, 0.25f, 0.25f)));
       btVector3 inertia;
       shapes.back()->calculateLocalInertia(1, inertia);
       btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, shapes.back().get(), inertia);
@@ -242,8 +250,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   if (g_bareMedian > 0 && g_oursMedian > 0)
-    std::printf("awake pile, median step: ours %.3f ms, bare Bullet %.3f ms, ratio %.3f (goal <= 1.1)\n", g_oursMedian,
-                g_bareMedian, g_oursMedian / g_bareMedian);
+    std::printf(
+        "awake pile, median step: ours %.3f ms, bare Bullet %.3f ms, ratio %.3f (goal <= 1.1)\n",
+        g_oursMedian, g_bareMedian, g_oursMedian / g_bareMedian);
   g_settled.world.reset();
   benchmark::Shutdown();
   return 0;

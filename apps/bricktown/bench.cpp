@@ -1,5 +1,6 @@
 #include "apps/bricktown/bench.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -11,7 +12,6 @@
 #include <string>
 #include <system_error>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "apps/bricktown/game_setup.h"
@@ -28,15 +28,18 @@
 namespace bricktown {
 namespace {
 
-constexpr const char* BENCH_SCENE = "Stress";  // the main scene with the stress level as its only level
+constexpr const char* BENCH_SCENE =
+    "Stress";  // the main scene with the stress level as its only level
 constexpr const char* STRESS_TEMPLATE = "templates/levels/stress.template.json";
 constexpr int SCALE_SIZES[] = {500, 2000, 8000, 16000};
 constexpr int SCALE_MAX_AWAKE_FRAMES = 1200;  // a pile still awake after 20 s is reported as such
 constexpr int SCALE_SETTLED_FRAMES = 120;
-constexpr int LOAD_FRAME_LIMIT = 120;         // frames the scene may take to put its level up
+constexpr int LOAD_FRAME_LIMIT = 120;  // frames the scene may take to put its level up
 
 using Clock = std::chrono::steady_clock;
-double SecondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+double SecondsSince(Clock::time_point t) {
+  return std::chrono::duration<double>(Clock::now() - t).count();
+}
 
 double Percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
@@ -51,7 +54,8 @@ double Percentile(std::vector<double> v, double p) {
 class ScratchSaves {
  public:
   ScratchSaves() : player_(engine::Application::PersistentDataPath()) {
-    folder_ = std::filesystem::temp_directory_path() / ("bricktown-bench-" + std::to_string(::getpid()));
+    folder_ =
+        std::filesystem::temp_directory_path() / ("bricktown-bench-" + std::to_string(::getpid()));
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
     std::filesystem::create_directories(folder_, ignored);
@@ -88,7 +92,9 @@ class Wakefulness {
   }
   bool AnyAwake() const {
     for (const auto& ref : bodies_)
-      if (engine::RigidBody* b = ref.Get(); b && b->IsInWorld() && !b->isKinematic() && !b->IsSleeping()) return true;
+      if (engine::RigidBody* b = ref.Get();
+          b && b->IsInWorld() && !b->isKinematic() && !b->IsSleeping())
+        return true;
     return false;
   }
   size_t size() const { return bodies_.size(); }
@@ -184,25 +190,29 @@ std::string Ms(double seconds, int precision = 3) {
 }
 
 void PrintPhase(std::ostream& out, const char* name, const Phase& p) {
-  out << "  " << std::left << std::setw(8) << name << std::right << std::setw(6) << p.frames() << " frames";
+  out << "  " << std::left << std::setw(8) << name << std::right << std::setw(6) << p.frames()
+      << " frames";
   if (p.frames() == 0) {
     out << "\n";
     return;
   }
-  out << ", " << std::setw(5) << p.steps << " steps   frame median " << std::setw(7) << Ms(Percentile(p.frame, 0.5))
-      << " p99 " << std::setw(7) << Ms(Percentile(p.frame, 0.99)) << "   physics " << std::setw(7)
-      << Ms(Percentile(p.physics, 0.5)) << "   scripts " << std::setw(7) << Ms(Percentile(p.scripts, 0.5))
-      << "   tweens " << std::setw(6) << Ms(Percentile(p.tweens, 0.5)) << "   other " << std::setw(6)
+  out << ", " << std::setw(5) << p.steps << " steps   frame median " << std::setw(7)
+      << Ms(Percentile(p.frame, 0.5)) << " p99 " << std::setw(7) << Ms(Percentile(p.frame, 0.99))
+      << "   physics " << std::setw(7) << Ms(Percentile(p.physics, 0.5)) << "   scripts "
+      << std::setw(7) << Ms(Percentile(p.scripts, 0.5)) << "   tweens " << std::setw(6)
+      << Ms(Percentile(p.tweens, 0.5)) << "   other " << std::setw(6)
       << Ms(Percentile(p.other, 0.5)) << " ms\n";
 }
 
-size_t CountBricks(engine::SceneObject& level) { return level.GetComponentsInChildren<Brick>(false).size(); }
+size_t CountBricks(engine::SceneObject& level) {
+  return level.GetComponentsInChildren<Brick>(false).size();
+}
 
 // ---- the scaling run ----------------------------------------------------------------------------
 
-const char* const BRICK_KINDS[] = {"red_cube", "red_long", "yellow_cube", "yellow_long", "blue_long", "blue_plank",
-                                   "crystal_cube"};
-constexpr float SCALE_SPACING = 1.6f;  // as the stress level lays its bricks
+const char* const BRICK_KINDS[] = {"red_cube",  "red_long",   "yellow_cube", "yellow_long",
+                                   "blue_long", "blue_plank", "crystal_cube"};
+constexpr float SCALE_SPACING = 1.6f;   // as the stress level lays its bricks
 constexpr float SCALE_FIELD_Z = 60.0f;  // the field starts beyond the level's far rim
 
 // The level's own loose bricks go, and `count` bricks are laid in a square grid on a ground of
@@ -216,12 +226,14 @@ void LayBricks(engine::World& world, engine::SceneObject& level, int count) {
   ground->AddComponent<engine::BoxCollider>()->SetSize({width + 4, 1, width + 4});
   std::vector<engine::SceneObject*> fabs;
   for (const char* kind : BRICK_KINDS)
-    fabs.push_back(world.content().LoadTemplate(std::string("templates/bricks/") + kind + ".template.json"));
+    fabs.push_back(
+        world.content().LoadTemplate(std::string("templates/bricks/") + kind + ".template.json"));
   for (int i = 0; i < count; ++i) {
     const float x = -width * 0.5f + (static_cast<float>(i % side) + 0.5f) * SCALE_SPACING;
     const float z = SCALE_FIELD_Z + (static_cast<float>(i / side) + 0.5f) * SCALE_SPACING;
-    auto* o = engine::Instantiate(*fabs[static_cast<size_t>(i) % fabs.size()], engine::Vector3{x, 0.3f, z},
-                                  engine::Quaternion::Identity(), &level);
+    auto* o =
+        engine::Instantiate(*fabs[static_cast<size_t>(i) % fabs.size()],
+                            engine::Vector3{x, 0.3f, z}, engine::Quaternion::Identity(), &level);
     Kavel::Base::TransformExtensions::SetLayerRecursive(o->transform(), Kavel::Base::Layers::Brick);
     if (auto* body = o->GetComponent<engine::RigidBody>()) body->SetKinematic(false);
   }
@@ -244,7 +256,8 @@ struct ScaleResult {
 
 bool RunScale(const Options& options, int bricks, ScaleResult& r, std::ostream& err) {
   engine::World world(BenchSettings(options));
-  world.input().SetScreenSize({static_cast<float>(options.width), static_cast<float>(options.height)});
+  world.input().SetScreenSize(
+      {static_cast<float>(options.width), static_cast<float>(options.height)});
   engine::RenderSystem::Of(world).autoRender = false;
   double sceneLoad = 0;
   engine::SceneObject* level = LoadBenchScene(world, err, &sceneLoad);
@@ -255,7 +268,8 @@ bool RunScale(const Options& options, int bricks, ScaleResult& r, std::ostream& 
   engine::BareBulletCopy bare(physics);
   const uint64_t withLevelBricks = physics.stepCount();
   RemoveLevelBricks(world, *level);
-  for (uint64_t i = withLevelBricks; i < physics.stepCount(); ++i) bare.Step(world.clock().physicsStep);
+  for (uint64_t i = withLevelBricks; i < physics.stepCount(); ++i)
+    bare.Step(world.clock().physicsStep);
   r.bricks = bricks;
   // The load: laying the bricks, and the frame of the physics step that takes them in.
   auto t0 = Clock::now();
@@ -306,7 +320,8 @@ int RunBench(const Options& options, std::ostream& out, std::ostream& err) {
     ScratchSaves saves;
     saved = ReadSavedProgress(saves.player(), &saveProblem);
     engine::World world(BenchSettings(options));
-    world.input().SetScreenSize({static_cast<float>(options.width), static_cast<float>(options.height)});
+    world.input().SetScreenSize(
+        {static_cast<float>(options.width), static_cast<float>(options.height)});
     engine::RenderSystem::Of(world).autoRender = false;  // headless: nothing is drawn
     engine::SceneObject* level = LoadBenchScene(world, err, &loadSeconds);
     if (!level) return 1;
@@ -318,27 +333,33 @@ int RunBench(const Options& options, std::ostream& out, std::ostream& err) {
     Wakefulness watch;
     watch.Collect(world);
     Stepper stepper{world, physics};
-    while (world.clock().frameCount < static_cast<uint64_t>(frames)) stepper.Frame(watch.AnyAwake() ? awake : settled);
+    while (world.clock().frameCount < static_cast<uint64_t>(frames))
+      stepper.Frame(watch.AnyAwake() ? awake : settled);
     bare = StepBare(copy, awake.steps, world.clock().physicsStep);
     frameCount = world.clock().frameCount;
     gameTime = world.clock().gameTime;
   }
 
   unsigned cores = std::thread::hardware_concurrency();
-  out << "bench: scene " << BENCH_SCENE << " (" << STRESS_TEMPLATE << "), " << bricks << " bricks, " << bodies
-      << " bodies; " << frames << " frames of 1/60 s from the first (the first puts the level up), " << cores
+  out << "bench: scene " << BENCH_SCENE << " (" << STRESS_TEMPLATE << "), " << bricks << " bricks, "
+      << bodies << " bodies; " << frames
+      << " frames of 1/60 s from the first (the first puts the level up), " << cores
       << " cores, one thread\n";
-  out << "  load     " << Ms(loadSeconds, 1) << " ms (the scene, its level and their first physics step)\n";
+  out << "  load     " << Ms(loadSeconds, 1)
+      << " ms (the scene, its level and their first physics step)\n";
   PrintPhase(out, "awake", awake);
   PrintPhase(out, "settled", settled);
   if (!bare.empty() && !awake.physicsPerStep.empty()) {
     const double ours = Percentile(awake.physicsPerStep, 0.5), base = Percentile(bare, 0.5);
-    out << "  awake physics step median " << Ms(ours) << " ms; bare Bullet on the same bodies " << Ms(base)
-        << " ms; ratio " << std::fixed << std::setprecision(3) << (base > 0 ? ours / base : 0.0) << "\n";
+    out << "  awake physics step median " << Ms(ours) << " ms; bare Bullet on the same bodies "
+        << Ms(base) << " ms; ratio " << std::fixed << std::setprecision(3)
+        << (base > 0 ? ours / base : 0.0) << "\n";
     const double inside = Percentile(awake.bulletPerStep, 0.5);
-    out << "  inside ours: Bullet's step " << Ms(inside) << " ms, ours / it " << std::setprecision(3)
-        << (inside > 0 ? ours / inside : 0.0) << "; the engine around it " << std::setprecision(3)
-        << awake.EnginePerStep() * 1e6 / static_cast<double>(std::max<size_t>(bodies, 1)) << " us per body per step\n";
+    out << "  inside ours: Bullet's step " << Ms(inside) << " ms, ours / it "
+        << std::setprecision(3) << (inside > 0 ? ours / inside : 0.0) << "; the engine around it "
+        << std::setprecision(3)
+        << awake.EnginePerStep() * 1e6 / static_cast<double>(std::max<size_t>(bodies, 1))
+        << " us per body per step\n";
   } else {
     out << "  no awake frame: no ratio to bare Bullet\n";
   }
@@ -346,36 +367,44 @@ int RunBench(const Options& options, std::ostream& out, std::ostream& err) {
   if (!saveProblem.empty()) err << "bricktown: " << saveProblem << "\n";
   // As after every headless run: what the save game holds at the end, which the benchmark left
   // as it was.
-  out << "level=" << saved.level << " coins=" << saved.coins << " frames=" << frameCount << " time=" << std::fixed
-      << std::setprecision(2) << gameTime << "\n";
+  out << "level=" << saved.level << " coins=" << saved.coins << " frames=" << frameCount
+      << " time=" << std::fixed << std::setprecision(2) << gameTime << "\n";
   return 0;
 }
 
 int RunBenchScale(const Options& options, std::ostream& out, std::ostream& err) {
   ScratchSaves saves;
   unsigned cores = std::thread::hardware_concurrency();
-  out << "bench-scale: scene " << BENCH_SCENE << " with its loose bricks replaced by N laid in a grid on a ground of "
-      << "their own; " << cores << " cores, one thread. Per brick: load (laying them and the first step), awake "
+  out << "bench-scale: scene " << BENCH_SCENE
+      << " with its loose bricks replaced by N laid in a grid on a ground of "
+      << "their own; " << cores
+      << " cores, one thread. Per brick: load (laying them and the first step), awake "
       << "physics step, settled frame; ours / bare Bullet on the same bodies while awake\n";
-  out << "  bricks   load ms  us/brick | awake steps  physics ms  us/brick   bare ms   ratio  inside  engine us/body | "
+  out << "  bricks   load ms  us/brick | awake steps  physics ms  us/brick   bare ms   ratio  "
+         "inside  engine us/body | "
          "settled frame ms  us/brick  physics ms  us/brick  (Bullet ms)  bodies read/step\n";
   for (int n : SCALE_SIZES) {
     ScaleResult r;
     if (!RunScale(options, n, r, err)) return 1;
-    const double awakeStep = Percentile(r.awake.physicsPerStep, 0.5), bareStep = Percentile(r.bare, 0.5);
+    const double awakeStep = Percentile(r.awake.physicsPerStep, 0.5),
+                 bareStep = Percentile(r.bare, 0.5);
     const double inside = Percentile(r.awake.bulletPerStep, 0.5);
-    const double settledFrame = Percentile(r.settled.frame, 0.5), settledPhysics = Percentile(r.settled.physics, 0.5);
-    out << std::fixed << "  " << std::setw(6) << n << "  " << std::setw(8) << Ms(r.load, 1) << "  " << std::setw(8)
-        << std::setprecision(3) << r.load * 1e6 / n << " | " << std::setw(11) << r.awake.steps << "  " << std::setw(10)
-        << Ms(awakeStep) << "  " << std::setw(8) << std::setprecision(3) << awakeStep * 1e6 / n << "  "
-        << std::setw(8) << Ms(bareStep) << "  " << std::setw(6) << std::setprecision(3)
-        << (bareStep > 0 ? awakeStep / bareStep : 0.0) << "  " << std::setw(6) << (inside > 0 ? awakeStep / inside : 0.0)
-        << "  " << std::setw(14) << r.awake.EnginePerStep() * 1e6 / static_cast<double>(r.bodies) << " | "
-        << std::setw(16) << Ms(settledFrame) << "  "
-        << std::setw(8) << std::setprecision(4) << settledFrame * 1e6 / n << "   " << std::setw(9)
-        << Ms(settledPhysics) << "  " << std::setw(8) << std::setprecision(4) << settledPhysics * 1e6 / n << "  ("
-        << Ms(Percentile(r.settled.bulletPerStep, 0.5)) << ")  " << std::setw(16) << r.settled.mostBodiesRead
-        << (r.settledInTime ? "" : "   (still awake after the limit)") << "\n";
+    const double settledFrame = Percentile(r.settled.frame, 0.5),
+                 settledPhysics = Percentile(r.settled.physics, 0.5);
+    out << std::fixed << "  " << std::setw(6) << n << "  " << std::setw(8) << Ms(r.load, 1) << "  "
+        << std::setw(8) << std::setprecision(3) << r.load * 1e6 / n << " | " << std::setw(11)
+        << r.awake.steps << "  " << std::setw(10) << Ms(awakeStep) << "  " << std::setw(8)
+        << std::setprecision(3) << awakeStep * 1e6 / n << "  " << std::setw(8) << Ms(bareStep)
+        << "  " << std::setw(6) << std::setprecision(3)
+        << (bareStep > 0 ? awakeStep / bareStep : 0.0) << "  " << std::setw(6)
+        << (inside > 0 ? awakeStep / inside : 0.0) << "  " << std::setw(14)
+        << r.awake.EnginePerStep() * 1e6 / static_cast<double>(r.bodies) << " | " << std::setw(16)
+        << Ms(settledFrame) << "  " << std::setw(8) << std::setprecision(4)
+        << settledFrame * 1e6 / n << "   " << std::setw(9) << Ms(settledPhysics) << "  "
+        << std::setw(8) << std::setprecision(4) << settledPhysics * 1e6 / n << "  ("
+        << Ms(Percentile(r.settled.bulletPerStep, 0.5)) << ")  " << std::setw(16)
+        << r.settled.mostBodiesRead << (r.settledInTime ? "" : "   (still awake after the limit)")
+        << "\n";
   }
   return 0;
 }

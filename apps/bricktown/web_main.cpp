@@ -47,26 +47,30 @@ struct WebGame {
 };
 WebGame* g_game = nullptr;
 
+// JavaScript inside: kept as written
+// clang-format off
 EM_JS(char*, PageQuery, (), {
-  var q = (typeof location != = "undefined" && location.search) ? location.search : "";
+  var q = (typeof location !== "undefined" && location.search) ? location.search : "";
   var size = lengthBytesUTF8(q) + 1;
   var out = _malloc(size);
   stringToUTF8(q, out, size);
   return out;
 });
+// clang-format on
 
 void ReportToPage(const char* kind, const std::string& text) {
+  // JavaScript inside: kept as written
+  // clang-format off
   EM_ASM(
       {
         var kind = UTF8ToString($0);
         var text = UTF8ToString($1);
-        if (kind == = 'error')
-          console.error('bricktown: ' + text);
-        else
-          console.info('bricktown: ' + text);
-        if (typeof Module['onGameReport'] == = 'function') Module['onGameReport'](kind, text);
+        if (kind === 'error') console.error('bricktown: ' + text);
+        else console.info('bricktown: ' + text);
+        if (typeof Module['onGameReport'] === 'function') Module['onGameReport'](kind, text);
       },
       kind, text.c_str());
+  // clang-format on
 }
 
 // "Loading, Main, …": the scenes in the content's scenes folder, sorted.

@@ -35,7 +35,9 @@ bool Component::IsMarkedForDestruction() const {
   return markedForDestruction_ || closing_ || (owner_ && owner_->IsMarkedForDestruction());
 }
 
-bool Component::IsClosing() const { return closing_ || (owner_ && owner_->IsClosing()); }
+bool Component::IsClosing() const {
+  return closing_ || (owner_ && owner_->IsClosing());
+}
 
 std::unique_ptr<SceneObject> SceneObject::NewDetached(std::string name) {
   std::unique_ptr<SceneObject> o(new SceneObject());
@@ -73,7 +75,8 @@ void SceneObject::SetActive(bool active) {
 
 bool SceneObject::ComputeActive(std::vector<SceneObject*>& changed, bool force) {
   // A closing object stays inactive once anything makes it look again: it is on its way out.
-  bool should = !closing_ && activeSelf_ && (parent_ ? parent_->activeInHierarchy_ : (scene_ && scene_->IsLive()));
+  bool should = !closing_ && activeSelf_ &&
+                (parent_ ? parent_->activeInHierarchy_ : (scene_ && scene_->IsLive()));
   bool flipped = should != activeInHierarchy_;
   activeInHierarchy_ = should;
   if (flipped) {
@@ -191,8 +194,8 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPose) {
     transform_->SetPositionAndRotation(position, rotation);
     Vector3 parentScale = parent_ ? parent_->transform_->lossyScale() : Vector3::One();
     auto safeDiv = [](float a, float b) { return b == 0 ? a : a / b; };
-    transform_->SetLocalScale(
-        {safeDiv(scale.x, parentScale.x), safeDiv(scale.y, parentScale.y), safeDiv(scale.z, parentScale.z)});
+    transform_->SetLocalScale({safeDiv(scale.x, parentScale.x), safeDiv(scale.y, parentScale.y),
+                               safeDiv(scale.z, parentScale.z)});
   }
 }
 
@@ -204,7 +207,9 @@ size_t SceneObject::FastSiblingIndex() const {
   return siblingIndex_ < list->size() && (*list)[siblingIndex_].get() == this ? siblingIndex_ : 0;
 }
 
-int SceneObject::siblingIndex() const { return static_cast<int>(FastSiblingIndex()); }
+int SceneObject::siblingIndex() const {
+  return static_cast<int>(FastSiblingIndex());
+}
 
 void SceneObject::SetSiblingIndex(int index) {
   auto* list = parent_ ? &parent_->children_ : (scene_ ? &scene_->roots_ : nullptr);
@@ -245,8 +250,8 @@ Component* SceneObject::Attach(std::unique_ptr<Component> component) {
   components_.push_back(std::move(component));
   if (activeInHierarchy_ && !closing_ && scene_ && scene_->lookups_) scene_->lookups_->Add(*raw);
   if (closing_) {
-    Log::Warning("AddComponent: \"" + name() + "\" is being torn down; the new " + raw->Type().name() +
-                 " never runs and goes with it");
+    Log::Warning("AddComponent: \"" + name() + "\" is being torn down; the new " +
+                 raw->Type().name() + " never runs and goes with it");
     return raw;
   }
   Lifecycle::Refresh(*raw);
@@ -276,12 +281,14 @@ void SceneObject::AttachDetached(std::unique_ptr<Component> component) {
 void SceneObject::KeepAcrossSceneLoads() {
   SceneObject* r = root();
   if (r != this) {
-    Log::Warning("KeepAcrossSceneLoads works on root objects; keeping the root \"" + r->name() + "\"");
+    Log::Warning("KeepAcrossSceneLoads works on root objects; keeping the root \"" + r->name() +
+                 "\"");
   }
   World& world = World::Get();
   if (!r->scene_ || r->scene_ == &world.keptScene() || !r->scene_->IsLive()) return;
   if (r->closing_) {
-    Log::Error("KeepAcrossSceneLoads: \"" + r->name() + "\" is being torn down and goes with its scene");
+    Log::Error("KeepAcrossSceneLoads: \"" + r->name() +
+               "\" is being torn down and goes with its scene");
     return;
   }
   auto self = r->TakeFromOwner();
@@ -301,6 +308,8 @@ void Scene::AdoptRoot(std::unique_ptr<SceneObject> root) {
   Lifecycle::UpdateActivation(*raw);
 }
 
-Scene::~Scene() { roots_.clear(); }
+Scene::~Scene() {
+  roots_.clear();
+}
 
 }  // namespace engine

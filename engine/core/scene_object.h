@@ -23,7 +23,9 @@ class SceneObject final : public Object {
  public:
   // Authored events may switch an object on or off: {"target": {"ref": "shop"}, "action":
   // "SetActive", "argument": true}.
-  static void Describe(TypeBuilder<SceneObject>& t) { t.Action("SetActive", &SceneObject::SetActive); }
+  static void Describe(TypeBuilder<SceneObject>& t) {
+    t.Action("SetActive", &SceneObject::SetActive);
+  }
   // A new, active object at the root of the active scene, or as the last child of `parent`.
   static SceneObject* Create(std::string name = "Object", SceneObject* parent = nullptr);
   ~SceneObject() override;
@@ -108,7 +110,8 @@ class SceneObject final : public Object {
   void ForEachInHierarchy(F&& f, bool includeInactive = true) {
     if (!includeInactive && !activeInHierarchy_) return;
     f(*this);
-    for (size_t i = 0; i < children_.size(); ++i) children_[i]->ForEachInHierarchy(f, includeInactive);
+    for (size_t i = 0; i < children_.size(); ++i)
+      children_[i]->ForEachInHierarchy(f, includeInactive);
   }
 
  private:
@@ -136,7 +139,7 @@ class SceneObject final : public Object {
   bool activeInHierarchy_ = false;
   bool markedForDestruction_ = false;  // Destroy was called on this very object
   bool closing_ = false;
-  bool freeing_ = false;  // torn down and about to leave its list
+  bool freeing_ = false;               // torn down and about to leave its list
   mutable uint32_t siblingIndex_ = 0;  // a hint: checked against the list before use
 };
 
@@ -214,9 +217,13 @@ I* SceneObject::GetInterface() const {
 }
 
 template <class T>
-T* Component::GetComponent() const { return owner_->GetComponent<T>(); }
+T* Component::GetComponent() const {
+  return owner_->GetComponent<T>();
+}
 template <class T>
-std::vector<T*> Component::GetComponents() const { return owner_->GetComponents<T>(); }
+std::vector<T*> Component::GetComponents() const {
+  return owner_->GetComponents<T>();
+}
 template <class T>
 T* Component::GetComponentInChildren(bool includeInactive) const {
   return owner_->GetComponentInChildren<T>(includeInactive);
@@ -230,6 +237,8 @@ T* Component::GetComponentInParent(bool includeInactive) const {
   return owner_->GetComponentInParent<T>(includeInactive);
 }
 template <class I>
-I* Component::GetInterface() const { return owner_->GetInterface<I>(); }
+I* Component::GetInterface() const {
+  return owner_->GetInterface<I>();
+}
 
 }  // namespace engine

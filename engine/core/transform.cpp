@@ -10,7 +10,9 @@ void Transform::Describe(TypeBuilder<Transform>& t) {
   t.Field("scale", &Transform::localScale_);
 }
 
-Transform::~Transform() { SetWatch(nullptr, nullptr); }
+Transform::~Transform() {
+  SetWatch(nullptr, nullptr);
+}
 
 void Transform::Changed(uint8_t self, const TransformWatch* writer) {
   // A dirty transform has dirty descendants; when every watched one of them has been told too,
@@ -20,7 +22,8 @@ void Transform::Changed(uint8_t self, const TransformWatch* writer) {
   if (dirty_ && toldBelow_ && selfTold) return;
   dirty_ = true;
   if (!selfTold) Tell(self);
-  for (auto& child : sceneObject().children()) child->transform().Changed(TransformWatch::ABOVE, nullptr);
+  for (auto& child : sceneObject().children())
+    child->transform().Changed(TransformWatch::ABOVE, nullptr);
   toldBelow_ = true;
 }
 
@@ -82,7 +85,9 @@ void Transform::SetLocalPositionAndRotation(Vector3 p, Quaternion r, const Trans
   Changed(TransformWatch::LOCAL, &writer);
 }
 
-Vector3 Transform::position() const { return localToWorld().GetPosition(); }
+Vector3 Transform::position() const {
+  return localToWorld().GetPosition();
+}
 
 Quaternion Transform::rotation() const {
   Quaternion r = localRotation_;
@@ -91,7 +96,9 @@ Quaternion Transform::rotation() const {
   return r;
 }
 
-Vector3 Transform::lossyScale() const { return localToWorld().GetLossyScale(); }
+Vector3 Transform::lossyScale() const {
+  return localToWorld().GetLossyScale();
+}
 
 void Transform::SetPosition(Vector3 p) {
   SceneObject* parent = sceneObject().parent();
@@ -153,14 +160,20 @@ Transform* Transform::parent() const {
   return p ? &p->transform() : nullptr;
 }
 
-size_t Transform::childCount() const { return sceneObject().childCount(); }
+size_t Transform::childCount() const {
+  return sceneObject().childCount();
+}
 
-Transform* Transform::child(size_t index) const { return &sceneObject().child(index)->transform(); }
+Transform* Transform::child(size_t index) const {
+  return &sceneObject().child(index)->transform();
+}
 
 void Transform::SetParent(Transform* parent, bool keepWorldPose) {
   sceneObject().SetParent(parent ? &parent->sceneObject() : nullptr, keepWorldPose);
 }
 
-Transform& Component::transform() const { return owner_->transform(); }
+Transform& Component::transform() const {
+  return owner_->transform();
+}
 
 }  // namespace engine

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/physics/detail/physics_internal.h"
-#include "engine/physics/physics_world.h"
 #include "engine/physics/detail/physics_world_state.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 
 namespace engine {
@@ -31,9 +31,12 @@ std::unique_ptr<btCollisionShape> CopyShape(const btCollisionShape& shape,
       const auto& capsule = static_cast<const btCapsuleShape&>(shape);
       const int axis = capsule.getUpAxis();
       const btScalar r = capsule.getRadius(), h = 2 * capsule.getHalfHeight();
-      if (axis == 0) copy = std::make_unique<btCapsuleShapeX>(r, h);
-      else if (axis == 2) copy = std::make_unique<btCapsuleShapeZ>(r, h);
-      else copy = std::make_unique<btCapsuleShape>(r, h);
+      if (axis == 0)
+        copy = std::make_unique<btCapsuleShapeX>(r, h);
+      else if (axis == 2)
+        copy = std::make_unique<btCapsuleShapeZ>(r, h);
+      else
+        copy = std::make_unique<btCapsuleShape>(r, h);
       break;
     }
     case COMPOUND_SHAPE_PROXYTYPE: {
@@ -213,9 +216,13 @@ void BareBulletCopy::Follow(PhysicsWorld& original) {
 
 BareBulletCopy::~BareBulletCopy() = default;
 
-void BareBulletCopy::Step(float step) { s_->world.stepSimulation(step, 0); }
+void BareBulletCopy::Step(float step) {
+  s_->world.stepSimulation(step, 0);
+}
 
-size_t BareBulletCopy::bodyCount() const { return s_->bodies.size(); }
+size_t BareBulletCopy::bodyCount() const {
+  return s_->bodies.size();
+}
 
 size_t BareBulletCopy::awakeBodyCount() const {
   size_t n = 0;

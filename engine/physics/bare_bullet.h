@@ -1,10 +1,11 @@
 #pragma once
 // For benchmarks: the bodies and colliders of a physics world copied into a Bullet world of its
 // own, with none of the engine around it (no records, no syncing with transforms, no triggers;
-// only the bodies' spin limit, which changes how they move). Stepped side by side with the original from the same start, it shows what the
-// engine adds per step. The copy has the same shapes, masses, inertias, poses, velocities,
-// damping, layers and sleeping states, and the same Bullet world set-up (settled bodies get no
-// new bounds and no motion prediction), so the difference is the engine's alone.
+// only the bodies' spin limit, which changes how they move). Stepped side by side with the original
+// from the same start, it shows what the engine adds per step. The copy has the same shapes,
+// masses, inertias, poses, velocities, damping, layers and sleeping states, and the same Bullet
+// world set-up (settled bodies get no new bounds and no motion prediction), so the difference is
+// the engine's alone.
 
 #include <cstddef>
 #include <memory>

@@ -61,13 +61,14 @@ bool CharacterMover::IsStepEdge(const PhysicsHit& hit, float feetY) const {
   Vector3 probe = hit.point + inward.Normalized() * 0.02f + Vector3{0, 0.05f, 0};
   PhysicsHit top;
   PhysicsWorld& physics = PhysicsWorld::Of(World::Get());
-  return physics.RaycastSolid(probe, Vector3::Down(), 0.1f, sceneObject().layer(), capsule_.Get(), top) &&
+  return physics.RaycastSolid(probe, Vector3::Down(), 0.1f, sceneObject().layer(), capsule_.Get(),
+                              top) &&
          IsGround(top.normal);
 }
 
 // Moves the capsule along `motion`, sliding along whatever it meets (a few times at most).
-Vector3 CharacterMover::Slide(Vector3 position, Vector3 motion, bool horizontalOnly, const Capsule& c,
-                              bool* touchedGround) {
+Vector3 CharacterMover::Slide(Vector3 position, Vector3 motion, bool horizontalOnly,
+                              const Capsule& c, bool* touchedGround) {
   PhysicsWorld& physics = PhysicsWorld::Of(World::Get());
   int layer = sceneObject().layer();
   Vector3 original = motion;
@@ -76,7 +77,8 @@ Vector3 CharacterMover::Slide(Vector3 position, Vector3 motion, bool horizontalO
     if (length < 1e-6f) break;
     PhysicsHit hit;
     Vector3 from = position + c.offset;
-    if (!physics.SweepCapsule(from, from + motion, c.radius, c.height, layer, capsule_.Get(), hit)) {
+    if (!physics.SweepCapsule(from, from + motion, c.radius, c.height, layer, capsule_.Get(),
+                              hit)) {
       position += motion;
       break;
     }
@@ -117,11 +119,14 @@ void CharacterMover::PhysicsUpdate() {
   Vector3 wanted{direction_.x, 0, direction_.z};
   if (wanted.SqrMagnitude() > 1) wanted = wanted.Normalized();
   wanted *= moveSpeed;
-  Vector3 horizontal = Vector3::MoveTowards({velocity_.x, 0, velocity_.z}, wanted, acceleration * dt);
+  Vector3 horizontal =
+      Vector3::MoveTowards({velocity_.x, 0, velocity_.z}, wanted, acceleration * dt);
   float vertical = velocity_.y;
   float g = -physics.gravity().y * gravityScale;
-  if (grounded_ && vertical <= 0) vertical = 0;
-  else vertical = std::max(vertical - g * dt, -maxFallSpeed);
+  if (grounded_ && vertical <= 0)
+    vertical = 0;
+  else
+    vertical = std::max(vertical - g * dt, -maxFallSpeed);
 
   // Up by the step height, across, then down onto whatever is below.
   float raise = grounded_ ? stepOffset : 0.0f;
@@ -136,8 +141,8 @@ void CharacterMover::PhysicsUpdate() {
   float down = raisedBy + fall + snap;
   bool grounded = false;
   if (down > 0 &&
-      physics.SweepCapsule(from, from - Vector3{0, down, 0}, c.radius, c.height, sceneObject().layer(),
-                           capsule_.Get(), hit) &&
+      physics.SweepCapsule(from, from - Vector3{0, down, 0}, c.radius, c.height,
+                           sceneObject().layer(), capsule_.Get(), hit) &&
       (IsGround(hit.normal) || IsStepEdge(hit, position.y))) {
     position = across - Vector3{0, std::max(0.0f, hit.distance - skinWidth), 0};
     grounded = true;
@@ -170,7 +175,8 @@ void CharacterMover::PhysicsUpdate() {
     idle_.skinWidth = skinWidth;
     idle_.slopeLimit = slopeLimit;
     idle_.gravityScale = gravityScale;
-    idle_.valid = physics.TakeQuietMark(start + c.offset, QuietExtents(c), capsule_.Get(), idle_.mark);
+    idle_.valid =
+        physics.TakeQuietMark(start + c.offset, QuietExtents(c), capsule_.Get(), idle_.mark);
   }
 }
 

@@ -67,7 +67,8 @@ class CharacterMover : public Behaviour {
     float radius, height;
   };
   Capsule Dimensions() const;
-  Vector3 Slide(Vector3 position, Vector3 motion, bool horizontalOnly, const Capsule& c, bool* touchedGround);
+  Vector3 Slide(Vector3 position, Vector3 motion, bool horizontalOnly, const Capsule& c,
+                bool* touchedGround);
   bool IsGround(Vector3 normal) const;
   bool IsStepEdge(const PhysicsHit& hit, float feetY) const;
   Vector3 QuietExtents(const Capsule& c) const;

@@ -14,7 +14,9 @@ Collider::~Collider() {
   if (record_ && world_) world_->Remove(*this);
 }
 
-void Collider::OnEnable() { PhysicsWorld::Of(World::Get()).Add(*this); }
+void Collider::OnEnable() {
+  PhysicsWorld::Of(World::Get()).Add(*this);
+}
 
 void Collider::OnDisable() {
   if (record_ && world_) world_->Remove(*this);
@@ -35,7 +37,9 @@ void Collider::SetTrigger(bool trigger) {
   Changed();
 }
 
-RigidBody* Collider::attachedBody() const { return record_ && record_->body ? record_->body->body : nullptr; }
+RigidBody* Collider::attachedBody() const {
+  return record_ && record_->body ? record_->body->body : nullptr;
+}
 
 void BoxCollider::SetSize(Vector3 size) {
   size_ = size;
@@ -45,7 +49,8 @@ void BoxCollider::SetSize(Vector3 size) {
 ShapeDescription BoxCollider::Shape(Vector3 s) const {
   ShapeDescription d;
   d.kind = ShapeDescription::Kind::Box;
-  d.halfExtents = {std::abs(size_.x * s.x) * 0.5f, std::abs(size_.y * s.y) * 0.5f, std::abs(size_.z * s.z) * 0.5f};
+  d.halfExtents = {std::abs(size_.x * s.x) * 0.5f, std::abs(size_.y * s.y) * 0.5f,
+                   std::abs(size_.z * s.z) * 0.5f};
   return d;
 }
 

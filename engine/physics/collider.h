@@ -33,7 +33,9 @@ class Collider : public Behaviour {
   ENGINE_TYPE(Collider, Behaviour)
  public:
   static void Describe(TypeBuilder<Collider>& t) {
-    t.Field("center", &Collider::center_).Range(-1e5, 1e5).Field("isTrigger", &Collider::isTrigger_);
+    t.Field("center", &Collider::center_)
+        .Range(-1e5, 1e5)
+        .Field("isTrigger", &Collider::isTrigger_);
   }
   ~Collider() override;
 
@@ -69,7 +71,9 @@ class Collider : public Behaviour {
 class BoxCollider : public Collider {
   ENGINE_TYPE(BoxCollider, Collider)
  public:
-  static void Describe(TypeBuilder<BoxCollider>& t) { t.Field("size", &BoxCollider::size_).Range(0, 1e5); }
+  static void Describe(TypeBuilder<BoxCollider>& t) {
+    t.Field("size", &BoxCollider::size_).Range(0, 1e5);
+  }
   Vector3 size() const { return size_; }  // whole size along the object's axes, default 1×1×1
   void SetSize(Vector3 size);
   ShapeDescription Shape(Vector3 worldScale) const override;
@@ -81,7 +85,9 @@ class BoxCollider : public Collider {
 class SphereCollider : public Collider {
   ENGINE_TYPE(SphereCollider, Collider)
  public:
-  static void Describe(TypeBuilder<SphereCollider>& t) { t.Field("radius", &SphereCollider::radius_).Range(0, 1e5); }
+  static void Describe(TypeBuilder<SphereCollider>& t) {
+    t.Field("radius", &SphereCollider::radius_).Range(0, 1e5);
+  }
   float radius() const { return radius_; }  // default 0.5; scaled by the largest world scale axis
   void SetRadius(float radius);
   ShapeDescription Shape(Vector3 worldScale) const override;
@@ -100,8 +106,8 @@ class CapsuleCollider : public Collider {
         .Range(0, 1e5)
         .Field("direction", &CapsuleCollider::direction_);
   }
-  float radius() const { return radius_; }  // default 0.5
-  float height() const { return height_; }  // whole height with both caps, default 2
+  float radius() const { return radius_; }      // default 0.5
+  float height() const { return height_; }      // whole height with both caps, default 2
   int direction() const { return direction_; }  // axis: 0 x, 1 y (default), 2 z
   void SetRadius(float radius);
   void SetHeight(float height);

@@ -1,10 +1,10 @@
 #pragma once
 // engine/physics in one include, and its start-up call.
 
+#include "engine/core/debug_lines.h"
 #include "engine/physics/bare_bullet.h"
 #include "engine/physics/character_mover.h"
 #include "engine/physics/collider.h"
-#include "engine/core/debug_lines.h"
 #include "engine/physics/physics_settings.h"
 #include "engine/physics/physics_types.h"
 #include "engine/physics/physics_world.h"

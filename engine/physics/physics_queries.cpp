@@ -5,8 +5,8 @@
 
 #include "engine/physics/collider.h"
 #include "engine/physics/detail/physics_internal.h"
-#include "engine/physics/physics_world.h"
 #include "engine/physics/detail/physics_world_state.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 
 namespace engine {
@@ -29,7 +29,8 @@ struct Filter {
       auto* c = static_cast<const ColliderRecord*>(o->getUserPointer());
       return Accept(c);
     }
-    if (o->getUserIndex() == TAG_BODY) return static_cast<const BodyRecord*>(o->getUserPointer())->detect;
+    if (o->getUserIndex() == TAG_BODY)
+      return static_cast<const BodyRecord*>(o->getUserPointer())->detect;
     return false;
   }
   bool Accept(const ColliderRecord* c) const {
@@ -48,7 +49,9 @@ bool NeedsCollision(const Filter& f, btBroadphaseProxy* proxy) {
   return f.ObjectMayMatch(static_cast<const btCollisionObject*>(proxy->m_clientObject));
 }
 
-int ChildIndex(const btCollisionWorld::LocalShapeInfo* info) { return info ? info->m_triangleIndex : -1; }
+int ChildIndex(const btCollisionWorld::LocalShapeInfo* info) {
+  return info ? info->m_triangleIndex : -1;
+}
 
 struct RayCallback : btCollisionWorld::RayResultCallback {
   PhysicsWorldState& s;
@@ -56,14 +59,17 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
   ColliderRecord* best = nullptr;
   btVector3 normal{0, 0, 0};
   RayCallback(PhysicsWorldState& s, Filter f) : s(s), filter(f) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override { return NeedsCollision(filter, proxy); }
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return NeedsCollision(filter, proxy);
+  }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
     ColliderRecord* c = s.Resolve(r.m_collisionObject, ChildIndex(r.m_localShapeInfo));
     if (!filter.Accept(c) || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
     m_closestHitFraction = r.m_hitFraction;
     m_collisionObject = r.m_collisionObject;
-    normal = normalInWorld ? r.m_hitNormalLocal
-                           : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    normal = normalInWorld
+                 ? r.m_hitNormalLocal
+                 : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     best = c;
     return m_closestHitFraction;
   }
@@ -81,7 +87,8 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     float depth;
   };
   std::vector<Found> found;
-  OverlapCallback(PhysicsWorldState& s, Filter f, const btCollisionObject* q) : s(s), filter(f), query(q) {}
+  OverlapCallback(PhysicsWorldState& s, Filter f, const btCollisionObject* q)
+      : s(s), filter(f), query(q) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     if (proxy->m_clientObject == query) return false;
     return NeedsCollision(filter, proxy);
@@ -90,7 +97,8 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
                            const btCollisionObjectWrapper* w1, int, int i1) override {
     if (cp.getDistance() > 0) return 0;
     bool queryFirst = w0->getCollisionObject() == query;
-    ColliderRecord* c = queryFirst ? s.Resolve(w1->getCollisionObject(), i1) : s.Resolve(w0->getCollisionObject(), i0);
+    ColliderRecord* c = queryFirst ? s.Resolve(w1->getCollisionObject(), i1)
+                                   : s.Resolve(w0->getCollisionObject(), i0);
     if (!filter.Accept(c)) return 0;
     // m_normalWorldOnB points from B towards A.
     btVector3 normal = queryFirst ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
@@ -119,13 +127,16 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
   };
   std::vector<Found> found;
   SweepCallback(PhysicsWorldState& s, Filter f, btVector3 dir) : s(s), filter(f), direction(dir) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override { return NeedsCollision(filter, proxy); }
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return NeedsCollision(filter, proxy);
+  }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
     ColliderRecord* c = s.Resolve(r.m_hitCollisionObject, ChildIndex(r.m_localShapeInfo));
     if (!filter.Accept(c)) return 1;
     if (skip && std::find(skip->begin(), skip->end(), c) != skip->end()) return 1;
-    btVector3 n = normalInWorld ? r.m_hitNormalLocal
-                                : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    btVector3 n = normalInWorld
+                      ? r.m_hitNormalLocal
+                      : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     if (n.length2() > 0) n.normalize();
     if (skipReceding && n.dot(direction) > -1e-4f) return 1;
     for (auto& f : found)
@@ -143,8 +154,8 @@ bool IncludeTriggers(QueryTriggers t, bool settingsDefault) {
   return t == QueryTriggers::Include || (t == QueryTriggers::UseSettings && settingsDefault);
 }
 
-void Overlap(PhysicsWorldState& s, btCollisionShape& shape, Vector3 center, Quaternion rotation, Filter f,
-             std::vector<OverlapCallback::Found>& out) {
+void Overlap(PhysicsWorldState& s, btCollisionShape& shape, Vector3 center, Quaternion rotation,
+             Filter f, std::vector<OverlapCallback::Found>& out) {
   btCollisionObject query;
   query.setCollisionShape(&shape);
   query.setWorldTransform(ToBt(center, rotation));
@@ -152,12 +163,13 @@ void Overlap(PhysicsWorldState& s, btCollisionShape& shape, Vector3 center, Quat
   OverlapCallback cb(s, f, &query);
   s.world.contactTest(&query, cb);
   out = std::move(cb.found);
-  std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.collider->serial < b.collider->serial; });
+  std::sort(out.begin(), out.end(),
+            [](auto& a, auto& b) { return a.collider->serial < b.collider->serial; });
 }
 
 // Initial overlaps at distance 0, then what the sweep meets, nearest first.
-std::vector<PhysicsHit> Sweep(PhysicsWorldState& s, btConvexShape& shape, Vector3 center, Quaternion rotation,
-                              Vector3 direction, float maxDistance, Filter f) {
+std::vector<PhysicsHit> Sweep(PhysicsWorldState& s, btConvexShape& shape, Vector3 center,
+                              Quaternion rotation, Vector3 direction, float maxDistance, Filter f) {
   std::vector<PhysicsHit> hits;
   std::vector<OverlapCallback::Found> initial;
   Overlap(s, shape, center, rotation, f, initial);
@@ -173,18 +185,21 @@ std::vector<PhysicsHit> Sweep(PhysicsWorldState& s, btConvexShape& shape, Vector
     SweepCallback cb(s, f, ToBt(dir));
     cb.skip = &skip;
     btQuaternion r = ToBt(rotation);
-    s.world.convexSweepTest(&shape, btTransform(r, ToBt(center)), btTransform(r, ToBt(center + dir * distance)), cb);
-    std::stable_sort(cb.found.begin(), cb.found.end(), [](auto& a, auto& b) { return a.fraction < b.fraction; });
+    s.world.convexSweepTest(&shape, btTransform(r, ToBt(center)),
+                            btTransform(r, ToBt(center + dir * distance)), cb);
+    std::stable_sort(cb.found.begin(), cb.found.end(),
+                     [](auto& a, auto& b) { return a.fraction < b.fraction; });
     for (auto& h : cb.found)
-      hits.push_back({h.collider->collider, FromBt(h.point), FromBt(h.normal), h.fraction * distance});
+      hits.push_back(
+          {h.collider->collider, FromBt(h.point), FromBt(h.normal), h.fraction * distance});
   }
   return hits;
 }
 
 }  // namespace
 
-bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, PhysicsHit& hit, float maxDistance, uint32_t layerMask,
-                           QueryTriggers triggers) {
+bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, PhysicsHit& hit, float maxDistance,
+                           uint32_t layerMask, QueryTriggers triggers) {
   JoinPending();
   float length = direction.Magnitude();
   if (length <= 1e-5f || maxDistance <= 0) return false;
@@ -208,7 +223,8 @@ bool PhysicsWorld::RaycastSolid(Vector3 origin, Vector3 direction, float maxDist
   if (length <= 1e-5f || maxDistance <= 0) return false;
   Vector3 dir = direction / length;
   float distance = std::min(maxDistance, MAX_QUERY_DISTANCE);
-  RayCallback cb(*s_, Filter{ALL_LAYERS, false, ignore ? ignore->record_ : nullptr, layer, matrix_});
+  RayCallback cb(*s_,
+                 Filter{ALL_LAYERS, false, ignore ? ignore->record_ : nullptr, layer, matrix_});
   s_->world.rayTest(ToBt(origin), ToBt(origin + dir * distance), cb);
   if (!cb.best) return false;
   hit.collider = cb.best->collider;
@@ -223,28 +239,31 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 center, float radius,
   JoinPending();
   btSphereShape shape(std::max(radius, 1e-4f));
   std::vector<OverlapCallback::Found> found;
-  Overlap(*s_, shape, center, Quaternion::Identity(), Filter{layerMask, IncludeTriggers(triggers, queriesHitTriggers_)},
-          found);
+  Overlap(*s_, shape, center, Quaternion::Identity(),
+          Filter{layerMask, IncludeTriggers(triggers, queriesHitTriggers_)}, found);
   std::vector<Collider*> out;
   out.reserve(found.size());
   for (auto& f : found) out.push_back(f.collider->collider);
   return out;
 }
 
-std::vector<Collider*> PhysicsWorld::OverlapBox(Vector3 center, Vector3 halfExtents, Quaternion rotation,
-                                                uint32_t layerMask, QueryTriggers triggers) {
+std::vector<Collider*> PhysicsWorld::OverlapBox(Vector3 center, Vector3 halfExtents,
+                                                Quaternion rotation, uint32_t layerMask,
+                                                QueryTriggers triggers) {
   JoinPending();
   auto shape = s_->MakeShape({ShapeDescription::Kind::Box, halfExtents});
   std::vector<OverlapCallback::Found> found;
-  Overlap(*s_, *shape, center, rotation, Filter{layerMask, IncludeTriggers(triggers, queriesHitTriggers_)}, found);
+  Overlap(*s_, *shape, center, rotation,
+          Filter{layerMask, IncludeTriggers(triggers, queriesHitTriggers_)}, found);
   std::vector<Collider*> out;
   out.reserve(found.size());
   for (auto& f : found) out.push_back(f.collider->collider);
   return out;
 }
 
-size_t PhysicsWorld::OverlapBoxInto(Vector3 center, Vector3 halfExtents, std::span<Collider*> results,
-                                    Quaternion rotation, uint32_t layerMask, QueryTriggers triggers) {
+size_t PhysicsWorld::OverlapBoxInto(Vector3 center, Vector3 halfExtents,
+                                    std::span<Collider*> results, Quaternion rotation,
+                                    uint32_t layerMask, QueryTriggers triggers) {
   JoinPending();
   auto all = OverlapBox(center, halfExtents, rotation, layerMask, triggers);
   size_t n = std::min(all.size(), results.size());
@@ -252,23 +271,26 @@ size_t PhysicsWorld::OverlapBoxInto(Vector3 center, Vector3 halfExtents, std::sp
   return n;
 }
 
-bool PhysicsWorld::TestBox(Vector3 center, Vector3 halfExtents, Quaternion rotation, uint32_t layerMask,
-                           QueryTriggers triggers) {
+bool PhysicsWorld::TestBox(Vector3 center, Vector3 halfExtents, Quaternion rotation,
+                           uint32_t layerMask, QueryTriggers triggers) {
   JoinPending();
   return !OverlapBox(center, halfExtents, rotation, layerMask, triggers).empty();
 }
 
 bool PhysicsWorld::SweepBox(Vector3 center, Vector3 halfExtents, Vector3 direction, PhysicsHit& hit,
-                            Quaternion rotation, float maxDistance, uint32_t layerMask, QueryTriggers triggers) {
+                            Quaternion rotation, float maxDistance, uint32_t layerMask,
+                            QueryTriggers triggers) {
   JoinPending();
-  auto hits = SweepBoxAll(center, halfExtents, direction, rotation, maxDistance, layerMask, triggers);
+  auto hits =
+      SweepBoxAll(center, halfExtents, direction, rotation, maxDistance, layerMask, triggers);
   if (hits.empty()) return false;
   hit = hits.front();
   return true;
 }
 
-std::vector<PhysicsHit> PhysicsWorld::SweepBoxAll(Vector3 center, Vector3 halfExtents, Vector3 direction,
-                                                  Quaternion rotation, float maxDistance, uint32_t layerMask,
+std::vector<PhysicsHit> PhysicsWorld::SweepBoxAll(Vector3 center, Vector3 halfExtents,
+                                                  Vector3 direction, Quaternion rotation,
+                                                  float maxDistance, uint32_t layerMask,
                                                   QueryTriggers triggers) {
   JoinPending();
   auto shape = s_->MakeShape({ShapeDescription::Kind::Box, halfExtents});
@@ -277,10 +299,11 @@ std::vector<PhysicsHit> PhysicsWorld::SweepBoxAll(Vector3 center, Vector3 halfEx
 }
 
 size_t PhysicsWorld::SweepBoxInto(Vector3 center, Vector3 halfExtents, Vector3 direction,
-                                  std::span<PhysicsHit> results, Quaternion rotation, float maxDistance,
-                                  uint32_t layerMask, QueryTriggers triggers) {
+                                  std::span<PhysicsHit> results, Quaternion rotation,
+                                  float maxDistance, uint32_t layerMask, QueryTriggers triggers) {
   JoinPending();
-  auto all = SweepBoxAll(center, halfExtents, direction, rotation, maxDistance, layerMask, triggers);
+  auto all =
+      SweepBoxAll(center, halfExtents, direction, rotation, maxDistance, layerMask, triggers);
   size_t n = std::min(all.size(), results.size());
   std::copy(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n), results.begin());
   return n;
@@ -297,11 +320,13 @@ bool PhysicsWorld::SweepCapsule(Vector3 from, Vector3 to, float radius, float he
   SweepCallback cb(*s_, f, ToBt(motion / length));
   cb.skipReceding = true;
   btQuaternion identity = btQuaternion::getIdentity();
-  s_->world.convexSweepTest(&shape, btTransform(identity, ToBt(from)), btTransform(identity, ToBt(to)), cb);
+  s_->world.convexSweepTest(&shape, btTransform(identity, ToBt(from)),
+                            btTransform(identity, ToBt(to)), cb);
   if (cb.found.empty()) return false;
   auto best = std::min_element(cb.found.begin(), cb.found.end(),
                                [](auto& a, auto& b) { return a.fraction < b.fraction; });
-  hit = {best->collider->collider, FromBt(best->point), FromBt(best->normal), best->fraction * length};
+  hit = {best->collider->collider, FromBt(best->point), FromBt(best->normal),
+         best->fraction * length};
   return true;
 }
 
@@ -323,7 +348,11 @@ Vector3 PhysicsWorld::ResolveCapsuleOverlap(Vector3 center, float radius, float 
   return total;
 }
 
-RigidBody* PhysicsHit::body() const { return collider ? collider->attachedBody() : nullptr; }
-SceneObject* PhysicsHit::sceneObject() const { return collider ? &collider->sceneObject() : nullptr; }
+RigidBody* PhysicsHit::body() const {
+  return collider ? collider->attachedBody() : nullptr;
+}
+SceneObject* PhysicsHit::sceneObject() const {
+  return collider ? &collider->sceneObject() : nullptr;
+}
 
 }  // namespace engine

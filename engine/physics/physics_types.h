@@ -35,10 +35,10 @@ inline constexpr uint32_t ALL_LAYERS = 0xFFFFFFFFu;
 // frame (destruction is deferred), not across frames.
 struct PhysicsHit {
   Collider* collider = nullptr;
-  Vector3 point;      // world point of contact
-  Vector3 normal;     // world surface normal at the point, facing the query
-  float distance = 0; // along the ray or sweep; 0 for a shape that overlapped at the start
-  RigidBody* body() const;         // the body the collider belongs to, or nullptr
+  Vector3 point;            // world point of contact
+  Vector3 normal;           // world surface normal at the point, facing the query
+  float distance = 0;       // along the ray or sweep; 0 for a shape that overlapped at the start
+  RigidBody* body() const;  // the body the collider belongs to, or nullptr
   SceneObject* sceneObject() const;
 };
 

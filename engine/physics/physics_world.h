@@ -80,42 +80,49 @@ class PhysicsWorld final : public WorldSystem {
   // ---- queries ----
   // The nearest collider along the ray within maxDistance (capped at 100 000 units).
   bool Raycast(Vector3 origin, Vector3 direction, PhysicsHit& hit, float maxDistance = 1e5f,
-               uint32_t layerMask = ALL_LAYERS, QueryTriggers triggers = QueryTriggers::UseSettings);
+               uint32_t layerMask = ALL_LAYERS,
+               QueryTriggers triggers = QueryTriggers::UseSettings);
   // Every collider overlapping the sphere / box, each once, in the order they joined the world.
-  std::vector<Collider*> OverlapSphere(Vector3 center, float radius, uint32_t layerMask = ALL_LAYERS,
+  std::vector<Collider*> OverlapSphere(Vector3 center, float radius,
+                                       uint32_t layerMask = ALL_LAYERS,
                                        QueryTriggers triggers = QueryTriggers::UseSettings);
-  std::vector<Collider*> OverlapBox(Vector3 center, Vector3 halfExtents, Quaternion rotation = Quaternion::Identity(),
+  std::vector<Collider*> OverlapBox(Vector3 center, Vector3 halfExtents,
+                                    Quaternion rotation = Quaternion::Identity(),
                                     uint32_t layerMask = ALL_LAYERS,
                                     QueryTriggers triggers = QueryTriggers::UseSettings);
   // The same into the caller's buffer: returns how many were written (at most its size).
   size_t OverlapBoxInto(Vector3 center, Vector3 halfExtents, std::span<Collider*> results,
-                        Quaternion rotation = Quaternion::Identity(), uint32_t layerMask = ALL_LAYERS,
+                        Quaternion rotation = Quaternion::Identity(),
+                        uint32_t layerMask = ALL_LAYERS,
                         QueryTriggers triggers = QueryTriggers::UseSettings);
   // Whether anything overlaps the box.
   bool TestBox(Vector3 center, Vector3 halfExtents, Quaternion rotation = Quaternion::Identity(),
-               uint32_t layerMask = ALL_LAYERS, QueryTriggers triggers = QueryTriggers::UseSettings);
+               uint32_t layerMask = ALL_LAYERS,
+               QueryTriggers triggers = QueryTriggers::UseSettings);
   // Box sweeps from `center` along `direction` over maxDistance. A collider that overlaps the
   // box where it starts is hit at distance 0, with the normal against the direction and the
   // point where they overlap. SweepBox reports the nearest hit; SweepBoxAll every collider hit,
   // nearest first; SweepBoxInto the nearest ones that fit the buffer (returns the count).
   bool SweepBox(Vector3 center, Vector3 halfExtents, Vector3 direction, PhysicsHit& hit,
                 Quaternion rotation = Quaternion::Identity(), float maxDistance = 1e5f,
-                uint32_t layerMask = ALL_LAYERS, QueryTriggers triggers = QueryTriggers::UseSettings);
+                uint32_t layerMask = ALL_LAYERS,
+                QueryTriggers triggers = QueryTriggers::UseSettings);
   std::vector<PhysicsHit> SweepBoxAll(Vector3 center, Vector3 halfExtents, Vector3 direction,
-                                      Quaternion rotation = Quaternion::Identity(), float maxDistance = 1e5f,
-                                      uint32_t layerMask = ALL_LAYERS,
+                                      Quaternion rotation = Quaternion::Identity(),
+                                      float maxDistance = 1e5f, uint32_t layerMask = ALL_LAYERS,
                                       QueryTriggers triggers = QueryTriggers::UseSettings);
-  size_t SweepBoxInto(Vector3 center, Vector3 halfExtents, Vector3 direction, std::span<PhysicsHit> results,
-                      Quaternion rotation = Quaternion::Identity(), float maxDistance = 1e5f,
-                      uint32_t layerMask = ALL_LAYERS, QueryTriggers triggers = QueryTriggers::UseSettings);
+  size_t SweepBoxInto(Vector3 center, Vector3 halfExtents, Vector3 direction,
+                      std::span<PhysicsHit> results, Quaternion rotation = Quaternion::Identity(),
+                      float maxDistance = 1e5f, uint32_t layerMask = ALL_LAYERS,
+                      QueryTriggers triggers = QueryTriggers::UseSettings);
   // For movers: the first solid collider a capsule (y axis; height with caps) meets moving from
   // `from` to `to`, among layers that collide with `layer`; `ignore` is skipped. Surfaces the
   // capsule moves away from (or along) are not hits.
   bool SweepCapsule(Vector3 from, Vector3 to, float radius, float height, int layer,
                     const Collider* ignore, PhysicsHit& hit);
   // For movers: a ray against the solid colliders that collide with `layer`, `ignore` skipped.
-  bool RaycastSolid(Vector3 origin, Vector3 direction, float maxDistance, int layer, const Collider* ignore,
-                    PhysicsHit& hit);
+  bool RaycastSolid(Vector3 origin, Vector3 direction, float maxDistance, int layer,
+                    const Collider* ignore, PhysicsHit& hit);
   // Pushes a capsule at `center` out of the solid colliders it overlaps; returns the offset.
   Vector3 ResolveCapsuleOverlap(Vector3 center, float radius, float height, int layer,
                                 const Collider* ignore);
@@ -131,7 +138,8 @@ class PhysicsWorld final : public WorldSystem {
     std::vector<const void*> objects;  // what was in the box (internal records)
   };
   bool TakeQuietMark(Vector3 center, Vector3 halfExtents, const Collider* ignore, QuietMark& mark);
-  bool StillQuiet(Vector3 center, Vector3 halfExtents, const Collider* ignore, const QuietMark& mark);
+  bool StillQuiet(Vector3 center, Vector3 halfExtents, const Collider* ignore,
+                  const QuietMark& mark);
 
   // ---- statistics ----
   size_t bodyCount() const;

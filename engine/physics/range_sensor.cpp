@@ -37,11 +37,15 @@ const std::vector<SceneObject*>& RangeSensor::DetectedObjects() {
     SceneObject* o = body ? &body->sceneObject() : &c->sceneObject();
     if (o->IsMarkedForDestruction()) continue;
     float d = (c->WorldCenter() - origin).SqrMagnitude();
-    auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.object == o; });
-    if (it == entries.end()) entries.push_back({o, d});
-    else it->distance = std::min(it->distance, d);
+    auto it =
+        std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.object == o; });
+    if (it == entries.end())
+      entries.push_back({o, d});
+    else
+      it->distance = std::min(it->distance, d);
   }
-  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.distance < b.distance; });
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const Entry& a, const Entry& b) { return a.distance < b.distance; });
   for (auto& e : entries) detected_.push_back(e.object);
   return detected_;
 }

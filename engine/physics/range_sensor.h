@@ -27,8 +27,8 @@ class RangeSensor : public Behaviour {
   }
 
   float radius = 1.0f;
-  Vector3 center;                    // offset from the object's position, in world axes
-  uint32_t layerMask = ALL_LAYERS;   // bit n: layer n
+  Vector3 center;                   // offset from the object's position, in world axes
+  uint32_t layerMask = ALL_LAYERS;  // bit n: layer n
   bool detectTriggers = false;
 
   // The objects inside now. A disabled sensor detects nothing.

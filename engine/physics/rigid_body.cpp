@@ -4,23 +4,29 @@
 
 #include "engine/core/world.h"
 #include "engine/physics/detail/physics_internal.h"
-#include "engine/physics/physics_world.h"
 #include "engine/physics/detail/physics_world_state.h"
+#include "engine/physics/physics_world.h"
 
 namespace engine {
 
 // A body that joined since the last step has no Bullet body yet (it gets one with all its
 // colliders before the next step or query): until then it keeps velocities and forces as a
 // body out of the world does.
-btRigidBody* RigidBody::Bullet() const { return record_ ? record_->bt.get() : nullptr; }
+btRigidBody* RigidBody::Bullet() const {
+  return record_ ? record_->bt.get() : nullptr;
+}
 
-void RigidBody::Woken() const { world_->s_->woken = true; }
+void RigidBody::Woken() const {
+  world_->s_->woken = true;
+}
 
 RigidBody::~RigidBody() {
   if (record_ && world_) world_->Remove(*this);
 }
 
-void RigidBody::OnEnable() { PhysicsWorld::Of(World::Get()).Add(*this); }
+void RigidBody::OnEnable() {
+  PhysicsWorld::Of(World::Get()).Add(*this);
+}
 
 void RigidBody::OnDisable() {
   if (record_ && world_) world_->Remove(*this);
@@ -129,26 +135,44 @@ Quaternion RigidBody::rotation() const {
   return bt ? FromBt(bt->getWorldTransform().getRotation()) : transform().rotation();
 }
 
-Vector3 RigidBody::worldCenterOfMass() const { return position(); }
+Vector3 RigidBody::worldCenterOfMass() const {
+  return position();
+}
 
 void RigidBody::AddForce(Vector3 f, ForceMode mode) {
   if (isKinematic_) return;  // nothing pushes a kinematic body
   float mass = std::max(mass_, 1e-6f);
   if (!Bullet()) {
     switch (mode) {
-      case ForceMode::Force: pendingForce_ += f; break;
-      case ForceMode::Acceleration: pendingForce_ += f * mass; break;
-      case ForceMode::Impulse: velocity_ += f / mass; break;
-      case ForceMode::VelocityChange: velocity_ += f; break;
+      case ForceMode::Force:
+        pendingForce_ += f;
+        break;
+      case ForceMode::Acceleration:
+        pendingForce_ += f * mass;
+        break;
+      case ForceMode::Impulse:
+        velocity_ += f / mass;
+        break;
+      case ForceMode::VelocityChange:
+        velocity_ += f;
+        break;
     }
     return;
   }
   btRigidBody& bt = *record_->bt;
   switch (mode) {
-    case ForceMode::Force: bt.applyCentralForce(ToBt(f)); break;
-    case ForceMode::Acceleration: bt.applyCentralForce(ToBt(f * mass)); break;
-    case ForceMode::Impulse: bt.setLinearVelocity(bt.getLinearVelocity() + ToBt(f / mass)); break;
-    case ForceMode::VelocityChange: bt.setLinearVelocity(bt.getLinearVelocity() + ToBt(f)); break;
+    case ForceMode::Force:
+      bt.applyCentralForce(ToBt(f));
+      break;
+    case ForceMode::Acceleration:
+      bt.applyCentralForce(ToBt(f * mass));
+      break;
+    case ForceMode::Impulse:
+      bt.setLinearVelocity(bt.getLinearVelocity() + ToBt(f / mass));
+      break;
+    case ForceMode::VelocityChange:
+      bt.setLinearVelocity(bt.getLinearVelocity() + ToBt(f));
+      break;
   }
   bt.activate(true);
   Woken();
@@ -158,17 +182,27 @@ void RigidBody::AddTorque(Vector3 t, ForceMode mode) {
   if (isKinematic_ || freezeRotation_) return;
   if (!Bullet()) {
     // Out of the world the inertia is unknown: torques wait as torques, spins apply as spins.
-    if (mode == ForceMode::VelocityChange) angularVelocity_ += t;
-    else pendingTorque_ += t;
+    if (mode == ForceMode::VelocityChange)
+      angularVelocity_ += t;
+    else
+      pendingTorque_ += t;
     return;
   }
   btRigidBody& bt = *record_->bt;
   btVector3 torque = ToBt(t);
   switch (mode) {
-    case ForceMode::Force: bt.applyTorque(torque); break;
-    case ForceMode::Acceleration: bt.applyTorque(bt.getInvInertiaTensorWorld().inverse() * torque); break;
-    case ForceMode::Impulse: bt.applyTorqueImpulse(torque); break;
-    case ForceMode::VelocityChange: bt.setAngularVelocity(bt.getAngularVelocity() + torque); break;
+    case ForceMode::Force:
+      bt.applyTorque(torque);
+      break;
+    case ForceMode::Acceleration:
+      bt.applyTorque(bt.getInvInertiaTensorWorld().inverse() * torque);
+      break;
+    case ForceMode::Impulse:
+      bt.applyTorqueImpulse(torque);
+      break;
+    case ForceMode::VelocityChange:
+      bt.setAngularVelocity(bt.getAngularVelocity() + torque);
+      break;
   }
   bt.activate(true);
   Woken();

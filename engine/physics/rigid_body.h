@@ -73,7 +73,7 @@ class RigidBody : public Component {
   Vector3 angularVelocity() const;  // radians per second about the world axes
   void SetAngularVelocity(Vector3 velocity);
   Vector3 worldCenterOfMass() const;
-  Vector3 position() const;   // the body's pose as of the last physics step (or the transform)
+  Vector3 position() const;  // the body's pose as of the last physics step (or the transform)
   Quaternion rotation() const;
 
   void AddForce(Vector3 force, ForceMode mode = ForceMode::Force);

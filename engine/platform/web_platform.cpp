@@ -204,14 +204,13 @@ bool WebPlatform::Open(const WebPlatformSettings& settings) {
       });
   // pagehide is the one leaving event every browser sends (phones rarely send unload);
   // `persisted` says the page goes into the back/forward cache and may come back.
+  // JavaScript inside: kept as written
+  // clang-format off
   EM_ASM({
-    window.addEventListener(
-        'pagehide', function(e) { Module['_engine_web_page_left'](e.persisted ? 1 : 0); });
-    window.addEventListener(
-        'pageshow', function(e) {
-          if (e.persisted) Module['_engine_web_page_returned']();
-        });
+    window.addEventListener('pagehide', function(e) { Module['_engine_web_page_left'](e.persisted ? 1 : 0); });
+    window.addEventListener('pageshow', function(e) { if (e.persisted) Module['_engine_web_page_returned'](); });
   });
+  // clang-format on
   return true;
 }
 
@@ -276,6 +275,8 @@ void WebPlatform::RunFrames(std::function<void(float)> frame) {
 void WebPlatform::MountPersistentFolder(const std::string& folder,
                                         std::function<void(bool)> ready) {
   g_storageReady = std::move(ready);
+  // JavaScript inside: kept as written
+  // clang-format off
   EM_ASM(
       {
         var folder = UTF8ToString($0);
@@ -283,25 +284,22 @@ void WebPlatform::MountPersistentFolder(const std::string& folder,
           FS.mkdirTree(folder);
           FS.mount(IDBFS, {}, folder);
         } catch (e) {
-          console.warn(
-              'saves stay in memory for this visit: the browser storage cannot be mounted (' + e +
-              ')');
+          console.warn('saves stay in memory for this visit: the browser storage cannot be mounted (' + e + ')');
           Module['_engine_web_storage_ready'](0);
           return;
         }
-        FS.syncfs(
-            true, function(err) {
-              if (err)
-                console.warn(
-                    'saves stay in memory for this visit: the browser storage cannot be read (' +
-                    err + ')');
-              Module['_engine_web_storage_ready'](err ? 0 : 1);
-            });
+        FS.syncfs(true, function(err) {
+          if (err) console.warn('saves stay in memory for this visit: the browser storage cannot be read (' + err + ')');
+          Module['_engine_web_storage_ready'](err ? 0 : 1);
+        });
       },
       folder.c_str());
+  // clang-format on
 }
 
 void WebPlatform::SavePersistentFolder() {
+  // JavaScript inside: kept as written
+  // clang-format off
   EM_ASM({
     if (Module['savingFolder']) {
       Module['saveAgain'] = true;
@@ -309,20 +307,20 @@ void WebPlatform::SavePersistentFolder() {
     }
     Module['savingFolder'] = true;
     var run = function() {
-      FS.syncfs(
-          false, function(err) {
-            if (err) console.error('the progress was not saved to the browser storage: ' + err);
-            if (Module['saveAgain']) {
-              Module['saveAgain'] = false;
-              run();
-              return;
-            }
-            Module['savingFolder'] = false;
-            if (!err) console.info('progress saved to the browser storage');
-          });
+      FS.syncfs(false, function(err) {
+        if (err) console.error('the progress was not saved to the browser storage: ' + err);
+        if (Module['saveAgain']) {
+          Module['saveAgain'] = false;
+          run();
+          return;
+        }
+        Module['savingFolder'] = false;
+        if (!err) console.info('progress saved to the browser storage');
+      });
     };
     run();
   });
+  // clang-format on
 }
 
 }  // namespace engine

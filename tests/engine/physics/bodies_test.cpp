@@ -131,7 +131,8 @@ TEST(RigidBodies, CollisionDetectionOffFallsThroughAndHidesFromQueries) {
   s.Seconds(1);
   EXPECT_LT(b->transform().position().y, -1);
   PhysicsHit hit;
-  EXPECT_FALSE(s.physics().Raycast({0, -2, -5}, {0, 0, 1}, hit, 10) && hit.collider->attachedBody() == b);
+  EXPECT_FALSE(s.physics().Raycast({0, -2, -5}, {0, 0, 1}, hit, 10) &&
+               hit.collider->attachedBody() == b);
   b->SetDetectCollisions(true);
   b->SetKinematic(true);
   b->transform().SetPosition({0, 3, 0});
@@ -282,7 +283,8 @@ TEST(RigidBodies, ManyCollidersJoinAndLeaveABodyInPlace) {
   std::vector<BoxCollider*> boxes;
   for (int i = 0; i < 400; ++i) {
     auto* child = s.Object("Brick" + std::to_string(i), root);
-    child->transform().SetLocalPosition({static_cast<float>(i % 20), static_cast<float>(i / 20), 0});
+    child->transform().SetLocalPosition(
+        {static_cast<float>(i % 20), static_cast<float>(i / 20), 0});
     auto* box = child->AddComponent<BoxCollider>();
     box->SetSize({0.9f, 0.9f, 0.9f});
     boxes.push_back(box);

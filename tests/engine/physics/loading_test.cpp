@@ -37,11 +37,13 @@ TEST(Loading, ALevelBuildsEachBodyOnceWithAllItsColliders) {
   SceneObject* level = s.Object("Level");
   constexpr int PER_WAY = 60;
   for (int i = 0; i < PER_WAY; ++i)
-    Instantiate(*brick, Vector3{(i % 10) * 3.0f, 0.5f, (i / 10) * 3.0f}, Quaternion::Identity(), level);
+    Instantiate(*brick, Vector3{(i % 10) * 3.0f, 0.5f, (i / 10) * 3.0f}, Quaternion::Identity(),
+                level);
   SceneObject* later = s.Object("Later");
   later->SetActive(false);
   for (int i = 0; i < PER_WAY; ++i)
-    Instantiate(*brick, Vector3{(i % 10) * 3.0f, 0.5f, 40 + (i / 10) * 3.0f}, Quaternion::Identity(), later);
+    Instantiate(*brick, Vector3{(i % 10) * 3.0f, 0.5f, 40 + (i / 10) * 3.0f},
+                Quaternion::Identity(), later);
   later->SetActive(true);
   s.Frame();
   EXPECT_EQ(s.physics().bodyBuildCount() - before, static_cast<uint64_t>(2 * PER_WAY));
@@ -122,14 +124,24 @@ TEST(Syncing, EveryWayToMoveASleeperReachesTheWorldAndUntouchedOnesAreNotRead) {
     void (*move)(SceneObject& body, SceneObject& holder, SceneObject& elsewhere);
   };
   const Case cases[] = {
-      {"own position", [](SceneObject& b, SceneObject&, SceneObject&) { b.transform().SetPosition({8, 4, 1}); }},
+      {"own position",
+       [](SceneObject& b, SceneObject&, SceneObject&) {
+         b.transform().SetPosition({8, 4, 1});
+       }},
       {"own rotation",
-       [](SceneObject& b, SceneObject&, SceneObject&) { b.transform().SetRotation(Quaternion::Euler(0, 0, 40)); }},
-      {"parent moved", [](SceneObject&, SceneObject& h, SceneObject&) { h.transform().SetPosition({5, 3, -2}); }},
+       [](SceneObject& b, SceneObject&, SceneObject&) {
+         b.transform().SetRotation(Quaternion::Euler(0, 0, 40));
+       }},
+      {"parent moved",
+       [](SceneObject&, SceneObject& h, SceneObject&) {
+         h.transform().SetPosition({5, 3, -2});
+       }},
       {"parent turned",
-       [](SceneObject&, SceneObject& h, SceneObject&) { h.transform().SetRotation(Quaternion::Euler(0, 90, 0)); }},
-      {"reparented",
-       [](SceneObject& b, SceneObject&, SceneObject& e) { b.transform().SetParent(&e.transform(), false); }},
+       [](SceneObject&, SceneObject& h, SceneObject&) {
+         h.transform().SetRotation(Quaternion::Euler(0, 90, 0));
+       }},
+      {"reparented", [](SceneObject& b, SceneObject&,
+                        SceneObject& e) { b.transform().SetParent(&e.transform(), false); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -58,7 +58,7 @@ TEST(CharacterMover, ClimbsAStepButNotAWall) {
   MoverScene s;
   s.Ground(0);
   s.StaticBox({3, 0.1f, 0}, {2, 0.2f, 4}, "Step");   // top at 0.2, below the step offset
-  s.StaticBox({3, 0.5f, 3}, {2, 1.0f, 2}, "Ledge");   // top at 1.0: a wall
+  s.StaticBox({3, 0.5f, 3}, {2, 1.0f, 2}, "Ledge");  // top at 1.0: a wall
   s.mover->SetMoveDirection({1, 0, 0});
   s.Seconds(0.7f);
   EXPECT_GT(s.position().x, 2.5f);
@@ -78,7 +78,8 @@ TEST(CharacterMover, ClimbsAStepButNotAWall) {
 TEST(CharacterMover, WalksDownASlopeWithoutLeavingTheGround) {
   MoverScene s({0, 3, 0});
   // A 20° slope going down along +x, its surface through (0, 2.5, 0).
-  auto* slope = s.StaticBox({0, 2.5f - 0.5f / std::cos(20 * math::DEG_TO_RAD), 0}, {40, 1, 6}, "Slope");
+  auto* slope =
+      s.StaticBox({0, 2.5f - 0.5f / std::cos(20 * math::DEG_TO_RAD), 0}, {40, 1, 6}, "Slope");
   slope->transform().SetRotation(Quaternion::Euler(0, 0, -20));
   s.Seconds(1);
   ASSERT_TRUE(s.mover->isGrounded());
@@ -140,13 +141,32 @@ TEST(CharacterMover, StandingStillItStillReactsToWhatChangesAroundIt) {
     float expectedY;  // after two seconds
   } cases[] = {
       {"nothing", [](MoverScene&, SceneObject*) {}, 1},
-      {"its platform is switched off", [](MoverScene&, SceneObject* p) { p->GetComponent<BoxCollider>()->SetEnabled(false); }, 0},
-      {"its platform is moved away", [](MoverScene&, SceneObject* p) { p->transform().SetPosition({20, 0.5f, 0}); }, 0},
-      {"its platform is lowered", [](MoverScene&, SceneObject* p) { p->transform().SetPosition({0, 0.2f, 0}); }, 0.7f},
-      {"its layer stops colliding with the platform", [](MoverScene& s, SceneObject*) { s.mover->sceneObject().SetLayer(5); }, 0},
-      {"the layer matrix changes", [](MoverScene& s, SceneObject*) { s.physics().SetLayersCollide(0, 3, false); }, 0},
-      {"it is put somewhere else", [](MoverScene& s, SceneObject*) { s.mover->transform().SetPosition({0, 4, 0}); }, 1},
-      {"gravity turns upwards", [](MoverScene& s, SceneObject*) { s.physics().SetGravity({0, 1, 0}); }, 1},  // stays grounded
+      {"its platform is switched off",
+       [](MoverScene&, SceneObject* p) { p->GetComponent<BoxCollider>()->SetEnabled(false); }, 0},
+      {"its platform is moved away",
+       [](MoverScene&, SceneObject* p) {
+         p->transform().SetPosition({20, 0.5f, 0});
+       },
+       0},
+      {"its platform is lowered",
+       [](MoverScene&, SceneObject* p) {
+         p->transform().SetPosition({0, 0.2f, 0});
+       },
+       0.7f},
+      {"its layer stops colliding with the platform",
+       [](MoverScene& s, SceneObject*) { s.mover->sceneObject().SetLayer(5); }, 0},
+      {"the layer matrix changes",
+       [](MoverScene& s, SceneObject*) { s.physics().SetLayersCollide(0, 3, false); }, 0},
+      {"it is put somewhere else",
+       [](MoverScene& s, SceneObject*) {
+         s.mover->transform().SetPosition({0, 4, 0});
+       },
+       1},
+      {"gravity turns upwards",
+       [](MoverScene& s, SceneObject*) {
+         s.physics().SetGravity({0, 1, 0});
+       },
+       1},  // stays grounded
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -53,17 +53,19 @@ TEST(Queries, RaycastFindsTheNearestOnTheMaskedLayers) {
 
 TEST(Queries, OverlapsAndBoxTests) {
   Row s;
-  EXPECT_EQ(Names(s.physics().OverlapSphere({3, 0, 0}, 0.6f)), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(Names(s.physics().OverlapSphere({3, 0, 0}, 0.6f)),
+            (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(Names(s.physics().OverlapSphere({3, 0, 0}, 0.4f)), std::vector<std::string>{});
-  EXPECT_EQ(Names(s.physics().OverlapBox({5, 0, 0}, {2, 0.1f, 0.1f}, Quaternion::Identity(), 1u << 3)),
-            std::vector<std::string>{"C"});
+  EXPECT_EQ(
+      Names(s.physics().OverlapBox({5, 0, 0}, {2, 0.1f, 0.1f}, Quaternion::Identity(), 1u << 3)),
+      std::vector<std::string>{"C"});
   // Rotated 90° about y, a long thin box across x reaches nothing at x = 3.
   EXPECT_TRUE(s.physics().TestBox({3, 0, 0}, {1.2f, 0.1f, 0.1f}));
   EXPECT_FALSE(s.physics().TestBox({3, 0, 0}, {1.2f, 0.1f, 0.1f}, Quaternion::Euler(0, 90, 0)));
   // Into a buffer: as many as fit.
   std::array<Collider*, 2> buffer{};
-  EXPECT_EQ(s.physics().OverlapBoxInto({5, 0, 0}, {4, 1, 1}, buffer, Quaternion::Identity(), ALL_LAYERS,
-                                       QueryTriggers::Include),
+  EXPECT_EQ(s.physics().OverlapBoxInto({5, 0, 0}, {4, 1, 1}, buffer, Quaternion::Identity(),
+                                       ALL_LAYERS, QueryTriggers::Include),
             2u);
   EXPECT_EQ(buffer[0]->sceneObject().name(), "A");
   // Freshly made colliders are seen at once, before any step.
@@ -74,8 +76,9 @@ TEST(Queries, OverlapsAndBoxTests) {
 TEST(Queries, BoxSweepsReportInitialOverlapsAndEveryHit) {
   Row s;
   // Starting inside A: A at distance 0 against the direction, then B and C in order.
-  auto all = s.physics().SweepBoxAll({2, 0, 0}, {0.25f, 0.25f, 0.25f}, {1, 0, 0}, Quaternion::Identity(), 100,
-                                     ALL_LAYERS, QueryTriggers::Ignore);
+  auto all =
+      s.physics().SweepBoxAll({2, 0, 0}, {0.25f, 0.25f, 0.25f}, {1, 0, 0}, Quaternion::Identity(),
+                              100, ALL_LAYERS, QueryTriggers::Ignore);
   ASSERT_EQ(all.size(), 3u);
   EXPECT_EQ(all[0].sceneObject(), s.a);
   EXPECT_EQ(all[0].distance, 0);
@@ -88,11 +91,12 @@ TEST(Queries, BoxSweepsReportInitialOverlapsAndEveryHit) {
   ASSERT_TRUE(s.physics().SweepBox({0, 0, 0}, {0.25f, 0.25f, 0.25f}, {1, 0, 0}, hit));
   EXPECT_EQ(hit.sceneObject(), s.a);
   EXPECT_NEAR(hit.distance, 1.25f, 0.02f);
-  EXPECT_FALSE(s.physics().SweepBox({0, 0, 0}, {0.25f, 0.25f, 0.25f}, {1, 0, 0}, hit, Quaternion::Identity(), 1.0f));
+  EXPECT_FALSE(s.physics().SweepBox({0, 0, 0}, {0.25f, 0.25f, 0.25f}, {1, 0, 0}, hit,
+                                    Quaternion::Identity(), 1.0f));
   EXPECT_FALSE(s.physics().SweepBox({0, 3, 0}, {0.25f, 0.25f, 0.25f}, {1, 0, 0}, hit));
   std::array<PhysicsHit, 2> buffer;
-  EXPECT_EQ(s.physics().SweepBoxInto({0, 0, 0}, {0.25f, 0.25f, 0.25f}, {1, 0, 0}, buffer, Quaternion::Identity(),
-                                     100, (1u << 2) | (1u << 3)),
+  EXPECT_EQ(s.physics().SweepBoxInto({0, 0, 0}, {0.25f, 0.25f, 0.25f}, {1, 0, 0}, buffer,
+                                     Quaternion::Identity(), 100, (1u << 2) | (1u << 3)),
             2u);
   EXPECT_EQ(buffer[0].sceneObject(), s.b);
   EXPECT_EQ(buffer[1].sceneObject(), s.c);

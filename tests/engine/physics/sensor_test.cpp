@@ -34,7 +34,8 @@ TEST(RangeSensor, TracksWhatMovesInAndOutOnItsLayers) {
   coin->transform().SetPosition({1.5f, 0, 0});
   s.Frames(2);
   // Nearest first; the coin counted once for its two colliders.
-  EXPECT_EQ(sensor->DetectedObjects(), (std::vector<SceneObject*>{&near->sceneObject(), &coin->sceneObject()}));
+  EXPECT_EQ(sensor->DetectedObjects(),
+            (std::vector<SceneObject*>{&near->sceneObject(), &coin->sceneObject()}));
   std::vector<Coin*> coins{nullptr, nullptr, nullptr};
   sensor->GetDetectedComponents(coins);
   EXPECT_EQ(coins, std::vector<Coin*>{coin->GetComponent<Coin>()});

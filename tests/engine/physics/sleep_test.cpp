@@ -28,7 +28,9 @@ struct RestingStack : PhysicsScene {
     block->SetKinematic(true);
     Seconds(4);
   }
-  bool AllAsleep() const { return bottom->IsSleeping() && top->IsSleeping() && block->IsSleeping(); }
+  bool AllAsleep() const {
+    return bottom->IsSleeping() && top->IsSleeping() && block->IsSleeping();
+  }
 };
 
 TEST(Sleeping, ASettledStackSleepsAndWakesWhenDisturbed) {
@@ -38,19 +40,29 @@ TEST(Sleeping, ASettledStackSleepsAndWakesWhenDisturbed) {
     std::function<void(RestingStack&)> check;  // after two seconds more
   } cases[] = {
       {"its transform is written",
-       [](RestingStack& s) { s.top->transform().SetPosition({5, 3, 0}); },
+       [](RestingStack& s) {
+         s.top->transform().SetPosition({5, 3, 0});
+       },
        [](RestingStack& s) {
          EXPECT_NEAR(s.top->transform().position().x, 5, 0.05f);
          EXPECT_NEAR(s.top->transform().position().y, 0.5f, 0.05f);  // fell from where it was put
        }},
       {"a force is added",
-       [](RestingStack& s) { s.top->AddForce({4, 0, 0}, ForceMode::VelocityChange); },
+       [](RestingStack& s) {
+         s.top->AddForce({4, 0, 0}, ForceMode::VelocityChange);
+       },
        [](RestingStack& s) { EXPECT_GT(s.top->transform().position().x, 0.6f); }},
       {"its velocity is set",
-       [](RestingStack& s) { s.top->SetVelocity({0, 5, 0}); },
-       [](RestingStack& s) { EXPECT_NEAR(s.top->transform().position().y, 1.5f, 0.05f); }},  // up and back
+       [](RestingStack& s) {
+         s.top->SetVelocity({0, 5, 0});
+       },
+       [](RestingStack& s) {
+         EXPECT_NEAR(s.top->transform().position().y, 1.5f, 0.05f);
+       }},  // up and back
       {"a static collider is moved into it",
-       [](RestingStack& s) { s.wall->transform().SetPosition({0.9f, 1.5f, 0}); },
+       [](RestingStack& s) {
+         s.wall->transform().SetPosition({0.9f, 1.5f, 0});
+       },
        [](RestingStack& s) { EXPECT_LT(s.top->transform().position().x, -0.05f); }},
       {"a kinematic body pushes into it",
        [](RestingStack& s) {
@@ -128,9 +140,15 @@ class TriggerLog : public Behaviour {
   ENGINE_TYPE(TriggerLog, Behaviour)
  public:
   std::vector<std::string> trace;
-  void OnTriggerEnter(Collider& c) override { trace.push_back("Enter(" + c.sceneObject().name() + ")"); }
-  void OnTriggerStay(Collider& c) override { trace.push_back("Stay(" + c.sceneObject().name() + ")"); }
-  void OnTriggerExit(Collider& c) override { trace.push_back("Exit(" + c.sceneObject().name() + ")"); }
+  void OnTriggerEnter(Collider& c) override {
+    trace.push_back("Enter(" + c.sceneObject().name() + ")");
+  }
+  void OnTriggerStay(Collider& c) override {
+    trace.push_back("Stay(" + c.sceneObject().name() + ")");
+  }
+  void OnTriggerExit(Collider& c) override {
+    trace.push_back("Exit(" + c.sceneObject().name() + ")");
+  }
 };
 
 TEST(Sleeping, SleepersAreSeenByQueriesSensorsAndTriggers) {

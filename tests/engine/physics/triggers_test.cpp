@@ -99,7 +99,8 @@ TEST(Triggers, StaticCollidersAndOtherTriggersAndFilteredLayersDoNotPair) {
   s.box->transform().SetPosition({0.5f, 0, 0});
   EXPECT_EQ(Step(s), Trace{});
   s.physics().SetLayersCollide(0, 7, true);
-  EXPECT_EQ(Step(s), (Trace{"Zone:Enter(Box)", "Box:Enter(Zone)", "Zone2:Enter(Box)", "Box:Enter(Zone2)"}));
+  EXPECT_EQ(Step(s),
+            (Trace{"Zone:Enter(Box)", "Box:Enter(Zone)", "Zone2:Enter(Box)", "Box:Enter(Zone2)"}));
 }
 
 // A listener that switches the thing it hears about off while the step's callbacks go out.
@@ -162,7 +163,8 @@ TEST(Triggers, APairEndedByAnEarlierCallbackOfTheSameStepIsNeverHeard) {
   late->sceneObject().AddComponent<TriggerProbe>();
   auto* lateCollider = late->GetComponent<BoxCollider>();
   s.zone->sceneObject().AddComponent<ZoneScript>()->script = [&](const char* what, Collider& c) {
-    if (std::string(what) == "Enter" && &c.sceneObject() == &s.box->sceneObject()) lateCollider->SetEnabled(false);
+    if (std::string(what) == "Enter" && &c.sceneObject() == &s.box->sceneObject())
+      lateCollider->SetEnabled(false);
   };
   s.box->transform().SetPosition({0.5f, 0, 0});
   late->transform().SetPosition({-0.5f, 0, 0});
@@ -189,8 +191,10 @@ TEST(Triggers, NoStayGoesOutAfterItsPairsExit) {
       lateCollider->SetEnabled(true);
     }
   };
-  EXPECT_EQ(Step(s), (Trace{"Zone:Stay(Box)", "Zone:Exit(Late)", "Late:Exit(Zone)", "Box:Stay(Zone)"}));
-  EXPECT_EQ(Step(s), (Trace{"Zone:Enter(Late)", "Late:Enter(Zone)", "Zone:Stay(Box)", "Box:Stay(Zone)"}));
+  EXPECT_EQ(Step(s),
+            (Trace{"Zone:Stay(Box)", "Zone:Exit(Late)", "Late:Exit(Zone)", "Box:Stay(Zone)"}));
+  EXPECT_EQ(Step(s),
+            (Trace{"Zone:Enter(Late)", "Late:Enter(Zone)", "Zone:Stay(Box)", "Box:Stay(Zone)"}));
 }
 
 // Physics components added to an object while it is torn down never join the world, so its
