@@ -1,5 +1,6 @@
 #include "engine/physics/bare_bullet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_set>
 #include <vector>
@@ -71,10 +72,10 @@ struct BareBulletCopy::State {
     uint32_t serial = 0;
     std::vector<std::unique_ptr<btCollisionShape>> shapes;  // the copy's shape and its parts
     std::unique_ptr<btCollisionObject> object;
+    float spinLimit = 0;  // a body's, as the engine's body has it
   };
   std::vector<Copy> statics;
   std::vector<Copy> bodies;
-  std::vector<float> spinLimits;  // per body, as the engine's bodies have them
 
   // The engine's spin limit, which changes how a pile tumbles and settles: without it the copy
   // would not move as the original does. A callback after each step, as cheap as Bullet allows.
@@ -83,7 +84,7 @@ struct BareBulletCopy::State {
     for (size_t i = 0; i < self.bodies.size(); ++i) {
       auto& b = static_cast<btRigidBody&>(*self.bodies[i].object);
       if (!b.isActive() || b.isStaticOrKinematicObject()) continue;
-      const float limit = self.spinLimits[i];
+      const float limit = self.bodies[i].spinLimit;
       btVector3 w = b.getAngularVelocity();
       btScalar speed2 = w.length2();
       if (speed2 > limit * limit) b.setAngularVelocity(w * (limit / std::sqrt(speed2)));
@@ -97,6 +98,8 @@ struct BareBulletCopy::State {
   }
 
   void Take(PhysicsWorldState& from);
+  void KeepPresent(std::vector<Copy>& copies, const std::unordered_set<uint32_t>& present,
+                   std::unordered_set<uint32_t>& kept);
   void CopyStatic(const ColliderRecord& c);
   void CopyBody(const BodyRecord& b);
 };
@@ -159,8 +162,25 @@ void BareBulletCopy::State::CopyBody(const BodyRecord& b) {
   body->forceActivationState(src.getActivationState());
   body->setDeactivationTime(src.getDeactivationTime());
   copy.object = std::move(body);
+  copy.spinLimit = b.body->maxAngularSpeed();
   bodies.push_back(std::move(copy));
-  spinLimits.push_back(b.body->maxAngularSpeed());
+}
+
+// Takes the copies whose original is gone out of the world and the list; the others stay, in
+// their order, and their serials go into `kept`. (std::remove_if moves a copy only onto a place
+// already vacated, never onto itself, which would empty its shapes.)
+void BareBulletCopy::State::KeepPresent(std::vector<Copy>& copies,
+                                        const std::unordered_set<uint32_t>& present,
+                                        std::unordered_set<uint32_t>& kept) {
+  auto gone = std::remove_if(copies.begin(), copies.end(), [&](const Copy& c) {
+    if (present.count(c.serial)) {
+      kept.insert(c.serial);
+      return false;
+    }
+    world.removeCollisionObject(c.object.get());  // the dynamics world takes a body out as a body
+    return true;
+  });
+  copies.erase(gone, copies.end());
 }
 
 // Copies that the original no longer has leave (in the order they came), and what it has that
@@ -172,28 +192,8 @@ void BareBulletCopy::State::Take(PhysicsWorldState& from) {
   for (auto& b : from.bodies)
     if (b->bt) present.insert(b->serial);
   std::unordered_set<uint32_t> copied;
-  size_t kept = 0;
-  for (auto& o : statics) {
-    if (present.count(o.serial)) {
-      copied.insert(o.serial);
-      statics[kept++] = std::move(o);
-    } else {
-      world.removeCollisionObject(o.object.get());
-    }
-  }
-  statics.resize(kept);
-  kept = 0;
-  for (size_t i = 0; i < bodies.size(); ++i) {
-    if (present.count(bodies[i].serial)) {
-      copied.insert(bodies[i].serial);
-      spinLimits[kept] = spinLimits[i];
-      bodies[kept++] = std::move(bodies[i]);
-    } else {
-      world.removeRigidBody(static_cast<btRigidBody*>(bodies[i].object.get()));
-    }
-  }
-  bodies.resize(kept);
-  spinLimits.resize(kept);
+  KeepPresent(statics, present, copied);
+  KeepPresent(bodies, present, copied);
   // Static solids only: triggers take no part in Bullet's step (the engine tests them itself).
   for (auto& c : from.colliders)
     if (c->object && !c->trigger && !copied.count(c->serial)) CopyStatic(*c);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/random.h"
+#include "engine/physics/bare_bullet.h"
 #include "tests/engine/physics/physics_scene.h"
 
 namespace engine::testing {
@@ -303,6 +304,26 @@ TEST(RigidBodies, ManyCollidersJoinAndLeaveABodyInPlace) {
   EXPECT_EQ(hitAt(19, 19), boxes[399]);
   EXPECT_EQ(hitAt(1, 0), boxes[1]);
   EXPECT_EQ(hitAt(0, 0), nullptr);
+}
+
+// The benchmark's bare copy follows the world through a level's history: a body that left the
+// world leaves the copy, a new one comes in, and what stayed keeps its shapes (the sanitizer
+// run sees a kept copy that lost them), so the boxes still land on the ground and sleep there.
+TEST(BareBulletCopyTest, AFollowingCopyDropsWhatLeftAndKeepsWhatStayed) {
+  PhysicsScene s;
+  s.Ground(0);
+  s.DynamicBox({0, 2, 0}, {1, 1, 1}, "Stays");
+  RigidBody* leaves = s.DynamicBox({5, 2, 0}, {1, 1, 1}, "Leaves");
+  s.Frame();
+  BareBulletCopy copy(s.physics());
+  ASSERT_EQ(copy.bodyCount(), 2u);
+  Destroy(&leaves->sceneObject());
+  s.DynamicBox({-5, 2, 0}, {1, 1, 1}, "Comes");
+  s.Frame();
+  copy.Follow(s.physics());
+  EXPECT_EQ(copy.bodyCount(), 2u);
+  for (int i = 0; i < 600 && copy.awakeBodyCount() > 0; ++i) copy.Step(1 / 60.0f);
+  EXPECT_EQ(copy.awakeBodyCount(), 0u);
 }
 
 }  // namespace
