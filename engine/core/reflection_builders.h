@@ -175,23 +175,8 @@ const TypeInfo& BuildType(const char* name, bool named, const char* declaredIn =
 
 }  // namespace detail
 
-// Declares the reflected type of a class: its name (the class name) and its base.
-#define ENGINE_TYPE(Self, ...)                                    \
- public:                                                          \
-  using Base = __VA_ARGS__;                                       \
-  using DescribedType = Self;                                     \
-  static const ::engine::TypeInfo& StaticType() {                 \
-    static const ::engine::TypeInfo& info =                       \
-        ::engine::detail::BuildType<Self>(#Self, true, __FILE__); \
-    return info;                                                  \
-  }                                                               \
-  const ::engine::TypeInfo& Type() const override {               \
-    return StaticType();                                          \
-  }                                                               \
-                                                                  \
- private:
-
-// The same under an explicit (namespaced) name: "Stackyard.Pickables.Pickable".
+// Declares the reflected type of a class under an explicit (namespaced) name,
+// "Stackyard.Pickables.Pickable", and its base.
 #define ENGINE_TYPE_NAMED(Self, Name, ...)                       \
  public:                                                         \
   using Base = __VA_ARGS__;                                      \
@@ -206,6 +191,9 @@ const TypeInfo& BuildType(const char* name, bool named, const char* declaredIn =
   }                                                              \
                                                                  \
  private:
+
+// The same named after the class itself.
+#define ENGINE_TYPE(Self, ...) ENGINE_TYPE_NAMED(Self, #Self, __VA_ARGS__)
 
 // Declares an interface's description; the class itself stays a plain abstract class.
 #define ENGINE_INTERFACE(Self, Name)                               \
