@@ -212,15 +212,17 @@ void PhysicsWorldState::JoinPending(const uint32_t* matrix) {
 
 namespace {
 
-// The body's shape from its solids: a lone centred one's own shape, else a compound of them all
-// (remade), else a small sphere for a body without colliders.
-btCollisionShape* AssembleShape(BodyRecord& rec) {
+// The body's shape from its solids: a copy of a lone centred one's shape, else a compound of
+// them all (remade), else a small sphere for a body without colliders. Made just before the body.
+btCollisionShape* AssembleShape(PhysicsWorldState& s, BodyRecord& rec) {
   rec.compound.reset();
+  rec.single.reset();
   const std::vector<ColliderRecord*>& solids = rec.solids;
   if (solids.size() == 1 && solids[0]->localPos.SqrMagnitude() < 1e-12f &&
       std::abs(solids[0]->localRot.w) > 0.999999f) {
     solids[0]->childIndex = 0;
-    return solids[0]->shape.get();
+    rec.single = s.MakeShape(solids[0]->description);
+    return rec.single.get();
   }
   if (!solids.empty()) {
     rec.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(solids.size()));
@@ -231,8 +233,8 @@ btCollisionShape* AssembleShape(BodyRecord& rec) {
     }
     return rec.compound.get();
   }
-  if (!rec.empty) rec.empty = std::make_unique<btSphereShape>(0.01f);
-  return rec.empty.get();
+  rec.single = std::make_unique<btSphereShape>(0.01f);
+  return rec.single.get();
 }
 
 }  // namespace
@@ -260,7 +262,7 @@ void PhysicsWorldState::BuildBody(BodyRecord& rec, const uint32_t* matrix) {
     rec.writtenPos = b.transform().localPosition();
     rec.writtenRot = b.transform().localRotation();
   }
-  btCollisionShape* shape = AssembleShape(rec);
+  btCollisionShape* shape = AssembleShape(*this, rec);
   rec.kinematic = b.isKinematic();
   rec.detect = b.detectCollisions();
   rec.spinLimit = b.maxAngularSpeed();

@@ -42,7 +42,8 @@ void PhysicsWorld::Rebuild(Collider& c) {
   if (oldBody && !rec.trigger) s_->DetachSolid(*oldBody, rec, matrix_);  // before the shape goes
 
   Transform& t = c.transform();
-  rec.shape = s_->MakeShape(c.Shape(t.lossyScale()));
+  rec.description = c.Shape(t.lossyScale());
+  rec.shape = s_->MakeShape(rec.description);
   rec.trigger = c.isTrigger();
   rec.layer = c.sceneObject().layer();
   rec.body = nullptr;

@@ -12,6 +12,7 @@
 #include "engine/core/object.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
+#include "engine/physics/collider.h"
 
 namespace engine {
 
@@ -49,6 +50,7 @@ struct ColliderRecord {
   int childIndex = -1;                // its place in the body's shape (solid ones)
   Vector3 localPos;                   // pose relative to the body (solid ones)
   Quaternion localRot;
+  ShapeDescription description;  // what `shape` was made from
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> object;  // own object: static solids and all triggers
   Vector3 pos;                                // pose last given to the own object
@@ -81,9 +83,13 @@ struct alignas(64) BodyRecord {
   size_t slot = 0;
   std::unique_ptr<btRigidBody> bt;
   std::unique_ptr<btCompoundShape> compound;
-  std::unique_ptr<btCollisionShape> empty;  // a body without colliders
-  std::vector<ColliderRecord*> solids;      // child order
-  uint32_t solidsElsewhere = 0;             // solids on other objects than the body's
+  // The shape of a body that is not a compound: its one centred collider's made again (Bullet
+  // reads a body's shape for every contact, and this one is made just before the body, beside it
+  // in memory, where the collider's own lies among its object's parts), or a small sphere for a
+  // body without colliders.
+  std::unique_ptr<btCollisionShape> single;
+  std::vector<ColliderRecord*> solids;  // child order
+  uint32_t solidsElsewhere = 0;         // solids on other objects than the body's
   std::vector<ColliderRecord*> triggers;
   Vector3 movePos;
   Quaternion moveRot;
