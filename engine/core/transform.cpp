@@ -22,8 +22,10 @@ void Transform::Changed(uint8_t self, const TransformWatch* writer) {
   if (dirty_ && toldBelow_ && selfTold) return;
   dirty_ = true;
   if (!selfTold) Tell(self);
+  if (!cleanBelow_ && toldBelow_) return;
   for (auto& child : sceneObject().children())
     child->transform().Changed(TransformWatch::ABOVE, nullptr);
+  cleanBelow_ = false;
   toldBelow_ = true;
 }
 
@@ -54,8 +56,13 @@ void Transform::SetWatch(TransformWatch* watch, void* tag) {
 const Matrix4x4& Transform::localToWorld() const {
   if (dirty_) {
     Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-    SceneObject* p = sceneObject().parent();
-    localToWorld_ = p ? p->transform().localToWorld() * local : local;
+    if (SceneObject* p = sceneObject().parent()) {
+      const Transform& above = p->transform();
+      localToWorld_ = above.localToWorld() * local;
+      above.cleanBelow_ = true;
+    } else {
+      localToWorld_ = local;
+    }
     dirty_ = false;
   }
   return localToWorld_;

@@ -114,6 +114,10 @@ class alignas(64) Transform final : public Component {
   // Set while every watched transform below this one has ABOVE pending: a change here then has
   // nothing to tell below (as a clean world pose below a dirty one needs no clearing).
   bool toldBelow_ = true;
+  // Set when a transform below worked out its world pose from this one's (so it may be clean):
+  // while it is clear, everything below is dirty already, and a change here need not look at the
+  // children at all (a leaf written every step never reads its object's child list).
+  mutable bool cleanBelow_ = false;
   uint8_t pending_ = 0;  // TransformWatch bits waiting to be taken
   TransformWatch* watch_ = nullptr;
   void* watchTag_ = nullptr;

@@ -34,6 +34,52 @@ TEST(TransformTest, WorldPoseComposesThroughParents) {
   ExpectNear(child->transform().InverseTransformPoint({0, 5, 0}), {0, 0, 0});
 }
 
+// The cached world poses against poses worked out afresh from the local ones, through random
+// interleavings of writes, reads and reparentings in a small tree: whichever transforms were
+// read (made clean) before one above them changes, every read afterwards sees the change.
+TEST(TransformTest, CachedWorldPosesFollowAnyOrderOfWritesAndReads) {
+  TestWorld w;
+  std::vector<SceneObject*> nodes;
+  for (int i = 0; i < 8; ++i)
+    nodes.push_back(w.Object("n" + std::to_string(i), i ? nodes[(i - 1) / 2] : nullptr));
+  auto fresh = [](const Transform& t) {
+    Matrix4x4 m = Matrix4x4::Identity();
+    for (const Transform* p = &t; p; p = p->parent())
+      m = Matrix4x4::TRS(p->localPosition(), p->localRotation(), p->localScale()) * m;
+    return m.GetPosition();
+  };
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  for (int op = 0; op < 4000; ++op) {
+    Transform& t = nodes[next(8)]->transform();
+    const float a = static_cast<float>(next(200)) * 0.05f - 5.0f;
+    switch (next(6)) {
+      case 0:
+        t.SetLocalPosition({a, 1, -a});
+        break;
+      case 1:
+        t.SetLocalRotation(Quaternion::Euler(0, a * 20, a * 5));
+        break;
+      case 2:
+        t.SetLocalScale({1 + 0.05f * a, 1, 1});
+        break;
+      case 3: {
+        Transform& to = nodes[next(8)]->transform();
+        t.SetParent(next(4) == 0 ? nullptr : &to, next(2) == 0);  // refused under a descendant
+        break;
+      }
+      default:
+        ExpectNear(t.position(), fresh(t), 1e-3f);
+        if (::testing::Test::HasFailure())
+          FAIL() << "read " << op << " of " << t.sceneObject().name();
+    }
+  }
+  for (SceneObject* n : nodes) ExpectNear(n->transform().position(), fresh(n->transform()), 1e-3f);
+}
+
 TEST(TransformTest, ReparentingKeepsOrDropsTheWorldPose) {
   TestWorld w;
   auto* a = w.Object("a");
