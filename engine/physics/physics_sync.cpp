@@ -198,71 +198,63 @@ void WritePose(BodyRecord& b, Vector3 pos, Quaternion rot, ParentCache& cache,
   b.writtenRot = t.localRotation();
 }
 
-// Bullet's body, the record, the transform and its object lie apart in memory, and apart from
-// the next body's: each is asked for some bodies ahead (the Bullet body first, then what it
-// points to once it is in), so that the waits for memory overlap instead of coming one after
-// another. (Bullet's step leaves few of a big pile's bodies in the cache.)
-struct FetchAhead {
-  static constexpr int AHEAD = 8;
-  static constexpr size_t BODY_BYTES = sizeof(btRigidBody) < 512 ? sizeof(btRigidBody) : 512;
-  const btAlignedObjectArray<btRigidBody*>& bodies;
-  const int n;
-  explicit FetchAhead(const btAlignedObjectArray<btRigidBody*>& bodies)
-      : bodies(bodies), n(bodies.size()) {
-    for (int j = 0; j < 2 * AHEAD; ++j) Body(j);
-    for (int j = 0; j < AHEAD; ++j) Record(j);
-    for (int j = 0; j < AHEAD / 2; ++j) Objects(j);
-  }
-  // Called before body i is worked on.
-  void Before(int i) const {
-    Body(i + 2 * AHEAD);
-    Record(i + AHEAD);
-    Objects(i + AHEAD / 2);
-  }
-  void Body(int j) const {
-    if (j >= n) return;
-    const char* p = reinterpret_cast<const char*>(bodies[j]);
-    for (size_t off = 0; off < BODY_BYTES; off += 64) __builtin_prefetch(p + off);
-  }
-  void Record(int j) const {
-    if (j < n) __builtin_prefetch(bodies[j]->getUserPointer());
-  }
-  // The transform's pose and flags, and the object's list of children (a transform whose world
-  // pose was read since the last write tells its children): the record knows the parent.
-  void Objects(int j) const {
-    if (j >= n) return;
-    const auto* rec = static_cast<const BodyRecord*>(bodies[j]->getUserPointer());
-    Transform::PrefetchPose(*rec->transform);
-    __builtin_prefetch(&static_cast<const SceneObject*>(rec->sceneObject)->children());
-  }
-};
-
 }  // namespace
 
-// Writes back the bodies the step moved (the awake dynamic ones, found in Bullet's own array of
-// moving bodies) and the moves that landed; sleeping bodies are not touched. The spin limit
-// applies to the awake dynamic bodies, the only ones that can spin.
-void PhysicsWorldState::SyncOut() {
-  ParentCache cache;
-  size_t awake = 0;
+// The awake dynamic bodies after a step, from Bullet's own array of moving bodies: their poses,
+// and their spin for the limit. Only Bullet's bodies are read here, each asked for some bodies
+// ahead, so that the waits for memory overlap.
+void PhysicsWorldState::GatherAwake() {
   const auto& moving = world.getNonStaticRigidBodies();
-  const FetchAhead fetch(moving);
-  for (int i = 0, n = moving.size(); i < n; ++i) {
-    fetch.Before(i);
+  const int n = moving.size();
+  constexpr int AHEAD = 12;
+  constexpr size_t BODY_BYTES = sizeof(btRigidBody) < 512 ? sizeof(btRigidBody) : 512;
+  auto fetch = [&](int j) {
+    if (j >= n) return;
+    const char* p = reinterpret_cast<const char*>(moving[j]);
+    for (size_t off = 0; off < BODY_BYTES; off += 64) __builtin_prefetch(p + off);
+  };
+  for (int j = 0; j < AHEAD; ++j) fetch(j);
+  scratchAwake.clear();
+  for (int i = 0; i < n; ++i) {
+    fetch(i + AHEAD);
     btRigidBody& bt = *moving[i];
     if (!bt.isActive() || bt.isKinematicObject()) continue;
-    ++awake;
-    BodyRecord& b = *static_cast<BodyRecord*>(bt.getUserPointer());
-    const float limit = b.spinLimit;
-    btVector3 w = bt.getAngularVelocity();
-    btScalar speed2 = w.length2();
-    if (speed2 > limit * limit) bt.setAngularVelocity(w * (limit / std::sqrt(speed2)));
-    if (b.movePending) continue;  // the move below wins
     const btTransform& pose = bt.getWorldTransform();
-    WritePose(b, FromBt(pose.getOrigin()), FromBt(pose.getRotation()), cache, transformChanges);
+    scratchAwake.push_back({&bt, static_cast<BodyRecord*>(bt.getUserPointer()),
+                            FromBt(pose.getOrigin()), FromBt(pose.getRotation()),
+                            bt.getAngularVelocity().length2()});
+  }
+}
+
+// Writes back the bodies the step moved and the moves that landed; sleeping bodies are not
+// touched. The spin limit applies to the awake dynamic bodies, the only ones that can spin.
+//
+// A big pile's bodies, records and transforms are mostly out of the cache after Bullet's step,
+// and each lies apart from the next body's. So the bodies are read first (GatherAwake), and
+// then the records and transforms, whose addresses are known ahead without waiting for a body.
+void PhysicsWorldState::SyncOut() {
+  GatherAwake();
+  const std::vector<AwakeBody>& awake = scratchAwake;
+  awakeAfterStep = awake.size();
+  constexpr size_t RECORD_AHEAD = 16, TRANSFORM_AHEAD = 8;
+  const size_t n = awake.size();
+  for (size_t j = 0; j < std::min(RECORD_AHEAD, n); ++j) __builtin_prefetch(awake[j].rec);
+  for (size_t j = 0; j < std::min(TRANSFORM_AHEAD, n); ++j)
+    Transform::PrefetchPose(*awake[j].rec->transform);
+  ParentCache cache;
+  for (size_t i = 0; i < n; ++i) {
+    if (i + RECORD_AHEAD < n) __builtin_prefetch(awake[i + RECORD_AHEAD].rec);
+    if (i + TRANSFORM_AHEAD < n)
+      Transform::PrefetchPose(*awake[i + TRANSFORM_AHEAD].rec->transform);
+    const AwakeBody& a = awake[i];
+    BodyRecord& b = *a.rec;
+    const float limit = b.spinLimit;
+    if (a.spin2 > limit * limit)
+      a.bt->setAngularVelocity(a.bt->getAngularVelocity() * (limit / std::sqrt(a.spin2)));
+    if (b.movePending) continue;  // the move below wins
+    WritePose(b, a.pos, a.rot, cache, transformChanges);
     ++writtenBack;
   }
-  awakeAfterStep = awake;
   for (BodyRecord* rec : moved) {
     if (!rec || !rec->movePending) continue;
     rec->movePending = false;

@@ -104,6 +104,15 @@ struct PhysicsWorldState {
   std::vector<Pair> scratchPairs;
   std::vector<ColliderRecord*> scratchFound;
   std::vector<TriggerEvent> scratchEnters, scratchStays, stepEvents;
+  // An awake dynamic body as the write-back found it after a step.
+  struct AwakeBody {
+    btRigidBody* bt;
+    BodyRecord* rec;
+    Vector3 pos;
+    Quaternion rot;
+    float spin2;  // its angular speed, squared
+  };
+  std::vector<AwakeBody> scratchAwake;
 
   void BuildBody(BodyRecord& rec, const uint32_t* matrix);
   // Builds the body now if it is in Bullet's world, else makes sure it joins with its colliders.
@@ -129,6 +138,7 @@ struct PhysicsWorldState {
   bool SyncIn(const uint32_t* matrix);  // whether a kinematic body moves in this step
   bool SyncObject(ColliderRecord& c);   // whether it moved
   bool TriggerMayHaveChanged(ColliderRecord& t, std::span<const Pair> previous);
+  void GatherAwake();  // fills scratchAwake
   void SyncOut();
   ColliderRecord* Resolve(const btCollisionObject* o, int childIndex);
   void GatherTriggers(const uint32_t* matrix, std::vector<TriggerEvent>& events);
