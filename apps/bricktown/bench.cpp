@@ -143,17 +143,16 @@ struct Stepper {
   }
 };
 
-// Bare Bullet stepping a copy of the world's bodies (made before the run) for `steps` steps:
-// the median step.
-std::vector<double> StepBare(engine::BareBulletCopy& bare, int steps, float step) {
-  std::vector<double> times;
-  times.reserve(static_cast<size_t>(std::max(steps, 0)));
+// Bare Bullet stepping its copy of the world's bodies as many steps as the world's last frame
+// took, between frames (outside the frame's timings): the two step in turn, at the same times
+// and with the same work between steps, so that a slower stretch of the machine slows both. The
+// step times go on `times`.
+void StepBare(engine::BareBulletCopy& bare, int steps, float step, std::vector<double>& times) {
   for (int i = 0; i < steps; ++i) {
     auto t0 = Clock::now();
     bare.Step(step);
     times.push_back(SecondsSince(t0));
   }
-  return times;
 }
 
 // Loads the bench scene and steps until its level stands and a physics step has run with it (so
@@ -288,16 +287,18 @@ bool RunScale(const Options& options, int bricks, ScaleResult& r, std::ostream& 
   watch.Collect(world);
   Stepper stepper{world, physics};
   int frames = 0;
+  const float step = world.clock().physicsStep;
   while (watch.AnyAwake() && frames < SCALE_MAX_AWAKE_FRAMES) {
-    stepper.Frame(r.awake);
+    StepBare(bare, stepper.Frame(r.awake), step, r.bare);
     ++frames;
   }
   r.settledInTime = !watch.AnyAwake();
   for (int i = 0; i < SCALE_SETTLED_FRAMES; ++i) {
-    Phase& phase = watch.AnyAwake() ? r.awake : r.settled;
-    stepper.Frame(phase);
+    if (watch.AnyAwake())
+      StepBare(bare, stepper.Frame(r.awake), step, r.bare);
+    else
+      stepper.Frame(r.settled);
   }
-  r.bare = StepBare(bare, r.awake.steps, world.clock().physicsStep);
   return true;
 }
 
@@ -333,9 +334,12 @@ int RunBench(const Options& options, std::ostream& out, std::ostream& err) {
     Wakefulness watch;
     watch.Collect(world);
     Stepper stepper{world, physics};
-    while (world.clock().frameCount < static_cast<uint64_t>(frames))
-      stepper.Frame(watch.AnyAwake() ? awake : settled);
-    bare = StepBare(copy, awake.steps, world.clock().physicsStep);
+    while (world.clock().frameCount < static_cast<uint64_t>(frames)) {
+      if (watch.AnyAwake())
+        StepBare(copy, stepper.Frame(awake), world.clock().physicsStep, bare);
+      else
+        stepper.Frame(settled);
+    }
     frameCount = world.clock().frameCount;
     gameTime = world.clock().gameTime;
   }
