@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/log.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/tween/tween.h"
@@ -58,15 +60,31 @@ bool FallenItemReturn::SafeSpot(engine::Vector3 lost, engine::Vector3 home, engi
 }
 
 void FallenItemReturn::Update() {
+  // Only what is down there can be lost: the physics world finds it, so a frame costs the same
+  // however many items stand on the level. An item's colliders reach below the height as soon as
+  // it does; what they find is narrowed to the level's own items as they hang under its root.
   engine::SceneObject& root = sceneObject();
-  // The list may not change under the walk: returning only moves items.
-  for (const auto& child : root.children()) {
-    if (!child->activeSelf() || child->transform().position().y >= RETURN_HEIGHT) continue;
-    engine::RigidBody* body = child->GetComponent<engine::RigidBody>();
+  const engine::Vector3 at = transform().position();
+  const std::vector<engine::Collider*> below = engine::PhysicsWorld::Current().OverlapBox(
+      {at.x, RETURN_HEIGHT - LOOK_DEPTH, at.z}, {LOOK_REACH, LOOK_DEPTH, LOOK_REACH},
+      engine::Quaternion::Identity(), engine::ALL_LAYERS, engine::QueryTriggers::Include);
+  std::vector<engine::SceneObject*> lost;
+  for (engine::Collider* c : below) {
+    engine::SceneObject* item = &c->sceneObject();
+    while (item && item->parent() != &root) item = item->parent();
+    if (!item || std::find(lost.begin(), lost.end(), item) != lost.end()) continue;
+    if (!item->activeSelf() || item->transform().position().y >= RETURN_HEIGHT) continue;
+    engine::RigidBody* body = item->GetComponent<engine::RigidBody>();
     if (!body || body->isKinematic()) continue;  // only what physics carried off
-    if (!child->GetComponent<Brick>() && !child->GetComponent<Coin>()) continue;
-    Return(*child);
+    if (!item->GetComponent<Brick>() && !item->GetComponent<Coin>()) continue;
+    lost.push_back(item);
   }
+  // In the level's order, as they hang under it.
+  std::sort(lost.begin(), lost.end(),
+            [](const engine::SceneObject* a, const engine::SceneObject* b) {
+              return a->siblingIndex() < b->siblingIndex();
+            });
+  for (engine::SceneObject* item : lost) Return(*item);
 }
 
 void FallenItemReturn::Return(engine::SceneObject& item) {

@@ -7,8 +7,9 @@
 // player (the level's origin when there is no player), dropped from DROP_HEIGHT above the ground
 // with its motion stopped and a short pop of its scale.
 //
-// The level mode puts one on every level it builds. Cost: one height compare per direct child
-// of the level root per frame; the ray casts run only for items that did fall.
+// The level mode puts one on every level it builds. Cost: one box query per frame below
+// RETURN_HEIGHT (LOOK_REACH around the level's origin, LOOK_DEPTH deep), which finds only what is
+// down there; the ray casts run only for items that did fall.
 
 #include "engine/core/behaviour.h"
 #include "engine/math/vector3.h"
@@ -21,6 +22,8 @@ class FallenItemReturn : public engine::Behaviour {
   static constexpr float DROP_HEIGHT = 0.8f;     // above the ground it lands on
   static constexpr float SEARCH_STEP = 0.5f;     // units between the spots tried towards the player
   static constexpr float MAX_SEARCH = 200;       // units looked along that line at most
+  static constexpr float LOOK_REACH = 10000;     // units around the level's origin looked in
+  static constexpr float LOOK_DEPTH = 10000;     // units below RETURN_HEIGHT looked in
 
   int returnedCount() const { return returned_; }  // items brought back since creation
 

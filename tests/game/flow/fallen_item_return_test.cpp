@@ -61,6 +61,29 @@ TEST(FallenItemReturnTest, BricksAndCoinsOffTheRimComeBackInsideAndStay) {
   EXPECT_LT(other->transform().position().y, -10);
 }
 
+// An item is found below the rim by any collider of its own, one on a part under it too; a brick
+// hanging under something else on the level is that thing's, not a loose one.
+TEST(FallenItemReturnTest, ItemsAreFoundByTheirPartsAndOnlyDirectlyUnderTheLevel) {
+  Island island;
+  auto* brick = island.w.Object("Brick", island.level);
+  brick->transform().SetPosition({8, 1, 0});
+  brick->AddComponent<engine::RigidBody>();
+  brick->AddComponent<Brick>();
+  island.w.Object("Shape", brick)->AddComponent<engine::BoxCollider>()->SetSize({0.4f, 0.4f, 0.4f});
+  auto* holder = island.w.Object("Holder", island.level);
+  auto* held = island.w.Object("Held", holder);
+  held->transform().SetPosition({0, 1, 9});
+  held->AddComponent<engine::RigidBody>();
+  held->AddComponent<engine::SphereCollider>()->SetRadius(0.2f);
+  held->AddComponent<Brick>();
+  island.w.Seconds(4);
+  EXPECT_EQ(island.rescue->returnedCount(), 1);
+  EXPECT_NEAR(brick->transform().position().x, 5 - FallenItemReturn::MARGIN,
+              FallenItemReturn::SEARCH_STEP + 0.3f);
+  EXPECT_GT(brick->transform().position().y, 0);
+  EXPECT_LT(held->transform().position().y, -10);
+}
+
 TEST(FallenItemReturnTest, NoGroundOnTheWayParksTheItemAndSaysSo) {
   Island island({40, 0, 0});  // the level's origin, where it looks, is off the ground
   island.w.Frame();           // the ground joins the physics world
