@@ -247,7 +247,7 @@ void RemoveLevelBricks(engine::World& world, engine::SceneObject& level) {
 struct ScaleResult {
   int bricks = 0;
   size_t bodies = 1;
-  double load = 0;
+  double load = 0, unload = 0;
   Phase awake, settled;
   std::vector<double> bare;
   bool settledInTime = false;
@@ -299,6 +299,11 @@ bool RunScale(const Options& options, int bricks, ScaleResult& r, std::ostream& 
     else
       stepper.Frame(r.settled);
   }
+  // The unload: the bricks torn down, up to the physics step that no longer has them.
+  t0 = Clock::now();
+  RemoveLevelBricks(world, *level);
+  for (uint64_t steps = physics.stepCount(); physics.stepCount() == steps;) world.Step();
+  r.unload = SecondsSince(t0);
   return true;
 }
 
@@ -382,9 +387,11 @@ int RunBenchScale(const Options& options, std::ostream& out, std::ostream& err) 
   out << "bench-scale: scene " << BENCH_SCENE
       << " with its loose bricks replaced by N laid in a grid on a ground of "
       << "their own; " << cores
-      << " cores, one thread. Per brick: load (laying them and the first step), awake "
-      << "physics step, settled frame; ours / bare Bullet on the same bodies while awake\n";
-  out << "  bricks   load ms  us/brick | awake steps  physics ms  us/brick   bare ms   ratio  "
+      << " cores, one thread. Per brick: load (laying them and the first step), unload (tearing "
+      << "them down and the next step), awake physics step, settled frame; ours / bare Bullet on "
+      << "the same bodies while awake\n";
+  out << "  bricks   load ms  us/brick  unload ms  us/brick | awake steps  physics ms  us/brick   "
+         "bare ms   ratio  "
          "inside  engine us/body | "
          "settled frame ms  us/brick  physics ms  us/brick  (Bullet ms)  bodies read/step\n";
   for (int n : SCALE_SIZES) {
@@ -396,7 +403,8 @@ int RunBenchScale(const Options& options, std::ostream& out, std::ostream& err) 
     const double settledFrame = Percentile(r.settled.frame, 0.5),
                  settledPhysics = Percentile(r.settled.physics, 0.5);
     out << std::fixed << "  " << std::setw(6) << n << "  " << std::setw(8) << Ms(r.load, 1) << "  "
-        << std::setw(8) << std::setprecision(3) << r.load * 1e6 / n << " | " << std::setw(11)
+        << std::setw(8) << std::setprecision(3) << r.load * 1e6 / n << "  " << std::setw(9)
+        << Ms(r.unload, 1) << "  " << std::setw(8) << r.unload * 1e6 / n << " | " << std::setw(11)
         << r.awake.steps << "  " << std::setw(10) << Ms(awakeStep) << "  " << std::setw(8)
         << std::setprecision(3) << awakeStep * 1e6 / n << "  " << std::setw(8) << Ms(bareStep)
         << "  " << std::setw(6) << std::setprecision(3)

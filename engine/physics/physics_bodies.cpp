@@ -154,8 +154,11 @@ void PhysicsWorld::Remove(RigidBody& b) {
   if (rec->bt) {
     b.velocity_ = FromBt(rec->bt->getLinearVelocity());
     b.angularVelocity_ = FromBt(rec->bt->getAngularVelocity());
-    s_->world.removeRigidBody(rec->bt.get());
+    // It leaves Bullet's world with the others leaving now, before the next step or query.
+    rec->bt->setUserIndex(TAG_LEAVING);
+    rec->bt->setUserPointer(nullptr);
     s_->WakeBodiesAround(*rec->bt);  // what rested on it falls
+    s_->leaving.push_back({std::move(rec->bt), std::move(rec->compound), std::move(rec->single)});
   }
   if (rec->queued) s_->joining[rec->queueSlot] = nullptr;
   // A body that moved in this step and leaves during its trigger callbacks is not written back.
@@ -174,13 +177,34 @@ void PhysicsWorld::Remove(RigidBody& b) {
   size_t slot = rec->slot;
   std::swap(s_->bodies[slot], s_->bodies.back());
   s_->bodies[slot]->slot = slot;
-  // Detach the members first: they re-home to an ancestor's body or become static.
+  // The members re-home to an ancestor's body or become static before the next step or query
+  // (unless they leave first, as an object's do when it is torn down).
   for (Collider* c : members)
-    if (c->record_) c->record_->body = nullptr;
-  auto dead = std::move(s_->bodies.back());
+    if (c->record_) {
+      c->record_->body = nullptr;
+      s_->QueueRehome(*c->record_);
+    }
   s_->bodies.pop_back();
-  for (Collider* c : members)
-    if (c->record_) Rebuild(*c);
+}
+
+void PhysicsWorldState::QueueRehome(ColliderRecord& c) {
+  if (c.rehoming) return;
+  c.rehoming = true;
+  c.rehomeSlot = rehoming.size();
+  rehoming.push_back(&c);
+}
+
+void PhysicsWorldState::UnqueueRehome(ColliderRecord& c) {
+  if (!c.rehoming) return;
+  c.rehoming = false;
+  rehoming[c.rehomeSlot] = nullptr;
+}
+
+void PhysicsWorld::RehomePending() {
+  // Rebuilding queues no more of them.
+  for (ColliderRecord* c : s_->rehoming)
+    if (c) Rebuild(*c->collider);
+  s_->rehoming.clear();
 }
 
 void PhysicsWorld::BodyChanged(RigidBody& b) {
@@ -208,6 +232,63 @@ void PhysicsWorldState::JoinPending(const uint32_t* matrix) {
   for (size_t i = 0; i < joining.size(); ++i)
     if (BodyRecord* rec = joining[i]; rec && rec->queued) BuildBody(*rec, matrix);
   joining.clear();
+}
+
+void PhysicsWorldState::LeavePending() {
+  if (leaving.empty()) return;
+  pairCache.TakePairsOfLeaving(dispatcher);
+  std::vector<btRigidBody*> bodies;
+  bodies.reserve(leaving.size());
+  for (const Leaving& l : leaving) bodies.push_back(l.bt.get());
+  pairCache.leavingHaveNoPairs = true;
+  world.RemoveLeaving(bodies);
+  pairCache.leavingHaveNoPairs = false;
+  leaving.clear();
+}
+
+namespace {
+
+bool IsLeaving(const btBroadphaseProxy* proxy) {
+  return static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex() ==
+         TAG_LEAVING;
+}
+
+}  // namespace
+
+void PairCache::TakePairsOfLeaving(btDispatcher& dispatcher) {
+  struct OfLeaving : btOverlapCallback {
+    bool processOverlap(btBroadphasePair& pair) override {
+      return IsLeaving(pair.m_pProxy0) || IsLeaving(pair.m_pProxy1);
+    }
+  } ofLeaving;
+  processAllOverlappingPairs(&ofLeaving, &dispatcher);
+}
+
+void PairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+  if (leavingHaveNoPairs && IsLeaving(proxy)) return;
+  btHashedOverlappingPairCache::cleanProxyFromPairs(proxy, dispatcher);
+}
+
+void PairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy,
+                                                      btDispatcher* dispatcher) {
+  if (leavingHaveNoPairs && IsLeaving(proxy)) return;
+  btHashedOverlappingPairCache::removeOverlappingPairsContainingProxy(proxy, dispatcher);
+}
+
+// Bullet's own removal looks for each body in the array of moving bodies; here one pass takes out
+// all of them, each as that removal would (the last body into its place), and then each leaves
+// the collision world, which knows where it keeps it.
+void DynamicsWorld::RemoveLeaving(std::span<btRigidBody* const> leaving) {
+  btAlignedObjectArray<btRigidBody*>& moving = m_nonStaticRigidBodies;
+  for (int i = 0; i < moving.size();) {
+    if (moving[i]->getUserIndex() == TAG_LEAVING) {
+      moving.swap(i, moving.size() - 1);
+      moving.pop_back();
+    } else {
+      ++i;
+    }
+  }
+  for (btRigidBody* body : leaving) btCollisionWorld::removeCollisionObject(body);
 }
 
 namespace {

@@ -29,6 +29,7 @@ void PhysicsWorld::Add(Collider& c) {
 void PhysicsWorld::Rebuild(Collider& c) {
   ColliderRecord& rec = *c.record_;
   ++s_->changes;
+  s_->UnqueueRehome(rec);
   BodyRecord* oldBody = rec.body;
   if (oldBody && rec.trigger)
     oldBody->triggers.erase(std::remove(oldBody->triggers.begin(), oldBody->triggers.end(), &rec),
@@ -172,6 +173,7 @@ void PhysicsWorld::Remove(Collider& c) {
     if (!rec->trigger) s_->WakeBodiesAround(*rec->object);
     s_->UnlistOwnObject(*rec);
   }
+  s_->UnqueueRehome(*rec);
   c.record_ = nullptr;
   size_t slot = rec->slot;
   std::swap(s_->colliders[slot], s_->colliders.back());

@@ -76,7 +76,7 @@ bool PhysicsWorld::StillQuiet(Vector3 center, Vector3 halfExtents, const Collide
 void PhysicsWorld::OnPhysicsStep(float step) {
   ++steps_;
   s_->step = steps_;
-  s_->JoinPending(matrix_);
+  JoinPending();
   s_->writtenBack = 0;
   bool kinematicMoving = s_->SyncIn(matrix_);
   // Nothing awake after the last step, nothing woken since and nothing moved into anything (a

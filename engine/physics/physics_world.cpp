@@ -34,6 +34,7 @@ PhysicsWorld::PhysicsWorld() : s_(std::make_unique<PhysicsWorldState>()) {
 PhysicsWorld::~PhysicsWorld() {
   // Components leave before the world goes (World tears scenes down first); whatever is left
   // belongs to objects that were never torn down, and is released here without callbacks.
+  s_->LeavePending();
   for (auto& c : s_->colliders) {
     if (c->object) s_->world.removeCollisionObject(c->object.get());
     c->collider->record_ = nullptr;
@@ -116,6 +117,8 @@ size_t PhysicsWorld::triggerPairCount() const {
 }
 
 void PhysicsWorld::JoinPending() {
+  s_->LeavePending();
+  RehomePending();
   s_->JoinPending(matrix_);
 }
 

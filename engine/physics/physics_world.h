@@ -157,8 +157,9 @@ class PhysicsWorld final : public WorldSystem {
   size_t syncedBodyCount() const;
   // Seconds spent inside Bullet's own step so far: the rest of a physics step is the engine's.
   double bulletSeconds() const;
-  // Bodies that joined since the last step enter Bullet's world now (steps and queries do this
-  // themselves).
+  // What changed since the last step reaches Bullet's world now: bodies that left go, colliders
+  // they left behind find their new body (or stand on their own), and bodies that joined enter
+  // (steps and queries do this themselves).
   void JoinPending();
 
   void OnPhysicsStep(float step) override;
@@ -169,6 +170,7 @@ class PhysicsWorld final : public WorldSystem {
   void Add(Collider& c);
   void Remove(Collider& c);
   void Rebuild(Collider& c);
+  void RehomePending();  // rebuilds the colliders whose body left
   void Add(RigidBody& b);
   void Remove(RigidBody& b);
   void BodyChanged(RigidBody& b);

@@ -37,7 +37,8 @@ inline btTransform ToBt(Vector3 p, Quaternion q) {
 }
 
 // Tags in btCollisionObject::getUserIndex(), telling what getUserPointer() points to.
-enum : int { TAG_COLLIDER = 1, TAG_BODY = 2, TAG_QUERY = 3 };
+// A body whose record left carries TAG_LEAVING (and no pointer) until it leaves Bullet's world.
+enum : int { TAG_COLLIDER = 1, TAG_BODY = 2, TAG_QUERY = 3, TAG_LEAVING = 4 };
 
 struct BodyRecord;
 
@@ -61,6 +62,8 @@ struct ColliderRecord {
   uint64_t testedAt = 0;   // triggers: the world's change count when last tested
   size_t ownSlot = 0;      // index in the world's list of colliders with their own object
   uint32_t pairCount = 0;  // trigger pairs it is part of (either side)
+  bool rehoming = false;   // its body left: rebuilt before the next step or query
+  size_t rehomeSlot = 0;   // index in the world's list of those
   bool movesWithBody() const { return body != nullptr; }
 };
 

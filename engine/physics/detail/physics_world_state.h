@@ -30,9 +30,26 @@ struct TriggerEvent {
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  // Takes the bodies out together, in their order. Their contact pairs must be gone already
+  // (PairCache::TakePairsOfLeaving), which spares Bullet's look for them through every pair.
+  void RemoveLeaving(std::span<btRigidBody* const> leaving);
 
  protected:
   void predictUnconstraintMotion(btScalar timeStep) override;
+};
+
+// Bullet's pair cache, where an object leaving costs a look through every contact pair of the
+// world (twice): a level of thousands of bodies leaving one by one would take time quadratic
+// in its bodies. The bodies that leave together instead lose their pairs in one look, and leave
+// while `leavingHaveNoPairs` spares them the looks of their own.
+class PairCache final : public btHashedOverlappingPairCache {
+ public:
+  // Takes out every pair of an object tagged TAG_LEAVING.
+  void TakePairsOfLeaving(btDispatcher& dispatcher);
+  void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+  void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy,
+                                             btDispatcher* dispatcher) override;
+  bool leavingHaveNoPairs = false;
 };
 
 // The body a collider on `o` belongs to: the first body in the world on `o` or above it.
@@ -42,7 +59,8 @@ struct PhysicsWorldState {
   // The records go last, after the Bullet world that refers to their objects.
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
+  PairCache pairCache;
+  btDbvtBroadphase broadphase{&pairCache};
   btSequentialImpulseConstraintSolver solver;
   DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
@@ -69,6 +87,22 @@ struct PhysicsWorldState {
   void QueueJoin(BodyRecord& rec);
   void JoinPending(const uint32_t* matrix);
   uint64_t bodiesBuilt = 0;  // Bullet bodies made: once per body joining, once per rebuild
+  // Bullet bodies whose records left (with the shapes of theirs they use), waiting to leave
+  // Bullet's world together before the next step or query. Tagged TAG_LEAVING meanwhile, they are
+  // passed over by every query and callback.
+  struct Leaving {
+    std::unique_ptr<btRigidBody> bt;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btCollisionShape> single;
+  };
+  std::vector<Leaving> leaving;
+  void LeavePending();
+  // The colliders of bodies that left, to be rebuilt where they belong then (empty slots are ones
+  // that left or were rebuilt meanwhile): an object torn down with its body and colliders does
+  // not stand its colliders up on their own just to take them down again.
+  std::vector<ColliderRecord*> rehoming;
+  void QueueRehome(ColliderRecord& c);
+  void UnqueueRehome(ColliderRecord& c);
   // The bodies with a move to land after the step (MovePosition, MoveRotation). `woken` says a
   // body was woken since the last step: with nothing awake after it and nothing woken, the next
   // step has nothing to do.

@@ -87,6 +87,55 @@ TEST(Loading, ACollidersLeavingABodyBeforeItJoinsLeavesTheRestOfItsShape) {
   EXPECT_EQ(s.physics().bodyBuildCount(), 1u);
 }
 
+// Bodies leave Bullet's world together before the next step or query, and what they leave
+// behind is where it belongs by then: a level torn down in one frame is gone for queries, what
+// rested on it falls, a collider whose body went stands on its own (or joins the body above),
+// and nothing of it is left in the world.
+TEST(Unloading, BodiesThatLeaveTogetherAreGoneAndWhatTheyLeftIsWhereItBelongs) {
+  PhysicsScene s;
+  s.Ground(0);
+  SceneObject* level = s.Object("Level");
+  for (int i = 0; i < 30; ++i) {
+    auto* brick = s.Object("Brick", level);
+    brick->transform().SetPosition({(i % 6) * 1.0f, 0.5f, (i / 6) * 1.0f});
+    brick->AddComponent<RigidBody>();
+    brick->AddComponent<BoxCollider>()->SetSize({1, 1, 1});
+  }
+  RigidBody* resting = s.DynamicBox({2, 1.5f, 2}, {1, 1, 1}, "Resting");  // on the level's bricks
+  // A body whose own body goes: its collider stands alone. A part with a body of its own under
+  // another body: when its body goes, the part joins the one above.
+  SceneObject* kept = &s.DynamicBox({20, 0.5f, 0}, {1, 1, 1}, "Kept")->sceneObject();
+  RigidBody* above = s.DynamicBox({-20, 0.5f, 0}, {1, 1, 1}, "Above");
+  auto* part = s.Object("Part", &above->sceneObject());
+  part->transform().SetLocalPosition({0, 1, 0});
+  RigidBody* partBody = part->AddComponent<RigidBody>();
+  part->AddComponent<BoxCollider>()->SetSize({1, 1, 1});
+  s.Seconds(1);
+  ASSERT_NEAR(resting->transform().position().y, 1.5f, 0.05f);
+  const size_t colliders = s.physics().colliderCount();
+
+  Destroy(level);
+  Destroy(kept->GetComponent<RigidBody>());
+  Destroy(partBody);
+  s.world.Step(0.0f);  // the destruction lands at the frame's end; no physics step runs
+  PhysicsHit hit;
+  ASSERT_TRUE(s.physics().Raycast({2, 5, 2}, Vector3::Down(), hit));  // the resting box
+  EXPECT_EQ(hit.body(), resting);
+  EXPECT_FALSE(s.physics().Raycast({4, 5, 0}, Vector3::Down(), hit, 4.9f));  // no brick left
+  ASSERT_TRUE(s.physics().Raycast({20, 5, 0}, Vector3::Down(), hit));
+  EXPECT_EQ(hit.body(), nullptr);  // the kept collider, standing alone
+  EXPECT_NEAR(hit.point.y, 1.0f, 1e-3f);
+  ASSERT_TRUE(s.physics().Raycast({-20, 5, 0}, Vector3::Down(), hit));
+  EXPECT_EQ(hit.body(), above);  // the part, now part of the body above
+  EXPECT_NEAR(hit.point.y, 2.0f, 1e-3f);
+  EXPECT_EQ(s.physics().bodyCount(), 2u);
+  EXPECT_EQ(s.physics().colliderCount(), colliders - 30);
+
+  s.Seconds(1);
+  EXPECT_NEAR(resting->transform().position().y, 0.5f, 0.05f);  // fell onto the ground
+  EXPECT_NEAR(kept->transform().position().y, 0.5f, 1e-3f);
+}
+
 TEST(Syncing, OnlyBodiesTheStepMovedAreWrittenBackAndASetSleeperStillMoves) {
   PhysicsScene s;
   s.Ground(0);
