@@ -107,7 +107,8 @@ void ReportMissedKitGoal(engine::World& world, const Options& run, const KitDemo
       << "\"\n";
 }
 
-// The kit showcase: its own bot and its own summary line.
+// The kit showcase: its own bot and its own summary line. Its saves, like the game's, are
+// reported by the caller, once the world is gone.
 int RunKitDemo(engine::World& world, const Options& run, RunRecorder& recorder, std::ostream& out,
                std::ostream& err) {
   DigestLines digest(run);
@@ -142,14 +143,10 @@ int RunKitDemo(engine::World& world, const Options& run, RunRecorder& recorder, 
     ReportMissedKitGoal(world, run, watch, *bot, limit, err);
     status = 3;
   }
-  status =
-      EndRun(world, run, recorder, digest, status, out, err, [&] { watch.Summary(world, out); });
-  if (ReportFailedSaves(err) && status == 0) status = SAVE_FAILED;
-  return status;
+  return EndRun(world, run, recorder, digest, status, out, err, [&] { watch.Summary(world, out); });
 }
 
-// The game, played by the bot or by nobody. Its saves are reported by the caller, once the
-// world is gone.
+// The game, played by the bot or by nobody.
 int RunGame(engine::World& world, const Options& run, RunRecorder& recorder, std::ostream& out,
             std::ostream& err) {
   DigestLines digest(run);
@@ -226,9 +223,10 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
       err << "bricktown: cannot start: " << ContentFailure(world) << "\n";
       return 1;
     }
-    if (run.scene == KIT_DEMO_SCENE) return RunKitDemo(world, run, recorder, out, err);
-    status = RunGame(world, run, recorder, out, err);
+    status = run.scene == KIT_DEMO_SCENE ? RunKitDemo(world, run, recorder, out, err)
+                                         : RunGame(world, run, recorder, out, err);
   }
+  // Saves made while the world was torn down count too.
   if (ReportFailedSaves(err) && status == 0) status = SAVE_FAILED;
   return status;
 }

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "apps/bricktown/game_setup.h"
 #include "tests/apps/bricktown/kit_demo_run.h"
 
 namespace bricktown {
@@ -61,6 +62,19 @@ TEST_F(KitDemoSaveRun, TheBotsMoneyIsSavedInTheFilesShapeAndTheNextRunStartsFrom
   // The next run, untouched, ends with the money it restored (nothing earns without the bot).
   std::string second = Run({"--frames", "30"});
   EXPECT_EQ(Money(second), money) << second;
+}
+
+// A save that cannot be written ends the run with the reason, told once.
+TEST_F(KitDemoSaveRun, ASaveThatCannotBeWrittenEndsTheRunWithTheReasonOnce) {
+  // A folder where the file is written before it replaces the old one.
+  fs::create_directories(dir / "gamedata.json.writing" / "in-the-way");
+  apptest::Outcome r = Start({"--frames", "10"});
+  EXPECT_EQ(r.status, SAVE_FAILED) << r.err;
+  const std::string said = "bricktown: the progress was not saved: ";
+  const size_t at = r.err.find(said);
+  ASSERT_NE(at, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(said, at + 1), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("gamedata.json"), std::string::npos) << r.err;
 }
 
 // The showcase's money identifier, as its asset file gives it.
