@@ -31,8 +31,10 @@ const char* Prefix(LogLevel level) {
 }
 
 // Failed programmer-error checks are error lines of this log, so sinks (and tests) see them.
-void ReportCheck(std::string_view line) {
+bool ReportCheck(std::string_view line) {
+  const bool toStandardError = Sinks().empty();  // the log writes there while it has no sink
   Log::Error(line);
+  return toStandardError;
 }
 [[maybe_unused]] const bool g_checksReportHere = (SetCheckReporter(&ReportCheck), true);
 

@@ -49,13 +49,15 @@ void CheckFailed(const char* condition, const char* recovery, const char* file, 
     text += "; ";
     text += recovery;
   }
+  bool onStandardError = true;
   if (g_reporter)
-    g_reporter(text);
+    onStandardError = g_reporter(text);
   else
     std::fprintf(stderr, "error: %s\n", text.c_str());
   if (stop) {
-    // The reporter may have buffered the line; make sure it is out before the process ends.
-    if (g_reporter) std::fprintf(stderr, "error: %s\n", text.c_str());
+    // The reporter may have kept the line elsewhere (a sink, a buffer); it must be out before
+    // the process ends, once.
+    if (!onStandardError) std::fprintf(stderr, "error: %s\n", text.c_str());
     std::fflush(stderr);
     std::abort();
   }

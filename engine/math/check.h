@@ -38,8 +38,10 @@
 
 namespace engine {
 
-// Receives each failed check's line. Must not throw; may be called before main.
-using CheckReporter = void (*)(std::string_view line);
+// Receives each failed check's line and says whether it wrote it to standard error itself (a
+// build that stops then writes it there only when the reporter did not). Must not throw; may be
+// called before main.
+using CheckReporter = bool (*)(std::string_view line);
 // Installs the reporter (nullptr: standard error) and returns the previous one.
 CheckReporter SetCheckReporter(CheckReporter reporter);
 

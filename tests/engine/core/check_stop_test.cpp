@@ -5,6 +5,7 @@
 #define BRICKTOWN_CHECKS_STOP 1
 #include "engine/math/check.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,6 +22,13 @@ TEST(CheckStopDeathTest, FailedCheckWritesItsLineAndStops) {
       Checked(3),
       "check failed: index >= 0 && index < 3 at tests/engine/core/check_stop_test.cpp:[0-9]+; "
       "stopping");
+  // Written once, whether the log (installed as the reporter) writes it or not.
+  EXPECT_DEATH(Checked(3), ::testing::Truly([](const std::string& err) {
+                 const std::string line = "check failed: index >= 0";
+                 const size_t first = err.find(line);
+                 return first != std::string::npos &&
+                        err.find(line, first + 1) == std::string::npos;
+               }));
 }
 
 }  // namespace
