@@ -2,6 +2,7 @@
 #include "engine/navigation/navigation_mesh.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "engine/core/log.h"
@@ -25,6 +26,31 @@ void NavigationMesh::StepAgents(float seconds) {
   if (frame == steppedFrame_) return;
   steppedFrame_ = frame;
   AdvanceCrowd(seconds);
+}
+
+namespace {
+
+std::string Describe(Vector3 p) {
+  char text[96];
+  std::snprintf(text, sizeof text, "(%.2f, %.2f, %.2f)", p.x, p.y, p.z);
+  return text;
+}
+
+}  // namespace
+
+void NavigationMesh::WarnNoMeshNear(const PathAgent& agent, Vector3 at) {
+  Log::Warning(agent.sceneObject().name() + ": no navigation mesh near " + Describe(at) +
+               "; the agent stands");
+}
+
+void NavigationMesh::WarnNotOnMesh(const PathAgent& agent, Vector3 destination) {
+  Log::Warning(agent.sceneObject().name() + ": not on a navigation mesh, so it cannot walk to " +
+               Describe(destination));
+}
+
+void NavigationMesh::WarnDestinationOffMesh(const PathAgent& agent, Vector3 destination) {
+  Log::Warning(agent.sceneObject().name() + ": no navigation mesh near the destination " +
+               Describe(destination));
 }
 
 bool NavigationMesh::Seat(PathAgent& agent, int index, Vector3 onMesh) {

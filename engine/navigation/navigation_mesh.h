@@ -93,6 +93,10 @@ class NavigationMesh final : public WorldSystem {
   // place on the mesh, or a full crowd (index < 0, logged). A seated agent stands at that place
   // and heads for the destination it already has.
   bool Seat(PathAgent& agent, int index, Vector3 onMesh);
+  // What both backends log for an agent that cannot stand on the mesh or walk where it is sent.
+  static void WarnNoMeshNear(const PathAgent& agent, Vector3 at);  // the agent stands
+  static void WarnNotOnMesh(const PathAgent& agent, Vector3 destination);
+  static void WarnDestinationOffMesh(const PathAgent& agent, Vector3 destination);
 
   World* world_ = nullptr;
   NavigationParameters settings_;

@@ -40,11 +40,6 @@ struct Freer {
 template <class T>
 using Owned = std::unique_ptr<T, Freer<T>>;
 
-std::string Describe(Vector3 p) {
-  char text[96];
-  std::snprintf(text, sizeof text, "(%.2f, %.2f, %.2f)", p.x, p.y, p.z);
-  return text;
-}
 }  // namespace
 
 struct NavigationState {
@@ -389,8 +384,7 @@ bool NavigationMesh::AddToCrowd(PathAgent& agent) {
   float pos[3];
   Vector3 at = agent.transform().position();
   if (!Nearest(*s_, settings_, at, 1000, ref, pos)) {
-    Log::Warning(agent.sceneObject().name() + ": no navigation mesh near " + Describe(at) +
-                 "; the agent stands");
+    WarnNoMeshNear(agent, at);
     return false;
   }
   dtCrowdAgentParams params{};
@@ -416,8 +410,7 @@ void NavigationMesh::Leave(PathAgent& agent) {
 
 bool NavigationMesh::RequestDestination(PathAgent& agent, Vector3 destination) {
   if (agent.crowdIndex_ < 0) {
-    Log::Warning(agent.sceneObject().name() + ": not on a navigation mesh, so it cannot walk to " +
-                 Describe(destination));
+    WarnNotOnMesh(agent, destination);
     return false;
   }
   dtPolyRef ref;
@@ -425,8 +418,7 @@ bool NavigationMesh::RequestDestination(PathAgent& agent, Vector3 destination) {
   const dtCrowdAgent* a = s_->crowd->getAgent(agent.crowdIndex_);
   if (!Reachable(*s_, settings_, a->corridor.getFirstPoly(), a->npos, destination, ref, pos,
                  nullptr)) {
-    Log::Warning(agent.sceneObject().name() + ": no navigation mesh near the destination " +
-                 Describe(destination));
+    WarnDestinationOffMesh(agent, destination);
     s_->crowd->resetMoveTarget(agent.crowdIndex_);
     return false;
   }

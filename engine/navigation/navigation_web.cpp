@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -59,12 +58,6 @@ enum TargetState {
   TARGET_WAITING_FOR_QUEUE = 4,
   TARGET_WAITING_FOR_PATH = 5
 };
-
-std::string Describe(Vector3 p) {
-  char text[96];
-  std::snprintf(text, sizeof text, "(%.2f, %.2f, %.2f)", p.x, p.y, p.z);
-  return text;
-}
 
 // An agent as the crowd has it now.
 struct CrowdAgent {
@@ -195,8 +188,7 @@ bool NavigationMesh::AddToCrowd(PathAgent& agent) {
   int index = bricktown_navigation_add_agent(s_->mesh, at.x, at.y, at.z, agent.speed,
                                              agent.acceleration, pos);
   if (index == -1) {
-    Log::Warning(agent.sceneObject().name() + ": no navigation mesh near " + Describe(at) +
-                 "; the agent stands");
+    WarnNoMeshNear(agent, at);
     return false;
   }
   return Seat(agent, index, {pos[0], pos[1], pos[2]});
@@ -211,15 +203,13 @@ void NavigationMesh::Leave(PathAgent& agent) {
 
 bool NavigationMesh::RequestDestination(PathAgent& agent, Vector3 destination) {
   if (agent.crowdIndex_ < 0) {
-    Log::Warning(agent.sceneObject().name() + ": not on a navigation mesh, so it cannot walk to " +
-                 Describe(destination));
+    WarnNotOnMesh(agent, destination);
     return false;
   }
   UpdateAgentParameters(agent);
   if (!bricktown_navigation_request(s_->mesh, agent.crowdIndex_, destination.x, destination.y,
                                     destination.z)) {
-    Log::Warning(agent.sceneObject().name() + ": no navigation mesh near the destination " +
-                 Describe(destination));
+    WarnDestinationOffMesh(agent, destination);
     return false;
   }
   return true;

@@ -67,6 +67,24 @@ TEST_F(NavigationTest, PathGoesAroundAWallAndTheAgentWalksIt) {
   EXPECT_GT(walked, length - 1);
 }
 
+// An agent far from the mesh stands where it is and says so; sent somewhere, it says why it
+// cannot go. An agent on the mesh sent far off it says that the destination has no mesh.
+TEST_F(NavigationTest, AgentsThatCannotStandOrGoSayWhy) {
+  ASSERT_TRUE(mesh().Build(NavigationParameters{}));
+  PathAgent* lost = Agent({5000, 0, 5000}, "Lost");
+  EXPECT_FALSE(lost->isOnMesh());
+  EXPECT_FALSE(lost->SetDestination({1, 0, 1}));
+  PathAgent* walker = Agent({0, 0, 0}, "Walker");
+  ASSERT_TRUE(walker->isOnMesh());
+  EXPECT_FALSE(walker->SetDestination({-5000, 0, 5000}));
+  const std::vector<std::string> said = scene.log.Texts(LogLevel::Warning);
+  const std::vector<std::string> expected = {
+      "Lost: no navigation mesh near (5000.00, 0.00, 5000.00); the agent stands",
+      "Lost: not on a navigation mesh, so it cannot walk to (1.00, 0.00, 1.00)",
+      "Walker: no navigation mesh near the destination (-5000.00, 0.00, 5000.00)"};
+  EXPECT_EQ(said, expected);
+}
+
 TEST_F(NavigationTest, UnreachableGoalLeadsToTheNearestReachablePoint) {
   // A closed pen around (5, 0, 5): its inside is walkable but cut off from the rest.
   scene.StaticBox({5, 1, 2}, {7, 2, 1});
