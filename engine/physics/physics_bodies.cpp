@@ -237,11 +237,10 @@ void PhysicsWorldState::JoinPending(const uint32_t* matrix) {
 void PhysicsWorldState::LeavePending() {
   if (leaving.empty()) return;
   pairCache.TakePairsOfLeaving(dispatcher);
-  std::vector<btRigidBody*> bodies;
-  bodies.reserve(leaving.size());
-  for (const Leaving& l : leaving) bodies.push_back(l.bt.get());
+  world.DropLeavingFromMoving();
+  // Each leaves the collision world, which knows where it keeps it.
   pairCache.leavingHaveNoPairs = true;
-  world.RemoveLeaving(bodies);
+  for (const Leaving& l : leaving) world.btCollisionWorld::removeCollisionObject(l.bt.get());
   pairCache.leavingHaveNoPairs = false;
   leaving.clear();
 }
@@ -276,9 +275,8 @@ void PairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy,
 }
 
 // Bullet's own removal looks for each body in the array of moving bodies; here one pass takes out
-// all of them, each as that removal would (the last body into its place), and then each leaves
-// the collision world, which knows where it keeps it.
-void DynamicsWorld::RemoveLeaving(std::span<btRigidBody* const> leaving) {
+// all of them, each as that removal would (the last body into its place).
+void DynamicsWorld::DropLeavingFromMoving() {
   btAlignedObjectArray<btRigidBody*>& moving = m_nonStaticRigidBodies;
   for (int i = 0; i < moving.size();) {
     if (moving[i]->getUserIndex() == TAG_LEAVING) {
@@ -288,7 +286,6 @@ void DynamicsWorld::RemoveLeaving(std::span<btRigidBody* const> leaving) {
       ++i;
     }
   }
-  for (btRigidBody* body : leaving) btCollisionWorld::removeCollisionObject(body);
 }
 
 namespace {

@@ -30,9 +30,9 @@ struct TriggerEvent {
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-  // Takes the bodies out together, in their order. Their contact pairs must be gone already
-  // (PairCache::TakePairsOfLeaving), which spares Bullet's look for them through every pair.
-  void RemoveLeaving(std::span<btRigidBody* const> leaving);
+  // Takes the bodies tagged TAG_LEAVING out of the array of moving bodies in one pass; they then
+  // leave the collision world one by one (PhysicsWorldState::LeavePending).
+  void DropLeavingFromMoving();
 
  protected:
   void predictUnconstraintMotion(btScalar timeStep) override;
