@@ -175,22 +175,28 @@ const TypeInfo& BuildType(const char* name, bool named, const char* declaredIn =
 
 }  // namespace detail
 
+// What each of the macros below declares in a described class (not for use on its own): its
+// base, its description built once (registered under its name when `Named`), and the virtual
+// that answers it.
+#define ENGINE_DETAIL_DESCRIBED_TYPE(Self, Name, Named, DeclaredIn, ...) \
+ public:                                                                 \
+  using Base = __VA_ARGS__;                                              \
+  using DescribedType = Self;                                            \
+  static const ::engine::TypeInfo& StaticType() {                        \
+    static const ::engine::TypeInfo& info =                              \
+        ::engine::detail::BuildType<Self>(Name, Named, DeclaredIn);      \
+    return info;                                                         \
+  }                                                                      \
+  const ::engine::TypeInfo& Type() const override {                      \
+    return StaticType();                                                 \
+  }                                                                      \
+                                                                         \
+ private:
+
 // Declares the reflected type of a class under an explicit (namespaced) name,
 // "Stackyard.Pickables.Pickable", and its base.
-#define ENGINE_TYPE_NAMED(Self, Name, ...)                       \
- public:                                                         \
-  using Base = __VA_ARGS__;                                      \
-  using DescribedType = Self;                                    \
-  static const ::engine::TypeInfo& StaticType() {                \
-    static const ::engine::TypeInfo& info =                      \
-        ::engine::detail::BuildType<Self>(Name, true, __FILE__); \
-    return info;                                                 \
-  }                                                              \
-  const ::engine::TypeInfo& Type() const override {              \
-    return StaticType();                                         \
-  }                                                              \
-                                                                 \
- private:
+#define ENGINE_TYPE_NAMED(Self, Name, ...) \
+  ENGINE_DETAIL_DESCRIBED_TYPE(Self, Name, true, __FILE__, __VA_ARGS__)
 
 // The same named after the class itself.
 #define ENGINE_TYPE(Self, ...) ENGINE_TYPE_NAMED(Self, #Self, __VA_ARGS__)
@@ -206,18 +212,7 @@ const TypeInfo& BuildType(const char* name, bool named, const char* declaredIn =
  private:
 
 // For generic intermediate classes (templates) that content never names directly.
-#define ENGINE_GENERIC_TYPE(Self, Name, ...)                                                \
- public:                                                                                    \
-  using Base = __VA_ARGS__;                                                                 \
-  using DescribedType = Self;                                                               \
-  static const ::engine::TypeInfo& StaticType() {                                           \
-    static const ::engine::TypeInfo& info = ::engine::detail::BuildType<Self>(Name, false); \
-    return info;                                                                            \
-  }                                                                                         \
-  const ::engine::TypeInfo& Type() const override {                                         \
-    return StaticType();                                                                    \
-  }                                                                                         \
-                                                                                            \
- private:
+#define ENGINE_GENERIC_TYPE(Self, Name, ...) \
+  ENGINE_DETAIL_DESCRIBED_TYPE(Self, Name, false, "", __VA_ARGS__)
 
 }  // namespace engine
