@@ -11,13 +11,21 @@
 
 namespace {
 
-TEST(StructureContentTest, ShippedTemplatesLoadAndPlay) {
-  engine::WorldSettings s = structures_test::FixtureSettings();
-  s.contentRoot = GAME_CONTENT_DIR;
-  engine::testing::TestWorld w(s);
-  auto* level = w.Object("Level");
-  level->AddComponent<Level>();
-  auto& content = w.world.content();
+// A world on the shipped content with a level to put structures on.
+class StructureContentTest : public ::testing::Test {
+ protected:
+  static engine::WorldSettings Settings() {
+    engine::WorldSettings s = structures_test::FixtureSettings();
+    s.contentRoot = GAME_CONTENT_DIR;
+    return s;
+  }
+  StructureContentTest() { level->AddComponent<Level>(); }
+  engine::testing::TestWorld w{Settings()};
+  engine::SceneObject* level = w.Object("Level");
+  engine::Content& content = w.world.content();
+};
+
+TEST_F(StructureContentTest, ShippedTemplatesLoadAndPlay) {
   auto* quarry =
       engine::Instantiate(*content.LoadTemplate("templates/structures/quarry.template.json"), level)
           ->GetComponent<Structure>();
@@ -48,20 +56,10 @@ TEST(StructureContentTest, ShippedTemplatesLoadAndPlay) {
   EXPECT_TRUE(w.log.Errors().empty()) << w.log.Errors().front();
 }
 
-}  // namespace
-
-namespace {
-
 // Each shipped pile frees its bricks (last in hierarchy order first) so that, laid one by one
 // into the first open slot of their type, its buildings rise row by row: no brick goes into a
 // slot while a lower slot is still open. The spares come last and fit nowhere.
-TEST(StructureContentTest, PilesFeedTheirBuildingsWallsBeforeRoofs) {
-  engine::WorldSettings s = structures_test::FixtureSettings();
-  s.contentRoot = GAME_CONTENT_DIR;
-  engine::testing::TestWorld w(s);
-  auto* level = w.Object("Level");
-  level->AddComponent<Level>();
-  auto& content = w.world.content();
+TEST_F(StructureContentTest, PilesFeedTheirBuildingsWallsBeforeRoofs) {
   auto make = [&](const std::string& name) {
     return engine::Instantiate(
                *content.LoadTemplate("templates/structures/" + name + ".template.json"), level)
