@@ -26,7 +26,8 @@
 //                  its target (or bound owner) is still there
 // Inside any callback it is safe to create tweens and to kill or restart any tween, this one
 // and its sequence included. A tween whose target (or bound owner) has been destroyed dies
-// quietly: no further value is written and none of its callbacks runs.
+// quietly: no further value is written and none of its callbacks runs. The members of a
+// sequence die so with the sequence's bound owner too.
 
 #include <cstdint>
 #include <cstring>
@@ -146,6 +147,12 @@ class Tween {
   Tween& ChangeValues(float from, float to);
 
   // ---- control ----
+  // Restart, Rewind, Complete, Kill(true) and tween::KillAllOf(…, true) run the callbacks they
+  // cause before they return. Between frames such a callback can free at once (a scene load or
+  // FlushDestroyed runs there and then); the rule is the one inside a frame: whatever runs on a
+  // freed target stops quietly, with nothing more written to it and no further callback of its
+  // tween (WhenKilled included), and a sequence whose owner is gone runs none of its remaining
+  // members or calls.
   void Play();
   void Pause();
   void Restart();   // back to the beginning (start value shown at once) and playing

@@ -81,6 +81,7 @@ class TweenEngine : public WorldSystem {
   // The live record for reading, brought up to date but left in the fast lane.
   const TweenRecord* Peek(uint32_t index, uint32_t generation);
   inline TweenRecord& RecordAt(uint32_t index);
+  inline const TweenRecord& RecordAt(uint32_t index) const;
   inline TweenExtras& ExtrasAt(uint32_t index);
   // Float setters sit apart from the other extras: a float tween reads one every frame.
   inline FloatSetter& FloatSetterAt(uint32_t index);
@@ -122,7 +123,11 @@ class TweenEngine : public WorldSystem {
   void Complete(uint32_t index);
   void Kill(uint32_t index, bool complete, bool quiet);
   float TotalDuration(const TweenRecord& r) const;  // delay + all loops (endless: one loop)
+  // The target (or bound owner) of the tween and of every sequence it is in are alive.
   bool TargetAlive(const TweenRecord& r) const;
+  // After user code ran for tween `index`: true when it is still alive and so is its target;
+  // a target that code freed at once (between frames) kills the tween quietly.
+  bool GoesOn(uint32_t index);
   bool Fire(uint32_t index, std::function<void()> TweenExtras::*which);
 
   // ---- sequences (tween_sequence.cpp) ----

@@ -59,7 +59,7 @@ bool TweenEngine::RenderMembers(uint32_t index, float position, bool backwards) 
     }
     child->time = childTime;
     Render(e.index, childTime);
-    if (RecordAt(index).flags & (f::Killed | f::Free)) return false;
+    if (!GoesOn(index)) return false;
   }
   return true;
 }
@@ -78,7 +78,7 @@ bool TweenEngine::RunCalls(uint32_t index, float position, float last, bool back
     } catch (const std::exception& err) {
       Log::Error(std::string("sequence call failed: ") + err.what());
     }
-    if (RecordAt(index).flags & (f::Killed | f::Free)) return false;
+    if (!GoesOn(index)) return false;
   }
   return true;
 }

@@ -58,7 +58,8 @@ bool TweenEngine::Render(uint32_t index, float time) {
   } else {
     s.loopIndex = at.loop;
     Apply(index, at.progress, at.loop);
-    if (RecordAt(index).flags & (f::Killed | f::Free)) return false;
+    // A value's setter is user code: it may have killed the tween or freed its owner.
+    if (s.kind <= TweenKind::Vector && !GoesOn(index)) return false;
   }
   return Finish(index, at.finished);
 }
@@ -94,7 +95,20 @@ inline bool TweenEngine::Finish(uint32_t index, bool finished) {
 }
 
 bool TweenEngine::TargetAlive(const TweenRecord& r) const {
-  return !(r.flags & f::HasTarget) || Object::Resolve(r.target) != nullptr;
+  // A member lives on its sequence's owner too, so nothing of a sequence runs once that is gone.
+  for (const TweenRecord* t = &r;; t = &RecordAt(t->parent - 1)) {
+    if ((t->flags & f::HasTarget) && !Object::Resolve(t->target)) return false;
+    if (!t->parent) return true;
+  }
+}
+
+bool TweenEngine::GoesOn(uint32_t index) {
+  if (RecordAt(index).flags & (f::Killed | f::Free)) return false;
+  if (TargetAlive(RecordAt(index))) return true;
+  // Freed at once by the user code that just ran (a scene load or a flush between frames): the
+  // tween dies quietly, as it would at its next step.
+  Kill(index, false, true);
+  return false;
 }
 
 bool TweenEngine::Fire(uint32_t index, std::function<void()> TweenExtras::*which) {
@@ -111,7 +125,7 @@ bool TweenEngine::Fire(uint32_t index, std::function<void()> TweenExtras::*which
     }
     if (RecordAt(index).generation == generation && !(ex.*which)) ex.*which = std::move(fn);
   }
-  return !(RecordAt(index).flags & (f::Killed | f::Free));
+  return GoesOn(index);
 }
 
 float TweenEngine::TotalDuration(const TweenRecord& r) const {
@@ -122,6 +136,10 @@ void TweenEngine::Restart(uint32_t index, bool play) {
   Unlane(index);
   TweenRecord& r = RecordAt(index);
   if (r.flags & (f::Killed | f::Free)) return;
+  if (!TargetAlive(r)) {  // as its next step would: a delayed sequence is shown without Render
+    Kill(index, false, true);
+    return;
+  }
   r.time = 0;
   r.flags &= static_cast<uint16_t>(~f::Completed);
   if (play)

@@ -142,6 +142,9 @@ struct TweenExtras {
 inline TweenRecord& TweenEngine::RecordAt(uint32_t index) {
   return chunks_[index >> CHUNK_BITS][index & CHUNK_MASK];
 }
+inline const TweenRecord& TweenEngine::RecordAt(uint32_t index) const {
+  return chunks_[index >> CHUNK_BITS][index & CHUNK_MASK];
+}
 inline TweenExtras& TweenEngine::ExtrasAt(uint32_t index) {
   return extras_[index >> CHUNK_BITS][index & CHUNK_MASK];
 }
