@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ class MoveRecorder : public engine::Behaviour {
   static void Describe(engine::TypeBuilder<MoveRecorder>&) {}
   static inline std::vector<std::string>* trace = nullptr;
   static inline std::vector<float>* times = nullptr;
+  static inline std::function<void()> afterStarted;  // run after noting a start, when set
 
  protected:
   void OnEnable() override {
@@ -49,7 +51,10 @@ class MoveRecorder : public engine::Behaviour {
   }
 
  private:
-  void Started() { Note("Started"); }
+  void Started() {
+    Note("Started");
+    if (afterStarted) afterStarted();
+  }
   void Stopped() { Note("Stopped"); }
   void Note(const char* what) {
     engine::Vector3 p = transform().position();
@@ -281,20 +286,30 @@ TEST_F(EmployeesTest, AHireFromAMovingListenerJoinsTheListButNotTheCallUnderWay)
 }
 
 // Between frames a scene load frees everything at once. A listener that loads one from inside
-// PauseAll or ResumeAll ends the call there: the freed employees are not touched again, and
-// nobody else is paused or resumed.
+// PauseAll, ResumeAll or a hire ends the call there: the freed employees and manager are not
+// touched again, and nobody else is paused or resumed.
 TEST_F(EmployeesTest, ASceneLoadFromAMovingListenerBetweenFramesEndsTheCallQuietly) {
-  for (bool pause : {true, false}) {
-    SCOPED_TRACE(pause ? "PauseAll" : "ResumeAll");
-    if (!manager) BuildSite();  // the first load took the previous one
+  enum class Call { PauseAll, ResumeAll, Hire };
+  for (Call call : {Call::PauseAll, Call::ResumeAll, Call::Hire}) {
+    SCOPED_TRACE(static_cast<int>(call));
+    if (!manager) BuildSite();  // the last load took the previous one
     EmployeeMover* first = Hire();
     Hire();
-    Hire();
     trace.clear();
-    auto load = engine::Delegate<void()>::FromFunction([&] { w.world.LoadScene("KitEmpty"); });
-    (pause ? first->StoppedMoving : first->StartedMoving).AddListener(load);
+    auto load = [&] { w.world.LoadScene("KitEmpty"); };
+    auto listener = engine::Delegate<void()>::FromFunction(load);
     engine::Ref<EmployeeManager> kept = manager;
-    pause ? manager->PauseAll() : manager->ResumeAll();
+    if (call == Call::PauseAll) {
+      first->StoppedMoving.AddListener(listener);
+      manager->PauseAll();
+    } else if (call == Call::ResumeAll) {
+      first->StartedMoving.AddListener(listener);
+      manager->ResumeAll();
+    } else {
+      MoveRecorder::afterStarted = load;
+      EXPECT_EQ(Hire(), nullptr);
+      MoveRecorder::afterStarted = nullptr;
+    }
     EXPECT_FALSE(kept);
     manager = nullptr;
     EXPECT_EQ(trace.size(), 1u);  // the first one's, before its listener loaded the scene
