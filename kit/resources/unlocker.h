@@ -52,6 +52,9 @@ class Unlocker : public engine::Behaviour {
   bool IsSpending() const { return _spendingTween.IsAlive(); }
   bool IsWaitingForStillness() const { return checking_; }
 
+  // Raised once the price is paid in full, after the payment stopped. Listeners may do anything
+  // (set a new price, switch the spot off, load a scene that frees it); the spot then does
+  // nothing more on a freed self.
   engine::Event<> _onUnlocked;
   // Either an on-screen Label or a world TextRenderer: shows the amount still to pay.
   engine::Ref<engine::Component> _resourceCountText;
