@@ -18,19 +18,31 @@ EmployeeMover* EmployeeManager::AssignEmployee(engine::Vector3 loadPoint,
   engine::SceneObject* copy = engine::World::Get().Instantiate(
       original->sceneObject(), instantiatingPoint, engine::Quaternion::Identity());
   auto* mover = copy->GetComponent<EmployeeMover>();
-  mover->Initialize(loadPoint, unloadPoint, loadTime, unloadTime);
+  // Listed before it sets out: StartedMoving's listeners already find it among the hires, and
+  // one of them may free both the manager and the hire (a scene load between frames).
   _activeEmployees.push_back(mover);
-  return mover;
+  engine::Ref<EmployeeMover> hired = mover;
+  mover->Initialize(loadPoint, unloadPoint, loadTime, unloadTime);
+  return hired.Get();
+}
+
+// By index over the employees hired when the call began, looking the manager up again before
+// each one: a listener may hire (the list grows and moves) or free the manager and the
+// employees (a scene load between frames), which ends the walk there.
+template <class Act>
+void EmployeeManager::ForEachHired(Act act) {
+  engine::Ref<EmployeeManager> self = this;
+  const size_t hired = _activeEmployees.size();
+  for (size_t i = 0; i < hired && self; ++i)
+    if (EmployeeMover* mover = _activeEmployees[i].Get()) act(*mover);
 }
 
 void EmployeeManager::PauseAll() {
-  for (auto& employee : _activeEmployees)
-    if (auto* mover = employee.Get()) mover->Pause();
+  ForEachHired([](EmployeeMover& m) { m.Pause(); });
 }
 
 void EmployeeManager::ResumeAll() {
-  for (auto& employee : _activeEmployees)
-    if (auto* mover = employee.Get()) mover->Resume();
+  ForEachHired([](EmployeeMover& m) { m.Resume(); });
 }
 
 }  // namespace Stackyard::Employees

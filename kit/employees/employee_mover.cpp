@@ -42,10 +42,11 @@ void EmployeeMover::Resume() {
   StartedMoving.Invoke();
 }
 
+// The events go out last: a listener may free this mover (a scene load between frames).
 void EmployeeMover::Pause() {
+  walking_ = false;
   if (auto* agent = _pathAgent.Get()) agent->ClearPath();
   StoppedMoving.Invoke();
-  walking_ = false;
 }
 
 void EmployeeMover::Update() {
@@ -62,8 +63,8 @@ void EmployeeMover::Arrive() {
   engine::tween::After(wait, [this] { Resume(); }).BindTo(this);
   // The scheduled departure leaves for the other stop.
   _isCurrentDestinationLoad = !_isCurrentDestinationLoad;
-  StoppedMoving.Invoke();
   walking_ = false;
+  StoppedMoving.Invoke();
 }
 
 }  // namespace Stackyard::Employees

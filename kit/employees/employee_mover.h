@@ -8,7 +8,9 @@
 // scheduled by a wait still happens when the wait ends.
 //
 // StartedMoving fires on every Resume (a walking employee resumed again sets out once more);
-// StoppedMoving on every arrival and every Pause.
+// StoppedMoving on every arrival and every Pause. Each fires once the mover's state has changed
+// (IsInteractable already tells the new one), as the last thing the call does, so a listener
+// may do anything, free the mover included.
 
 #include "engine/core/behaviour.h"
 #include "engine/core/event.h"

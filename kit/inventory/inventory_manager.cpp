@@ -47,41 +47,53 @@ void InventoryManager::OnDisable() {
   _inventoryInvisible.PickableRemoved.RemoveListener(this, &InventoryManager::OnRemoved);
 }
 
-static bool TypeIsVisible(const PickablePoolerSO* type) {
-  const Pickables::PickableData* data = type ? type->PeekData() : nullptr;
-  return !data || data->IsVisible;
+InventoryBase* InventoryManager::InventoryFor(const PickablePoolerSO* type) {
+  if (!type || !type->Template()) return nullptr;
+  const Pickables::PickableData* data = type->PeekData();
+  if (!data || data->IsVisible) return &_inventoryVisible;
+  return &_inventoryInvisible;
 }
 
-InventoryBase& InventoryManager::InventoryFor(PickablePoolerSO* type) {
-  if (TypeIsVisible(type)) return _inventoryVisible;
-  return _inventoryInvisible;
-}
-
-const InventoryBase& InventoryManager::InventoryFor(PickablePoolerSO* type) const {
-  if (TypeIsVisible(type)) return _inventoryVisible;
-  return _inventoryInvisible;
+// Pickables already held stay reachable whatever their pool says now: a type is only ever added
+// to one inventory, so the first that holds some is the one.
+InventoryBase* InventoryManager::HolderOf(PickablePoolerSO* type) {
+  if (_inventoryVisible.ContainsPickable(type)) return &_inventoryVisible;
+  if (_inventoryInvisible.ContainsPickable(type)) return &_inventoryInvisible;
+  return nullptr;
 }
 
 void InventoryManager::AddPickable(Pickable* pickable) {
   if (!pickable) return;
-  const Pickables::PickableData* data = pickable->GetPickableData();
-  if (!data || data->IsVisible)
-    _inventoryVisible.AddPickable(pickable);
-  else
-    _inventoryInvisible.AddPickable(pickable);
+  PickablePoolerSO* type = pickable->Pool();
+  InventoryBase* inventory = InventoryFor(type);
+  if (!inventory) {
+    engine::Log::Error(
+        "The inventory of " + sceneObject().name() + " refused " + pickable->sceneObject().name() +
+        (type ? ": its pool has no template, so its type belongs in neither "
+                "inventory; it stays with the caller"
+              : ": a pickable without a pool has no type; it stays with the caller"));
+    return;
+  }
+  inventory->AddPickable(pickable);
 }
 
 bool InventoryManager::CanTakePickable(PickablePoolerSO* type) {
   if (!IsInteractable()) return false;
-  return InventoryFor(type).CanTakePickable(type);
+  InventoryBase* inventory = InventoryFor(type);
+  return inventory && inventory->CanTakePickable(type);
 }
 
 bool InventoryManager::TakePickable(PickablePoolerSO* type, Pickable*& pickable) {
-  return InventoryFor(type).TryTakePickable(type, pickable);
+  InventoryBase* holder = HolderOf(type);
+  if (!holder) {
+    pickable = nullptr;
+    return false;
+  }
+  return holder->TryTakePickable(type, pickable);
 }
 
 bool InventoryManager::ContainsPickable(PickablePoolerSO* type) const {
-  return InventoryFor(type).ContainsPickable(type);
+  return _inventoryVisible.ContainsPickable(type) || _inventoryInvisible.ContainsPickable(type);
 }
 
 bool InventoryManager::TakeRandomPickable(Pickable*& pickable) {

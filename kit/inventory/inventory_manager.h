@@ -1,9 +1,15 @@
 #pragma once
 // The carrier's inventories: a visible one (pickables stacked in sight) and an invisible one
-// (pickables vanish into a point and are counted). A pickable goes to the visible one when its
-// data says IsVisible. Sources ask CanTakePickable(type) and then AddPickable; collectors,
-// sellers and unlockers take by type or at random. PickableAdded / PickableRemoved repeat both
-// inventories' announcements while the manager is enabled.
+// (pickables vanish into a point and are counted). Sources ask CanTakePickable(type) and then
+// AddPickable; collectors, sellers and unlockers take by type or at random. PickableAdded /
+// PickableRemoved repeat both inventories' announcements while the manager is enabled.
+//
+// Which inventory a type goes to is one rule, read from the type (the pickable's pool), never
+// from a pickable's own data: the visible one when the data of the pool's template says
+// IsVisible (or the template has no data), the invisible one otherwise. A pool without a
+// template has no such data: it hands nothing out, CanTakePickable says no to its type and
+// AddPickable refuses its pickables (an error line; the pickable stays the caller's). What a
+// carrier already holds of a type stays where it went and is taken out as before.
 //
 // At creation the manager keeps the first component of its object that implements IInteractor
 // (without one it always accepts). CanTakePickable says no while the interactor does; taking
@@ -23,7 +29,8 @@ class InventoryManager : public engine::Behaviour {
 
   bool IsInteractable() const;
   void AddPickable(Pickable* pickable);
-  // False while not interactable; otherwise whether the inventory the type goes to has room.
+  // False while not interactable or for a type without a template; otherwise whether the
+  // inventory the type goes to has room.
   bool CanTakePickable(PickablePoolerSO* type);
   bool TakePickable(PickablePoolerSO* type, Pickable*& pickable);
   bool ContainsPickable(PickablePoolerSO* type) const;
@@ -42,8 +49,8 @@ class InventoryManager : public engine::Behaviour {
   void OnDisable() override;
 
  private:
-  InventoryBase& InventoryFor(PickablePoolerSO* type);
-  const InventoryBase& InventoryFor(PickablePoolerSO* type) const;
+  InventoryBase* InventoryFor(const PickablePoolerSO* type);  // none: the type has no template
+  InventoryBase* HolderOf(PickablePoolerSO* type);            // none: none of it is held
   void OnAdded(PickablePoolerSO* type) { PickableAdded.Invoke(type); }
   void OnRemoved(PickablePoolerSO* type) { PickableRemoved.Invoke(type); }
   void ClampGrid() { _inventoryVisible._rowColumnHeight.Clamp(); }

@@ -1,5 +1,7 @@
 #include "kit/levelgen/level_generator.h"
 
+#include <utility>
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 
@@ -87,12 +89,16 @@ bool LevelGenerator::HasLevel() const {
 }
 
 void LevelGenerator::DestroyLevel() {
-  for (auto& entrance : hiddenEntrances_)
-    if (engine::SceneObject* e = entrance.Get()) e->SetActive(true);
+  // Taken out of the generator first: showing an entrance runs its hooks, which may build a
+  // level or remove one meanwhile. Such a level is the next one, and this removal leaves it.
+  std::vector<engine::Ref<engine::SceneObject>> entrances = std::move(hiddenEntrances_);
+  std::vector<engine::Ref<engine::SceneObject>> level = std::move(_instantiatedLevel);
   hiddenEntrances_.clear();
-  for (auto& o : _instantiatedLevel)
-    if (engine::SceneObject* object = o.Get()) engine::Destroy(object);
   _instantiatedLevel.clear();
+  for (auto& o : level)
+    if (engine::SceneObject* object = o.Get()) engine::Destroy(object);
+  for (auto& entrance : entrances)
+    if (engine::SceneObject* e = entrance.Get()) e->SetActive(true);
 }
 
 }  // namespace Stackyard::LevelGeneration

@@ -12,7 +12,9 @@
 // easier ones in until the rest can all be hardest.
 //
 // A second level made before the first is removed joins the first's objects: one DestroyLevel
-// removes both and shows every entrance that was hidden meanwhile.
+// removes both and shows every entrance that was hidden meanwhile. A level built by the hooks
+// of an entrance being shown again (inside DestroyLevel) is the next level: that removal leaves
+// it standing, with its own entrance hidden.
 
 #include <string>
 #include <vector>

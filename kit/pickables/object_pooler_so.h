@@ -32,8 +32,15 @@ class ObjectPoolerSO : public engine::Asset {
 
   // An active object: the one idle longest, wherever it was left, or a new copy of the template
   // at the template's own pose with no parent. The caller places it. None (with an error line)
-  // when the pool has no template.
+  // when the pool has no template, even while idle objects wait: the template is what the pool
+  // hands out (a pickable's type is told by it), so without one the idle objects stay idle
+  // until a template is set again.
   virtual T* TakeFromPool() {
+    if (!_behaviour) {
+      engine::Log::Error("Pool " + PoolName() + " has no template (_behaviour): it hands " +
+                         "nothing out" + (count_ > 0 ? ", not even its idle objects" : ""));
+      return nullptr;
+    }
     while (count_ > 0) {
       engine::Ref<T> front = queue_[head_];
       queue_[head_] = nullptr;
@@ -88,11 +95,7 @@ class ObjectPoolerSO : public engine::Asset {
  private:
   T* MakeNew() {
     T* original = _behaviour.Get();
-    if (!original) {
-      engine::Log::Error("Pool " + PoolName() + " has no template (_behaviour) to copy");
-      return nullptr;
-    }
-    return engine::Instantiate(*original);
+    return original ? engine::Instantiate(*original) : nullptr;
   }
   bool IsIdle(const T* t) const {
     for (size_t i = 0; i < count_; ++i)

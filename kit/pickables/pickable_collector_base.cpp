@@ -38,10 +38,15 @@ void PickableCollectorBase::OnTriggerEnter(engine::Collider& other) {
     if (carrier == manager) return;  // already served: one task per carrier
   // Recorded before the task's first part runs, so an exit caused inside it finds the record.
   carrierTasks_.emplace_back(manager, engine::TaskHandle{});
-  size_t slot = carrierTasks_.size() - 1;
   engine::TaskHandle handle = StartTask(CollectFromPlayer(manager));
-  if (slot < carrierTasks_.size() && carrierTasks_[slot].first == manager)
-    carrierTasks_[slot].second = handle;
+  // That first part may have made the carrier leave (a listener deactivating it): its record is
+  // gone, or is a newer visit's with a task of its own, and this task must not go on serving it.
+  for (auto& [carrier, task] : carrierTasks_)
+    if (carrier == manager && !task) {
+      task = handle;
+      return;
+    }
+  StopTask(handle);
 }
 
 void PickableCollectorBase::OnTriggerExit(engine::Collider& other) {

@@ -3,7 +3,8 @@
 // spawner. While a carrier (an object with an InventoryManager) stands in the station's trigger,
 // the station runs one task for it (CollectFromPlayer), started on entry and stopped on exit.
 // A carrier reported as entering again before it left keeps its one task; an exit without an
-// entry changes nothing.
+// entry changes nothing. A carrier that leaves inside its task's first part (a listener of its
+// inventory deactivates it) is served no more.
 //
 // Produced pickables wait on the output grid (SpawnedPickables, last in first out) until
 // GetPickable hands them out; every pile of the station is laid out by RowColumnHeight.

@@ -46,9 +46,12 @@ void PickableCollectorMultipleCondition::Describe(
 
 void PickableCollectorMultipleCondition::OnCreate() {
   _neededResources.clear();
+  recipeCounts_.clear();
   if (!Ruleset) return;
-  for (auto& pair : Ruleset->TypeCountPairs)
+  for (auto& pair : Ruleset->TypeCountPairs) {
     _neededResources.emplace_back(pair.PickablePooler.Get(), pair.Count);
+    recipeCounts_.push_back(pair.Count);
+  }
 }
 
 int PickableCollectorMultipleCondition::MissingCount(const PickablePoolerSO* type) const {
@@ -97,7 +100,7 @@ void PickableCollectorMultipleCondition::ProduceOutput() {
     }
   }
   for (size_t i = 0; i < _neededResources.size(); ++i)
-    _neededResources[i].second = Ruleset->TypeCountPairs[i].Count;
+    _neededResources[i].second = recipeCounts_[i];
   Produced.Invoke();
 }
 

@@ -3,6 +3,10 @@
 // _stockpileEveryXSec, the first type in recipe order that is still missing and that the carrier
 // has) and, once every count is delivered, makes one output pickable and starts over.
 // Collected(type, stillMissing) follows every take; Produced follows every output.
+//
+// The recipe is the ruleset's as the station is created: a ruleset changed or swapped later (by
+// a listener, say) does not change the rounds; only the output type is read from it at each
+// output (none: no output).
 
 #include <utility>
 #include <vector>
@@ -63,6 +67,7 @@ class PickableCollectorMultipleCondition : public PickableCollectorBase {
   void ProduceOutput();
 
   std::vector<std::pair<PickablePoolerSO*, int>> _neededResources;  // in recipe order
+  std::vector<int> recipeCounts_;  // each type's whole count, for the next round
   float _currentStockpilingTimer = 0;
 };
 

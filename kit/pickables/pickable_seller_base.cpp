@@ -33,15 +33,25 @@ void PickableSellerBase::OnTriggerEnter(engine::Collider& other) {
   auto* manager = other.sceneObject().GetComponent<InventoryManager>();
   if (!manager || _sellRate <= 0) return;
   auto& tasks = engine::World::Get().tasks();
+  bool known = false;
   for (auto& [carrier, task] : _cor)
     if (carrier == manager) {
-      if (!tasks.IsRunning(task)) task = StartTask(Sell(manager));  // it had sold out: sell again
+      if (tasks.IsRunning(task)) return;
+      task = {};  // it had sold out: sell again
+      known = true;
+      break;
+    }
+  // Recorded before the selling's first part runs, so an exit caused inside it finds the record.
+  if (!known) _cor.emplace_back(manager, engine::TaskHandle{});
+  engine::TaskHandle handle = StartTask(Sell(manager));
+  // That first part may have made the carrier leave (a listener deactivating it): its record is
+  // gone, or is a newer visit's with a selling of its own, and this one must not go on.
+  for (auto& [carrier, task] : _cor)
+    if (carrier == manager && !task) {
+      task = handle;
       return;
     }
-  _cor.emplace_back(manager, engine::TaskHandle{});
-  size_t slot = _cor.size() - 1;
-  engine::TaskHandle handle = StartTask(Sell(manager));
-  if (slot < _cor.size() && _cor[slot].first == manager) _cor[slot].second = handle;
+  StopTask(handle);
 }
 
 void PickableSellerBase::OnTriggerExit(engine::Collider& other) {

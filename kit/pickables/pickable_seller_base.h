@@ -4,7 +4,8 @@
 // _pickableToSell, and jumps it into the seller; OnJump runs when it lands (the variants credit
 // its SellValue and show it). When the carrier has nothing more to sell the selling ends until a
 // carrier enters again. Each carrier inside has its own selling; one entering again before it
-// left keeps the one it has. A rate of 0 sells nothing.
+// left keeps the one it has, and one that leaves inside the first sale (a listener of its
+// inventory deactivates it) is sold from no more. A rate of 0 sells nothing.
 
 #include <utility>
 #include <vector>

@@ -43,8 +43,16 @@ void PickableSourceCollector::OnTriggerExit(engine::Collider& other) {
 
 void PickableSourceCollector::ServeNext() {
   if (inside_.empty() || !_pickableCollectorBase) return;
-  served_ = inside_.front();
-  task_ = StartTask(HandOver(served_, _pickableCollectorBase, _pickTime));
+  engine::Ref<InventoryManager> carrier = inside_.front();
+  served_ = carrier;
+  task_ = {};
+  engine::TaskHandle handle = StartTask(HandOver(carrier, _pickableCollectorBase, _pickTime));
+  // The first hand-over may have made the carrier leave (a listener deactivating it), and the
+  // next one may be served already: this task only goes on for a carrier still served by it.
+  if (served_ == carrier && !task_)
+    task_ = handle;
+  else
+    StopTask(handle);
 }
 
 void PickableSourceCollector::OnDisable() {

@@ -2,7 +2,8 @@
 // Hands a station's products (any PickableCollectorBase: the pile on its output grid) to a
 // carrier standing in this object's trigger, one every _pickTime seconds while it can take them.
 // It serves one carrier at a time, the first one in; when that one leaves, the next carrier
-// still inside (in the order they came) is served.
+// still inside (in the order they came) is served, also when it leaves inside its first
+// hand-over (a listener of its inventory deactivates it).
 
 #include <vector>
 

@@ -48,19 +48,29 @@ int ResourceSpender::GetRuntimeIntValue(Pickables::PickableResourcePoolerSO* p) 
   return v ? v->RuntimeValue() : 0;
 }
 
+Save::SaveableRuntimeIntVariable* ResourceSpender::VariableFor(
+    Pickables::PickableResourcePoolerSO* p) const {
+  auto it = _spendableResources.find(p);
+  return it == _spendableResources.end() ? nullptr : it->second.Get();
+}
+
 void ResourceSpender::Spend(Pickables::PickableResourcePoolerSO* p, int amount,
                             const engine::Transform* target) {
   auto* v = VariableOf(p, "spend");
   if (!v) return;
+  if (amount != 0) ShowToken(*p, target);
   v->Add(-amount);
-  if (amount == 0) return;
+}
+
+void ResourceSpender::ShowToken(Pickables::PickableResourcePoolerSO& p,
+                                const engine::Transform* target) {
   if (++_spawnCount < VISUAL_FEEDBACK_SPAWN_RATE_MAX - _visualFeedbackSpawnRate + 1) return;
   _spawnCount = 0;
   if (!target) return;
-  Pickables::PickableResource* token = p->TakeFromPool();
+  Pickables::PickableResource* token = p.TakeFromPool();
   if (!token) return;
   token->transform().SetPosition(transform().position());
-  engine::Ref<Pickables::PickableResourcePoolerSO> pool = p;
+  engine::Ref<Pickables::PickableResourcePoolerSO> pool = &p;
   engine::Ref<Pickables::PickableResource> flying = token;
   Helpers::ArcadeIdleHelper::Jump(token->transform(), *target, _jumpHeight, 1, _jumpDuration,
                                   [pool, flying] {

@@ -32,7 +32,8 @@ class ResourceSpender : public engine::Behaviour {
   // Takes `amount` off the resource (its change event fires, also for 0). For a non-zero amount,
   // every few steps a token of the resource's pool jumps from here to `moneyTargetPoint`'s world
   // position and goes back to the pool on landing. A resource this carrier cannot spend is an
-  // error line, and nothing changes.
+  // error line, and nothing changes. The change event is the last thing the call does, so its
+  // listeners may do anything, free this carrier included.
   void Spend(Pickables::PickableResourcePoolerSO* pickableResource, int amount,
              const engine::Transform* moneyTargetPoint);
   // The resource's current value; 0 (with an error line) for one this carrier cannot spend.
@@ -40,6 +41,9 @@ class ResourceSpender : public engine::Behaviour {
   bool CanSpend(Pickables::PickableResourcePoolerSO* pickableResource) const {
     return _spendableResources.contains(pickableResource);
   }
+  // The variable the resource is spent from; none (silently) for one this carrier cannot spend.
+  Save::SaveableRuntimeIntVariable* VariableFor(
+      Pickables::PickableResourcePoolerSO* pickableResource) const;
 
   std::vector<ResourceSpenderData> _resourceSpenderDatas;
   int _visualFeedbackSpawnRate = VISUAL_FEEDBACK_SPAWN_RATE_MAX;  // 1 to 40
@@ -51,6 +55,8 @@ class ResourceSpender : public engine::Behaviour {
 
  private:
   void ClampRanges();
+  // Every few steps, a token jumping from the carrier to `target`.
+  void ShowToken(Pickables::PickableResourcePoolerSO& p, const engine::Transform* target);
   Save::SaveableRuntimeIntVariable* VariableOf(Pickables::PickableResourcePoolerSO* p,
                                                const char* what) const;
 

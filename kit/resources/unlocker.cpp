@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/physics/collider.h"
 #include "engine/render/sprite.h"
@@ -11,6 +13,8 @@
 #include "kit/helpers/arcade_idle_helper.h"
 
 namespace Stackyard::Resources {
+
+using Pickables::PickableResourcePoolerSO;
 
 void Unlocker::Describe(engine::TypeBuilder<Unlocker>& t) {
   t.Field("_onUnlocked", &Unlocker::_onUnlocked)
@@ -56,10 +60,32 @@ void Unlocker::ShowProgress() {
 }
 
 void Unlocker::SetRequiredResource(int requiredResource) {
+  ++priceVersion_;
+  const unsigned version = priceVersion_;
+  StopSpending();
   _collectedResource = 0;
-  _previousResourceSpentAmount = 0;
   _requiredResource = std::max(requiredResource, 0);
   ShowProgress();
+  engine::Ref<Unlocker> self = this;
+  Refund();  // raises the variables' change events: a listener may do anything
+  if (!self || priceVersion_ != version) return;
+  if (_inventoryManager && IsLive()) StartCheck();
+}
+
+void Unlocker::Refund() {
+  std::vector<Paid> paid = std::move(paidFrom_);
+  paidFrom_.clear();
+  for (auto& [variable, amount] : paid)
+    if (variable) variable->Add(amount);
+}
+
+void Unlocker::NotePaid(Save::SaveableRuntimeIntVariable* variable, int amount) {
+  for (auto& [from, paid] : paidFrom_)
+    if (from == variable) {
+      paid += amount;
+      return;
+    }
+  paidFrom_.push_back({variable, amount});
 }
 
 void Unlocker::OnTriggerEnter(engine::Collider& other) {
@@ -105,27 +131,51 @@ engine::Task Unlocker::Check(engine::Ref<Inventory::InventoryManager> carrier) {
   _spendingTween.BindTo(this);
 }
 
+// One update of the spending tween. The tween says how much should be paid by now; what is
+// paid is that, within the price, as far as the balance read now allows, and never less than
+// before (an ease that dips below its start or overshoots its end takes nothing back and pays
+// nothing past the price). A balance that cannot cover the step (another payment spent it) ends
+// this payment where it is.
 void Unlocker::SpendMoney(int x) {
-  const int step = x - _previousResourceSpentAmount;
-  if (auto* spender = _resourceSpender.Get())
-    spender->Spend(_neededResource.Get(), step, &transform());
-  _collectedResource += step;
-  _previousResourceSpentAmount = x;
-  ShowProgress();
-  if (_collectedResource != _requiredResource) return;
-  _onUnlocked.Invoke();
+  const int due = std::min(x, _requiredResource) - _collectedResource;
+  ResourceSpender* spender = _resourceSpender.Get();
+  PickableResourcePoolerSO* resource = _neededResource.Get();
+  Save::SaveableRuntimeIntVariable* variable =
+      spender && resource ? spender->VariableFor(resource) : nullptr;
+  const int pay = variable && due > 0 ? std::clamp(variable->RuntimeValue(), 0, due) : 0;
+  if (pay > 0) {
+    _collectedResource += pay;
+    NotePaid(variable, pay);
+    ShowProgress();
+    const unsigned version = priceVersion_;
+    engine::Ref<Unlocker> self = this;
+    spender->Spend(resource, pay, &transform());  // the change event: a listener may do anything
+    if (!self || priceVersion_ != version) return;
+  }
+  if (_collectedResource < _requiredResource) {
+    if (pay < due) StopSpending();
+    return;
+  }
+  Unlock();
+}
+
+void Unlocker::Unlock() {
+  // The price is spent on the unlock: nothing of it is refunded any more.
+  paidFrom_.clear();
   StopSpending();
+  const unsigned version = priceVersion_;
+  engine::Ref<Unlocker> self = this;
+  _onUnlocked.Invoke();
+  if (!self) return;
   if (!_canWorkMultipleTimes) {
     sceneObject().SetActive(false);
     return;
   }
-  // The listeners may have set a new price; otherwise the same one is due again from nothing.
-  const bool priceRenewed = _collectedResource != _requiredResource;
-  if (!priceRenewed) {
-    if (_requiredResource == 0) return;  // a free spot pays out once per visit
-    SetRequiredResource(_requiredResource);
-  }
-  if (_inventoryManager) StartCheck();
+  // A listener that set a new price has started its payment; otherwise the same price is due
+  // again from nothing.
+  if (priceVersion_ != version) return;
+  if (_requiredResource == 0) return;  // a free spot pays out once per visit
+  SetRequiredResource(_requiredResource);
 }
 
 void Unlocker::StopSpending() {

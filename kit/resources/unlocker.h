@@ -12,12 +12,19 @@
 // A carrier that earns more while it stays pays it only after leaving and coming back. The paid
 // amount survives the carrier leaving, but is not saved.
 //
+// Every step of a payment reads the carrier's balance anew and pays at most what it holds, so
+// payments running at once (a carrier inside two spots) share what there is: the balance never
+// goes below zero, and a payment whose step the balance cannot cover stops where it is. What a
+// spot has paid only grows, up to its price, whatever the ease does on the way.
+//
 // Repeatable unlockers: the unlock listeners may set a new price with SetRequiredResource; when
 // they do not, the same price is due again from nothing. A price of 0 unlocks as soon as a
 // still carrier stands on the spot, once per visit.
 //
 // One carrier pays at a time: a second one arriving takes the spot over (the first one's payment
 // stops where it is), and only the carrier on the spot ends the payment by leaving.
+
+#include <vector>
 
 #include "engine/core/behaviour.h"
 #include "engine/core/event.h"
@@ -33,7 +40,11 @@ class Unlocker : public engine::Behaviour {
   static constexpr float CHECK_INTERVAL = 0.1f;  // seconds between two looks at a moving carrier
   static void Describe(engine::TypeBuilder<Unlocker>& t);
 
-  // Starts a new price: nothing paid, the bar empty, the text showing the price.
+  // Starts a new price from nothing, at any time: a payment under way stops, what was paid
+  // towards the old price goes back to the resources it came from (a price paid in full was
+  // spent on its unlock and is not refunded), the bar empties, the text shows the new price, and
+  // a carrier on the spot starts paying the new price as if it had just arrived. So a carrier
+  // never pays more than the price it ends up unlocking.
   void SetRequiredResource(int requiredResource);
 
   int RequiredResource() const { return _requiredResource; }
@@ -41,6 +52,9 @@ class Unlocker : public engine::Behaviour {
   bool IsSpending() const { return _spendingTween.IsAlive(); }
   bool IsWaitingForStillness() const { return checking_; }
 
+  // Raised once the price is paid in full, after the payment stopped. Listeners may do anything
+  // (set a new price, switch the spot off, load a scene that frees it); the spot then does
+  // nothing more on a freed self.
   engine::Event<> _onUnlocked;
   // Either an on-screen Label or a world TextRenderer: shows the amount still to pay.
   engine::Ref<engine::Component> _resourceCountText;
@@ -59,10 +73,19 @@ class Unlocker : public engine::Behaviour {
   void OnTriggerExit(engine::Collider& other) override;
 
  private:
+  // What was paid towards the current price from one resource variable, for a refund.
+  struct Paid {
+    engine::Ref<Save::SaveableRuntimeIntVariable> variable;
+    int amount = 0;
+  };
+
   engine::Task Check(engine::Ref<Inventory::InventoryManager> carrier);
   void StartCheck();
   void SpendMoney(int x);
+  void Unlock();
   void StopSpending();
+  void Refund();
+  void NotePaid(Save::SaveableRuntimeIntVariable* variable, int amount);
   void ShowProgress();
   void ClampRanges();
 
@@ -70,8 +93,9 @@ class Unlocker : public engine::Behaviour {
   engine::Ref<ResourceSpender> _resourceSpender;
   engine::Tween _spendingTween;
   engine::TaskHandle _cor;
-  int _previousResourceSpentAmount = 0;
+  std::vector<Paid> paidFrom_;
   int _collectedResource = 0;
+  unsigned priceVersion_ = 0;  // counts SetRequiredResource calls
   bool checking_ = false;
 };
 

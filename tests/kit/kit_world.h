@@ -6,6 +6,7 @@
 //   Pickable* p = ore->TakeFromPool();
 
 #include <string>
+#include <utility>
 
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
@@ -18,7 +19,10 @@ namespace Stackyard::testing {
 
 class KitWorld : public engine::testing::TestWorld {
  public:
-  KitWorld() { RegisterKitTypes(); }
+  KitWorld() : KitWorld(DefaultSettings()) {}
+  explicit KitWorld(engine::WorldSettings settings) : TestWorld(std::move(settings)) {
+    RegisterKitTypes();
+  }
 
   // A pickable type: its data, a template with a Pickable (scale `scale`), and its pool.
   Pickables::PickablePoolerSO* MakeType(const std::string& name, bool visible = true,

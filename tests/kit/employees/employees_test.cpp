@@ -2,12 +2,15 @@
 // stop at x = 4, both waits 2 s unless a test says otherwise.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/animation/animation_controller.h"
 #include "engine/navigation/navigation.h"
+#include "engine/tween/tween.h"
 #include "kit/employees/employee_animation_manager.h"
 #include "kit/employees/employee_assigner.h"
 #include "kit/employees/employee_manager.h"
@@ -32,6 +35,7 @@ class MoveRecorder : public engine::Behaviour {
   static void Describe(engine::TypeBuilder<MoveRecorder>&) {}
   static inline std::vector<std::string>* trace = nullptr;
   static inline std::vector<float>* times = nullptr;
+  static inline std::function<void()> afterStarted;  // run after noting a start, when set
 
  protected:
   void OnEnable() override {
@@ -47,7 +51,10 @@ class MoveRecorder : public engine::Behaviour {
   }
 
  private:
-  void Started() { Note("Started"); }
+  void Started() {
+    Note("Started");
+    if (afterStarted) afterStarted();
+  }
   void Stopped() { Note("Stopped"); }
   void Note(const char* what) {
     engine::Vector3 p = transform().position();
@@ -61,10 +68,18 @@ class MoveRecorder : public engine::Behaviour {
   engine::Ref<EmployeeMover> mover_;
 };
 
+// The kit tests' own content, for a scene to load ("KitEmpty" holds nothing).
+engine::WorldSettings TestContent() {
+  engine::WorldSettings s = engine::testing::TestWorld::DefaultSettings();
+  s.contentRoot = KIT_TEST_CONTENT_DIR;
+  return s;
+}
+
 class EmployeesTest : public ::testing::Test {
  protected:
-  KitWorld w;
+  KitWorld w{TestContent()};
   EmployeeManager* manager = nullptr;
+  EmployeeMover* employee = nullptr;  // the template's
   Pickables::PickablePoolerSO* ore = nullptr;
   std::vector<std::string> trace;  // what the employees' recorders saw, in order
   std::vector<float> times;        // the game time of each entry
@@ -72,11 +87,6 @@ class EmployeesTest : public ::testing::Test {
   void SetUp() override {
     MoveRecorder::trace = &trace;
     MoveRecorder::times = &times;
-    auto* ground = w.Object("Ground");
-    ground->transform().SetPosition({0, -0.5f, 0});
-    ground->AddComponent<engine::BoxCollider>()->SetSize({20, 1, 20});
-    ASSERT_TRUE(engine::NavigationMesh::Of(w.world).Build(engine::NavigationParameters{}));
-
     ore = w.MakeType("Ore");
     auto* graph = w.world.content().CreateAsset<engine::AnimationGraph>("Employee graph");
     graph->parameters.push_back({"Move", engine::ParameterType::Float, 0});
@@ -93,9 +103,17 @@ class EmployeesTest : public ::testing::Test {
     inventory->visible()._rowColumnHeight = {2, 2, 2, 0.3f, 0.3f};
     engine::SceneObject* back = engine::SceneObject::Create("Back", t);
     inventory->visible().stackingPoint = &back->transform();
-
+    employee = t->GetComponent<EmployeeMover>();
+    BuildSite();
+  }
+  // The ground, its navigation mesh and the manager, in the active scene.
+  void BuildSite() {
+    auto* ground = w.Object("Ground");
+    ground->transform().SetPosition({0, -0.5f, 0});
+    ground->AddComponent<engine::BoxCollider>()->SetSize({20, 1, 20});
+    ASSERT_TRUE(engine::NavigationMesh::Of(w.world).Build(engine::NavigationParameters{}));
     manager = w.Object("Manager")->AddComponent<EmployeeManager>();
-    manager->_employeeTemplate = t->GetComponent<EmployeeMover>();
+    manager->_employeeTemplate = employee;
   }
 
   EmployeeMover* Hire(float loadTime = 2, float unloadTime = 2) {
@@ -226,6 +244,78 @@ TEST_F(EmployeesTest, AssignerHiresAtItsPointAndManagerKeepsEveryHire) {
   EXPECT_EQ(manager->activeEmployees().size(), 2u);
   ASSERT_FALSE(w.log.Errors().empty());
   EXPECT_NE(w.log.Errors().back().find("has no employee manager"), std::string::npos);
+}
+
+// A listener that hires while PauseAll or ResumeAll walks the employees grows the list under
+// the walk, between frames and inside a frame alike. The call acts on those hired when it began;
+// the new hire sets out by itself.
+TEST_F(EmployeesTest, AHireFromAMovingListenerJoinsTheListButNotTheCallUnderWay) {
+  for (bool inFrame : {false, true}) {
+    for (bool pause : {false, true}) {
+      SCOPED_TRACE(std::string(inFrame ? "in a frame, " : "between frames, ") +
+                   (pause ? "PauseAll" : "ResumeAll"));
+      size_t before = manager->activeEmployees().size();
+      EmployeeMover* first = Hire();
+      EmployeeMover* second = Hire();
+      EmployeeMover* hired = nullptr;
+      auto hire = engine::Delegate<void()>::FromFunction([&] {
+        if (!hired) hired = Hire();
+      });
+      (pause ? first->StoppedMoving : first->StartedMoving).AddListener(hire);
+      trace.clear();
+      auto call = [&] { pause ? manager->PauseAll() : manager->ResumeAll(); };
+      if (inFrame) {
+        engine::tween::After(0, call);
+        w.Frame();
+      } else {
+        call();
+      }
+      ASSERT_NE(hired, nullptr);
+      EXPECT_EQ(manager->activeEmployees().size(), before + 3);
+      EXPECT_EQ(manager->activeEmployees().back(), hired);
+      EXPECT_FALSE(hired->IsInteractable());  // walking, whatever the call did to the others
+      EXPECT_EQ(first->IsInteractable(), pause);
+      EXPECT_EQ(second->IsInteractable(), pause);
+      // Every employee of the list before the call heard it once (the hire only its own start).
+      size_t heard = std::count(trace.begin(), trace.end(), pause ? "Stopped@way" : "Started@way");
+      EXPECT_EQ(heard, before + (pause ? 2 : 3));
+      (pause ? first->StoppedMoving : first->StartedMoving).RemoveListener(hire);
+      manager->ResumeAll();
+    }
+  }
+}
+
+// Between frames a scene load frees everything at once. A listener that loads one from inside
+// PauseAll, ResumeAll or a hire ends the call there: the freed employees and manager are not
+// touched again, and nobody else is paused or resumed.
+TEST_F(EmployeesTest, ASceneLoadFromAMovingListenerBetweenFramesEndsTheCallQuietly) {
+  enum class Call { PauseAll, ResumeAll, Hire };
+  for (Call call : {Call::PauseAll, Call::ResumeAll, Call::Hire}) {
+    SCOPED_TRACE(static_cast<int>(call));
+    if (!manager) BuildSite();  // the last load took the previous one
+    EmployeeMover* first = Hire();
+    Hire();
+    trace.clear();
+    auto load = [&] { w.world.LoadScene("KitEmpty"); };
+    auto listener = engine::Delegate<void()>::FromFunction(load);
+    engine::Ref<EmployeeManager> kept = manager;
+    if (call == Call::PauseAll) {
+      first->StoppedMoving.AddListener(listener);
+      manager->PauseAll();
+    } else if (call == Call::ResumeAll) {
+      first->StartedMoving.AddListener(listener);
+      manager->ResumeAll();
+    } else {
+      MoveRecorder::afterStarted = load;
+      EXPECT_EQ(Hire(), nullptr);
+      MoveRecorder::afterStarted = nullptr;
+    }
+    EXPECT_FALSE(kept);
+    manager = nullptr;
+    EXPECT_EQ(trace.size(), 1u);  // the first one's, before its listener loaded the scene
+    EXPECT_TRUE(w.world.FindAll<EmployeeMover>().empty());
+    w.Frames(3);
+  }
 }
 
 }  // namespace

@@ -199,5 +199,40 @@ TEST_F(InventoryTest, ATakenPickableIsNoLongerAnimatedByTheInventory) {
       << "the flight's end must not hide a pickable already taken";
 }
 
+// Which inventory a type belongs in is known from its pool's template only: once the template
+// is gone the pool hands nothing out and no inventory takes the type, while what a carrier
+// already holds of it stays where it is and is taken out as before.
+TEST_F(InventoryTest, APoolThatLostItsTemplateHandsNothingOutAndNoInventoryTakesIt) {
+  PickablePoolerSO* gem = w.MakeType("Gem", /*visible=*/false);
+  InventoryManager* m = MakeManager({3, 3, 3, 0.5f, 0.25f}, 2);
+  Pickables::Pickable* spare = gem->TakeFromPool();
+  ASSERT_TRUE(Give(m, gem));
+  ASSERT_TRUE(Give(m, gem));  // the pocket is full
+  gem->PutBackToPool(spare);  // and one waits idle in the pool
+  engine::Destroy(&gem->Template()->sceneObject());
+  w.Frame();
+  ASSERT_EQ(gem->Template(), nullptr);
+  w.log.Clear();
+
+  EXPECT_FALSE(m->CanTakePickable(gem));
+  EXPECT_FALSE(Give(m, gem));
+  EXPECT_EQ(gem->TakeFromPool(), nullptr);
+  EXPECT_EQ(gem->IdleCount(), 1u);
+  EXPECT_EQ(m->invisible().count(), 2);
+  EXPECT_EQ(m->visible().count(), 0);
+
+  EXPECT_TRUE(m->ContainsPickable(gem));
+  Pickables::Pickable* taken = nullptr;
+  ASSERT_TRUE(m->TakePickable(gem, taken));
+  EXPECT_EQ(m->invisible().count(), 1);
+  // Handed in without asking, it is refused with an error and stays the caller's.
+  m->AddPickable(taken);
+  EXPECT_EQ(m->invisible().count(), 1);
+  EXPECT_EQ(m->visible().count(), 0);
+  EXPECT_EQ(taken->sceneObject().parent(), nullptr);
+  ASSERT_FALSE(w.log.Errors().empty());
+  EXPECT_NE(w.log.Errors().back().find("has no template"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace Stackyard::Inventory

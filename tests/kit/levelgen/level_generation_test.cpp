@@ -3,6 +3,7 @@
 // level's content loaded from files.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,19 @@ void ExpectBudgetFollowed(const std::vector<int>& tiers, int maxLevel, int diffi
     budget -= tiers[i];
   }
 }
+
+// Runs `call` in OnEnable: on an entrance, each time it is shown again.
+class WhenShown : public engine::Behaviour {
+  ENGINE_TYPE_NAMED(WhenShown, "Tests.Kit.WhenShown", engine::Behaviour)
+ public:
+  static void Describe(engine::TypeBuilder<WhenShown>&) {}
+  std::function<void()> call;
+
+ protected:
+  void OnEnable() override {
+    if (call) call();
+  }
+};
 
 TEST(KitLevelGeneration, TheTierBudgetDecidesEachTilesTier) {
   struct Case {
@@ -437,6 +451,36 @@ TEST(KitLevelGeneration, DataThatCannotMakeALevelIsALoadErrorNamingTheFile) {
     EXPECT_NE(text.find("levelgen/empty_tier.asset.json"), std::string::npos) << text;
     EXPECT_NE(text.find("tier 1) has no groups"), std::string::npos) << text;
   }
+}
+
+// Showing the entrances again runs their hooks. One that builds a level there and then gets the
+// next level: the removal under way takes only the old one and leaves the new one's entrance
+// hidden.
+TEST(KitLevelGeneration, ALevelBuiltWhileTheEntrancesAreShownAgainIsLeftStanding) {
+  LevelWorld w;
+  SceneObject* second = w.Object("Second entrance");
+  SceneObject* third = w.Object("Third entrance");
+  ASSERT_TRUE(w.Generate(0, 1));
+  ASSERT_TRUE(w.generator->Generate(0, 0, 1, {0, 0, 200}, {0, 0, -3}, second));
+  std::vector<engine::Ref<SceneObject>> old(w.generator->InstantiatedLevel());
+  bool built = false;
+  w.entrance->AddComponent<WhenShown>()->call = [&] {
+    if (built) return;
+    built = true;
+    w.generator->Generate(0, 0, 1, {0, 0, 300}, {0, 0, -3}, third);
+  };
+  w.generator->DestroyLevel();
+  w.Frame();
+  EXPECT_TRUE(w.entrance->activeSelf());
+  EXPECT_TRUE(second->activeSelf());
+  EXPECT_FALSE(third->activeSelf());
+  for (auto& o : old) EXPECT_FALSE(o);
+  EXPECT_EQ(w.generator->LevelEntrance(), third);
+  EXPECT_EQ(w.Tiles().size(), 4u);
+  w.generator->DestroyLevel();
+  w.Frame();
+  EXPECT_TRUE(third->activeSelf());
+  EXPECT_FALSE(w.generator->HasLevel());
 }
 
 }  // namespace

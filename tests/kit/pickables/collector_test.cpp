@@ -207,5 +207,28 @@ TEST(MultipleConditionMonitorTest, ACountMismatchIsReportedAndShowsNothing) {
   for (auto* t : texts) EXPECT_EQ(t->text, "");
 }
 
+// The recipe is the one the station was created with: a listener swapping the ruleset for a
+// shorter one mid-round changes neither the round nor the next; the output type is the new
+// ruleset's.
+TEST(RecipeCollectorTest, ARulesetSwappedByAListenerLeavesTheRecipeAsItWasCreated) {
+  RecipeScene s;
+  PickablePoolerSO* other = s.w.MakeType("Other");
+  auto* shorter =
+      s.w.world.content().CreateAsset<PickableCollectorMultipleConditionRuleset>("shorter");
+  shorter->TypeCountPairs = {{s.a, 5}};
+  shorter->OutputPooler = other;
+  s.station->Collected.AddListener(engine::Delegate<void(PickablePoolerSO*, int)>::FromFunction(
+      [&](PickablePoolerSO*, int) { s.station->Ruleset = shorter; }));
+  InventoryManager* carrier = s.w.Carrier("Carrier", {0, 0, 0});
+  s.w.Give(carrier, s.a, 2);
+  s.w.Give(carrier, s.b, 1);
+  s.w.Seconds(1);
+  EXPECT_EQ(s.trace, (std::vector<std::string>{"A pool=1", "A pool=0", "B pool=0", "produced"}));
+  EXPECT_EQ(s.station->MissingCount(s.a), 2);
+  EXPECT_EQ(s.station->MissingCount(s.b), 1);
+  ASSERT_EQ(s.station->SpawnedCount(), 1u);
+  EXPECT_EQ(s.station->GetPickable()->Pool(), other);
+}
+
 }  // namespace
 }  // namespace Stackyard::Pickables

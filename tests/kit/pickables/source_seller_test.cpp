@@ -247,5 +247,43 @@ TEST(SellerTest, RandomSellerSellsFromEitherInventoryHalfTheTime) {
   EXPECT_LT(gems, seller->landed.size() * 6 / 10);
 }
 
+// A carrier whose inventory's listener deactivates it inside the station's first hand-over or
+// sale leaves at once (its trigger contact ends), before the station's task for it is even
+// recorded: that task must end there, not go on serving the absent carrier.
+TEST(StationTest, ACarrierThatLeavesInsideItsFirstHandOverIsServedNoMore) {
+  enum class Station { Spawner, SourceCollector, Seller };
+  for (Station station : {Station::Spawner, Station::SourceCollector, Station::Seller}) {
+    SCOPED_TRACE(static_cast<int>(station));
+    KitWorld w;
+    PickablePoolerSO* ore = w.MakeType("Ore");
+    InventoryManager* carrier = w.Carrier("Carrier", AWAY);
+    int expected = 1;  // what the carrier holds once the first hand-over is done
+    if (station == Station::Seller) {
+      MakeSeller(w, 10, true);
+      w.Give(carrier, ore, 3);
+      expected = 2;
+    } else {
+      PickableSourceSpawner* mine = MakeSpawner(w, ore, {3, 3, 1, 0, 0.5f}, 0.02f,
+                                                station == Station::Spawner ? Vector3{} : AWAY * 2);
+      mine->_pickingTime = 0.1f;
+      w.Seconds(0.5f);
+      mine->_oreExtractionSec = 100;
+      if (station == Station::SourceCollector) {
+        auto* counter = w.Station("Counter", {0, 0, 0})->AddComponent<PickableSourceCollector>();
+        counter->_pickableCollectorBase = mine;
+        counter->_pickTime = 0.1f;
+      }
+    }
+    auto leave = engine::Delegate<void(PickablePoolerSO*)>::FromFunction(
+        [carrier](PickablePoolerSO*) { carrier->sceneObject().SetActive(false); });
+    (station == Station::Seller ? carrier->PickableRemoved : carrier->PickableAdded)
+        .AddListener(leave);
+    w.Place(carrier, {0, 0, 0});
+    ASSERT_FALSE(carrier->sceneObject().activeSelf());
+    w.Seconds(1);
+    EXPECT_EQ(carrier->visible().count(), expected);
+  }
+}
+
 }  // namespace
 }  // namespace Stackyard::Pickables

@@ -2,6 +2,9 @@
 // from a carrier's arrival to the unlock (partial payments, one-time and repeatable spots).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "engine/render/text_renderer.h"
 #include "engine/ui/screen_image.h"
 #include "kit/input/arcade_idle_mover.h"
@@ -299,6 +302,80 @@ TEST(Unlocker, ASecondCarrierTakesTheSpotOverAndTheFirstLeavingChangesNothing) {
   EXPECT_EQ(first->RuntimeValue(), 20 - firstPaid);
   EXPECT_EQ(second->RuntimeValue(), 0);
   EXPECT_EQ(spot->unlocker->CollectedResource(), firstPaid + 20);
+}
+
+// A new price starts from nothing: the payment under way stops, what was paid towards the old
+// price goes back to the resource it came from, and a carrier still on the spot pays the new
+// price, never more.
+TEST(Unlocker, ANewPriceRefundsWhatWasPaidAndTheCarrierOnTheSpotPaysTheNewOne) {
+  struct Case {
+    int newPrice;
+    bool carrierLeft;  // before the new price is set
+  } cases[] = {{3, false}, {20, false}, {0, false}, {8, true}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.newPrice) + (c.carrierLeft ? ", carrier gone" : ""));
+    ResourceWorld w;
+    auto* coin = w.TokenPool("Coin");
+    auto* money = w.Variable("money", 50);
+    auto spot = w.MakeSpot(coin, 10, 2, false);
+    Unlocker* u = spot->unlocker;
+    auto payer = w.MakePayer(coin, money, {10, 0, 0});
+    w.Place(payer.inventory, {0, 0, 0});
+    w.Seconds(1);  // about half the price paid
+    if (c.carrierLeft) w.Place(payer.inventory, {10, 0, 0});
+    const int paid = 50 - money->RuntimeValue();
+    ASSERT_GT(paid, 0);
+    ASSERT_LT(paid, 10);
+    ASSERT_EQ(u->CollectedResource(), paid);
+
+    u->SetRequiredResource(c.newPrice);
+    EXPECT_EQ(money->RuntimeValue(), 50);
+    EXPECT_EQ(u->CollectedResource(), 0);
+    EXPECT_EQ(spot->text->text, std::to_string(c.newPrice));
+    int lowest = 50;
+    for (int f = 0; f < 300 && spot->unlocks == 0; ++f) {
+      w.Frame();
+      lowest = std::min(lowest, money->RuntimeValue());
+    }
+    w.Frames(30);
+    if (c.carrierLeft) {
+      EXPECT_EQ(spot->unlocks, 0);
+      EXPECT_EQ(money->RuntimeValue(), 50);
+      continue;
+    }
+    EXPECT_EQ(spot->unlocks, 1);
+    EXPECT_EQ(money->RuntimeValue(), 50 - c.newPrice);
+    EXPECT_EQ(lowest, 50 - c.newPrice);
+  }
+}
+
+// Two spots whose triggers overlap, a carrier in both: each payment reads the balance at every
+// step, so together they spend what there is and no more, and what each has paid only grows,
+// whatever its ease does on the way.
+TEST(Unlocker, TwoPaymentsAtOnceShareTheBalanceAndNeverSpendBelowZero) {
+  ResourceWorld w;
+  auto* coin = w.TokenPool("Coin");
+  auto* money = w.Variable("money", 10);
+  auto a = w.MakeSpot(coin, 10, 1, false, {0, 0, 0});
+  auto b = w.MakeSpot(coin, 10, 1, false, {1.2f, 0, 0});
+  a->unlocker->_spendingEase = engine::Ease::InBack;   // dips below its start first
+  b->unlocker->_spendingEase = engine::Ease::OutBack;  // overshoots its end
+  auto payer = w.MakePayer(coin, money, {10, 0, 0});
+  payer.inventory->transform().SetPosition({0.6f, 0, 0});
+  int paidA = 0, paidB = 0;
+  for (int f = 0; f < 180; ++f) {
+    w.Frame();
+    SCOPED_TRACE(f);
+    ASSERT_GE(money->RuntimeValue(), 0);
+    ASSERT_GE(a->unlocker->CollectedResource(), paidA);
+    ASSERT_GE(b->unlocker->CollectedResource(), paidB);
+    paidA = a->unlocker->CollectedResource();
+    paidB = b->unlocker->CollectedResource();
+    ASSERT_EQ(money->RuntimeValue() + paidA + paidB, 10);
+  }
+  EXPECT_EQ(money->RuntimeValue(), 0);
+  EXPECT_GT(paidA + paidB, 0);
+  EXPECT_LE(a->unlocks + b->unlocks, 1);
 }
 
 }  // namespace
