@@ -15,8 +15,16 @@ class Lifecycle {
  public:
   // Brings one component in line with its object's state: OnCreate once the object is active,
   // OnEnable / OnDisable as it becomes live or stops being live. Does nothing for a closing
-  // component (its own or its object's teardown has begun).
+  // component (its own or its object's teardown has begun), nor for one held back.
   static void Refresh(Component& c);
+  // Never created, and its object is in a scene that is closing (being unloaded, or the world
+  // destroyed): such a component never runs and goes with the scene, like one made under an
+  // object being torn down. It is not listed for look-ups either.
+  static bool HeldBack(const Component& c);
+  // Runs what was held back below `root` (active objects, hierarchy order) once the subtree
+  // has moved out of a closing scene into a live one: its creation and enabling, as an
+  // activation would.
+  static void CreateHeldBack(SceneObject& root);
   // Recomputes the active-in-hierarchy flags below `root` and runs the hooks of every object
   // whose flag changed, in hierarchy order.
   static void UpdateActivation(SceneObject& root);

@@ -108,8 +108,10 @@ class World {
   // once the unload, flush or application event that ran the hook is over (any other hook: at
   // the next frame's end). The last request wins. Throws ContentError on bad content. Ignored
   // while the world is being destroyed.
-  // Unloading closes every loaded scene before any hook runs: objects made in one meanwhile
-  // (in OnDisable/OnDestroy) are never created and go with it.
+  // Unloading closes every loaded scene before any hook runs: whatever OnDisable/OnDestroy
+  // make in one meanwhile (objects, components, copies, objects activated for the first time),
+  // under any of its roots, is never created and goes with it; the same holds while the world
+  // is destroyed. What a hook moves out of the closing scenes (KeepAcrossSceneLoads) lives on.
   void LoadScene(const std::string& name);
   // The same, spread over the coming frames; progress runs from 0 to 1.
   std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
