@@ -231,15 +231,17 @@ void World::Step(float elapsedRealTime) {
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnRender();
   timings.render = SecondsSince(mark);
 
-  // 10. destruction, then scene loads asked for during the frame
+  // 10. destruction, then scene loads asked for during the frame, then destruction again: what
+  // the unload's hooks, the new scene's OnCreate/OnEnable or an operation's completed callback
+  // destroyed goes with this frame too
   DestroyQueued();
   AdvanceSceneLoads();
   if (!pendingSceneLoad_.empty()) {
     std::string name;
     name.swap(pendingSceneLoad_);
     PerformSceneLoad(name);
-    DestroyQueued();  // what the unload's hooks destroyed goes with this frame too
   }
+  DestroyQueued();
   timings.cleanup = SecondsSince(mark);
   timings.total = std::chrono::duration<double>(mark - frameStart).count();
   clock_.lastFrameTimings = timings;

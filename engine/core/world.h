@@ -13,7 +13,9 @@
 //   7. the systems' tween step
 //   8. LateUpdate
 //   9. the systems' render step
-//  10. deferred destruction, then a scene load that was asked for during the frame
+//  10. deferred destruction, then a scene load that was asked for during the frame or an
+//      asynchronous load due now, then deferred destruction again (what their hooks and
+//      callbacks destroyed goes with this frame)
 // A hook that throws is logged with the component and object it came from; the frame goes on.
 //
 // Whatever a hook does, the world never frees what it is walking: destruction waits for the
@@ -113,7 +115,10 @@ class World {
   // under any of its roots, is never created and goes with it; the same holds while the world
   // is destroyed. What a hook moves out of the closing scenes (KeepAcrossSceneLoads) lives on.
   void LoadScene(const std::string& name);
-  // The same, spread over the coming frames; progress runs from 0 to 1.
+  // The same, spread over the coming frames; progress runs from 0 to 1. The scene is read at
+  // the end of the next frame and installed at the end of the one after, where the operation's
+  // completed callback runs; what the new scene's OnCreate/OnEnable or that callback destroy is
+  // gone when that frame ends.
   std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
 
   // ---- objects ----
