@@ -43,6 +43,14 @@ class Lifecycle {
   // Whether a hook called through Call is running (outside a frame too: OnCreate of a copy made
   // between frames, an application event handler).
   static bool InHook() { return hookDepth_ > 0; }
+  // Marks code that is not run through Call as a hook while it runs (task code, wait
+  // conditions), so that what it asks for follows the hooks' rules.
+  struct HookScope {
+    HookScope() { ++hookDepth_; }
+    ~HookScope() { --hookDepth_; }
+    HookScope(const HookScope&) = delete;
+    HookScope& operator=(const HookScope&) = delete;
+  };
   // The frame loop keeps its lists of behaviours to call from frame to frame and makes them
   // anew only after something that decides who is called, or in what order, changed: a
   // behaviour starting, becoming live or stopping being live, finding a hook unused, going away;

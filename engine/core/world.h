@@ -21,6 +21,11 @@
 // Whatever a hook does, the world never frees what it is walking: destruction waits for the
 // frame's end (or the FlushDestroyed that is running), and a scene load asked for inside a
 // frame, a scene load or unload, a flush or an application event waits until that is over.
+// Task code and wait conditions count as hooks. Between frames, a LoadScene or FlushDestroyed
+// called from outside any hook frees at once; the same rule holds then as inside a frame:
+// whatever was running on what it frees stops quietly (its tasks stop, it gets no more calls),
+// and code that walks a list of components while callbacks run holds them as Refs (or checks
+// each one before its call), since an item may be gone after a callback.
 
 #include <filesystem>
 #include <memory>
@@ -107,9 +112,11 @@ class World {
   Scene* FindScene(const std::string& name) const;
   // Replaces every loaded scene with the named one (content/scenes/<name>.scene.json). Called
   // during a frame, the load happens at the frame's end; called from a hook outside a frame,
-  // once the unload, flush or application event that ran the hook is over (any other hook: at
-  // the next frame's end). The last request wins. Throws ContentError on bad content. Ignored
-  // while the world is being destroyed.
+  // once the unload, flush or application event that ran the hook is over (any other hook or
+  // task code: at the next frame's end). Called between frames from outside any hook, it
+  // unloads and frees at once, before it returns. The last request wins. Throws ContentError on
+  // bad content, before anything is unloaded (from a load that waited for a frame's end, out
+  // of that Step). Ignored while the world is being destroyed.
   // Unloading closes every loaded scene before any hook runs: whatever OnDisable/OnDestroy
   // make in one meanwhile (objects, components, copies, objects activated for the first time),
   // under any of its roots, is never created and goes with it; the same holds while the world
@@ -132,8 +139,9 @@ class World {
   // The children are those below it when the frame ends: one moved out before then lives on.
   // Cost: O(1); the frame's end tears down and frees n destroyed objects in O(n).
   void Destroy(Object* object);
-  // Outside a frame: runs the deferred destruction now. Inside a frame or a hook it does
-  // nothing (with a warning): what is being walked must outlive the walk.
+  // Outside a frame: runs the deferred destruction now (OnDisable/OnDestroy, then the memory is
+  // freed before it returns), then a scene load its hooks asked for. Inside a frame, a hook or
+  // task code it does nothing (with a warning): what is being walked must outlive the walk.
   void FlushDestroyed();
 
   // Active objects' components of type T across the live scenes, in hierarchy order (the
@@ -151,7 +159,8 @@ class World {
   // the call. A component added or activated after it is not in it; one deactivated, removed or
   // destroyed after it is still in it and still valid memory until the frame's end (destruction
   // waits for it), so a caller that lets callbacks run checks IsLive() or IsMarkedForDestruction()
-  // before it acts on a later item.
+  // before it acts on a later item. Between frames a callback may free items at once (a
+  // LoadScene or FlushDestroyed outside any hook): a walk there holds the items as Refs.
   template <class T>
   std::vector<T*> FindAll() const {
     std::vector<T*> out;
@@ -183,7 +192,9 @@ class World {
 
   // ---- application events ----
   // Every created behaviour of an active object, in hierarchy order, as listed when the call
-  // begins; one that an earlier handler destroyed or deactivated is skipped.
+  // begins; one that an earlier handler destroyed or deactivated is skipped. Handlers are hooks:
+  // a scene load one asks for runs once every handler has run (before this returns, when
+  // called between frames outside any hook), and FlushDestroyed inside one does nothing.
   void SendApplicationPause(bool paused);
   void SendApplicationQuit();
 
