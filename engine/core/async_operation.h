@@ -18,7 +18,8 @@ class AsyncOperation {
     if (completed) completed();
   }
   // Called once, at the end of the frame the work finishes, inside that frame: what it destroys
-  // goes with that frame, a scene load it asks for runs before the frame ends.
+  // goes with that frame, a scene load it asks for runs before the frame ends. An error it
+  // throws is logged, and the frame goes on.
   std::function<void()> completed;
 
  private:

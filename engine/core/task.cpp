@@ -382,6 +382,9 @@ void TaskScheduler::ResumeDue(uint64_t frame, double gameTime, double realTime) 
         } catch (const std::exception& e) {
           Log::Error(std::string("task wait condition failed: ") + e.what());
           impl_->MarkStopped(*r);
+        } catch (...) {
+          Log::Error("task wait condition failed: an unknown error");
+          impl_->MarkStopped(*r);
         }
         break;
       }

@@ -17,6 +17,9 @@
 //      asynchronous load due now, then deferred destruction again (what their hooks and
 //      callbacks destroyed goes with this frame)
 // A hook that throws is logged with the component and object it came from; the frame goes on.
+// What escapes the frame (ContentError from a scene load asked for during it, a system's error)
+// reaches the caller of Step, after the frame's deferred destruction when the load failed; the
+// world is left between frames either way, and the next Step runs as usual.
 //
 // Whatever a hook does, the world never frees what it is walking: destruction waits for the
 // frame's end (or the FlushDestroyed that is running), and a scene load asked for inside a
@@ -260,6 +263,15 @@ class World {
   bool flushing_ = false;
   bool shuttingDown_ = false;
   int busy_ = 0;  // inside a scene load, a flush or an application event (outside a frame)
+  // Counts the world busy for its lifetime, so that an error escaping the work cannot leave it
+  // counted.
+  struct BusyScope {
+    explicit BusyScope(int& n) : count(n) { ++count; }
+    ~BusyScope() { --count; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+    int& count;
+  };
   World* previous_ = nullptr;
 };
 

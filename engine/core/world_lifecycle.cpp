@@ -21,6 +21,9 @@ void Lifecycle::Call(Component& c, const char* hook, void (*call)(Component&)) {
   } catch (const std::exception& e) {
     Log::Error(std::string(hook) + " of " + c.Type().name() + " on \"" + c.sceneObject().name() +
                "\" failed: " + e.what());
+  } catch (...) {
+    Log::Error(std::string(hook) + " of " + c.Type().name() + " on \"" + c.sceneObject().name() +
+               "\" failed: an unknown error");
   }
   --hookDepth_;
 }
