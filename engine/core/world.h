@@ -118,8 +118,8 @@ class World {
   // once the unload, flush or application event that ran the hook is over (any other hook or
   // task code: at the next frame's end). Called between frames from outside any hook, it
   // unloads and frees at once, before it returns. The last request wins. Throws ContentError on
-  // bad content, before anything is unloaded (from a load that waited for a frame's end, out
-  // of that Step). Ignored while the world is being destroyed.
+  // bad content, before anything is unloaded; a load that waited throws out of what ran it at
+  // last (that Step, flush or application event). Ignored while the world is being destroyed.
   // Unloading closes every loaded scene before any hook runs: whatever OnDisable/OnDestroy
   // make in one meanwhile (objects, components, copies, objects activated for the first time),
   // under any of its roots, is never created and goes with it; the same holds while the world
