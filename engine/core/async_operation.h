@@ -17,7 +17,10 @@ class AsyncOperation {
     done_ = true;
     if (completed) completed();
   }
-  std::function<void()> completed;  // called once, in the frame the work finishes
+  // Called once, at the end of the frame the work finishes, inside that frame: what it destroys
+  // goes with that frame, a scene load it asks for runs before the frame ends. An error it
+  // throws is logged, and the frame goes on.
+  std::function<void()> completed;
 
  private:
   float progress_ = 0;

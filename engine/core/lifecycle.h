@@ -15,8 +15,16 @@ class Lifecycle {
  public:
   // Brings one component in line with its object's state: OnCreate once the object is active,
   // OnEnable / OnDisable as it becomes live or stops being live. Does nothing for a closing
-  // component (its own or its object's teardown has begun).
+  // component (its own or its object's teardown has begun), nor for one held back.
   static void Refresh(Component& c);
+  // Never created, and its object is in a scene that is closing (being unloaded, or the world
+  // destroyed): such a component never runs and goes with the scene, like one made under an
+  // object being torn down. It is not listed for look-ups either.
+  static bool HeldBack(const Component& c);
+  // Runs what was held back below `root` (active objects, hierarchy order) once the subtree
+  // has moved out of a closing scene into a live one: its creation and enabling, as an
+  // activation would.
+  static void CreateHeldBack(SceneObject& root);
   // Recomputes the active-in-hierarchy flags below `root` and runs the hooks of every object
   // whose flag changed, in hierarchy order.
   static void UpdateActivation(SceneObject& root);
@@ -35,6 +43,14 @@ class Lifecycle {
   // Whether a hook called through Call is running (outside a frame too: OnCreate of a copy made
   // between frames, an application event handler).
   static bool InHook() { return hookDepth_ > 0; }
+  // Marks code that is not run through Call as a hook while it runs (task code, wait
+  // conditions), so that what it asks for follows the hooks' rules.
+  struct HookScope {
+    HookScope() { ++hookDepth_; }
+    ~HookScope() { --hookDepth_; }
+    HookScope(const HookScope&) = delete;
+    HookScope& operator=(const HookScope&) = delete;
+  };
   // The frame loop keeps its lists of behaviours to call from frame to frame and makes them
   // anew only after something that decides who is called, or in what order, changed: a
   // behaviour starting, becoming live or stopping being live, finding a hook unused, going away;

@@ -24,7 +24,9 @@ class Scene {
   const std::string& name() const { return name_; }
   Kind kind() const { return kind_; }
   bool IsLive() const { return kind_ != Kind::Templates; }
-  // Being unloaded (or the world destroyed): an object that joins it now closes at once.
+  // Being unloaded (or the world destroyed): an object that joins it as a root now closes at
+  // once, and what is made or first activated under a root not yet torn down is never created
+  // (it goes with the scene).
   bool IsClosing() const { return closing_; }
   const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
   size_t rootCount() const { return roots_.size(); }

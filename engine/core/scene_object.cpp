@@ -141,6 +141,7 @@ std::unique_ptr<SceneObject> SceneObject::DetachFromOwner() {
 
 void SceneObject::AdoptChild(std::unique_ptr<SceneObject> child) {
   SceneObject* raw = child.get();
+  const Scene* from = raw->scene_;
   raw->parent_ = this;
   raw->SetScene(scene_);
   raw->siblingIndex_ = static_cast<uint32_t>(children_.size());
@@ -152,6 +153,8 @@ void SceneObject::AdoptChild(std::unique_ptr<SceneObject> child) {
   if (!closing_) ComponentLookups::SyncSubtree(*raw);
   if (closing_) Lifecycle::JoinClosing(*raw, "\"" + name() + "\"");
   Lifecycle::UpdateActivation(*raw);
+  if (from && from->IsClosing() && !closing_ && scene_ && !scene_->IsClosing())
+    Lifecycle::CreateHeldBack(*raw);
 }
 
 void SceneObject::SetParent(SceneObject* parent, bool keepWorldPose) {
@@ -248,7 +251,9 @@ Component* SceneObject::Attach(std::unique_ptr<Component> component) {
   Component* raw = component.get();
   raw->owner_ = this;
   components_.push_back(std::move(component));
-  if (activeInHierarchy_ && !closing_ && scene_ && scene_->lookups_) scene_->lookups_->Add(*raw);
+  // A new component in a closing scene is held back (Lifecycle::HeldBack): never listed.
+  if (activeInHierarchy_ && !closing_ && scene_ && scene_->lookups_ && !scene_->closing_)
+    scene_->lookups_->Add(*raw);
   if (closing_) {
     Log::Warning("AddComponent: \"" + name() + "\" is being torn down; the new " +
                  raw->Type().name() + " never runs and goes with it");
@@ -275,7 +280,8 @@ void SceneObject::AttachDetached(std::unique_ptr<Component> component) {
   component->owner_ = this;
   Component* raw = component.get();
   components_.push_back(std::move(component));
-  if (activeInHierarchy_ && !closing_ && scene_ && scene_->lookups_) scene_->lookups_->Add(*raw);
+  if (activeInHierarchy_ && !closing_ && scene_ && scene_->lookups_ && !scene_->closing_)
+    scene_->lookups_->Add(*raw);
 }
 
 void SceneObject::KeepAcrossSceneLoads() {
@@ -297,6 +303,7 @@ void SceneObject::KeepAcrossSceneLoads() {
 
 void Scene::AdoptRoot(std::unique_ptr<SceneObject> root) {
   SceneObject* raw = root.get();
+  const Scene* from = raw->scene_;
   raw->parent_ = nullptr;
   raw->SetScene(this);
   raw->siblingIndex_ = static_cast<uint32_t>(roots_.size());
@@ -306,6 +313,9 @@ void Scene::AdoptRoot(std::unique_ptr<SceneObject> root) {
   if (!closing_) ComponentLookups::SyncSubtree(*raw);
   if (closing_) Lifecycle::JoinClosing(*raw, "the scene \"" + name_ + "\"");
   Lifecycle::UpdateActivation(*raw);
+  // Out of a closing scene (kept across scene loads by a hook of the unload): what was held
+  // back under it comes to life here.
+  if (from && from->closing_ && !closing_) Lifecycle::CreateHeldBack(*raw);
 }
 
 Scene::~Scene() {

@@ -6,6 +6,7 @@
 
 #include "engine/core/async_operation.h"
 #include "engine/core/behaviour.h"
+#include "engine/core/lifecycle.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 
@@ -223,7 +224,10 @@ struct TaskScheduler::Impl {
     Enter();
     Task::Handle leaf = r.leaf;
     leaf.promise().wait = {};
-    leaf.resume();
+    {
+      Lifecycle::HookScope hook;
+      leaf.resume();
+    }
     if (r.done && !r.stopped) Retire(r);
     Leave();
   }
@@ -373,9 +377,13 @@ void TaskScheduler::ResumeDue(uint64_t frame, double gameTime, double realTime) 
         // The condition may stop this very task (or destroy its owner): the frame holding the
         // condition lives on until the step is over.
         try {
+          Lifecycle::HookScope hook;
           due = w.predicate && w.predicate();
         } catch (const std::exception& e) {
           Log::Error(std::string("task wait condition failed: ") + e.what());
+          impl_->MarkStopped(*r);
+        } catch (...) {
+          Log::Error("task wait condition failed: an unknown error");
           impl_->MarkStopped(*r);
         }
         break;

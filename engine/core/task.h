@@ -15,7 +15,10 @@
 // for a behaviour that is not live. An exception escaping a task is logged and ends it.
 //
 // Task code and wait conditions may do anything, stopping their own task included: a stopped
-// task's frame is freed once the code that is running returns. Cost: starting, stopping and
+// task's frame is freed once the code that is running returns. They count as hooks, so their
+// behaviour is never freed under them, even between frames (a task's first part runs inside
+// StartTask): a scene load they ask for waits for the next frame's end (or for the walk that
+// runs them), and FlushDestroyed inside them does nothing. Cost: starting, stopping and
 // looking up a task are O(1); a task step is one pass over the tasks in start order.
 
 #include <cstddef>

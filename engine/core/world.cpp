@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 
 #include "engine/core/lifecycle.h"
 #include "engine/core/log.h"
@@ -157,9 +158,22 @@ void World::Step(float elapsedRealTime) {
   // A frame stepped from inside a frame's hooks would run every hook re-entrantly.
   if (!ENGINE_CHECK(!inFrame_, "World::Step was called from inside a frame; that step is skipped"))
     return;
-  inFrame_ = true;
-  World* previous = g_current;
-  g_current = this;
+  // Whatever escapes the frame leaves the world between frames, ready for the next step.
+  struct FrameScope {
+    World& world;
+    World* previous;
+    explicit FrameScope(World& w) : world(w), previous(g_current) {
+      world.inFrame_ = true;
+      g_current = &world;
+    }
+    ~FrameScope() {
+      world.clock_.inPhysicsStep = false;
+      world.inFrame_ = false;
+      g_current = previous;
+    }
+    FrameScope(const FrameScope&) = delete;
+    FrameScope& operator=(const FrameScope&) = delete;
+  } frame(*this);
 
   FrameTimings timings;
   const auto frameStart = SteadyClock::now();
@@ -231,20 +245,26 @@ void World::Step(float elapsedRealTime) {
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnRender();
   timings.render = SecondsSince(mark);
 
-  // 10. destruction, then scene loads asked for during the frame
+  // 10. destruction, then scene loads asked for during the frame, then destruction again: what
+  // the unload's hooks, the new scene's OnCreate/OnEnable or an operation's completed callback
+  // destroyed goes with this frame too
   DestroyQueued();
   AdvanceSceneLoads();
+  std::exception_ptr failedLoad;  // the caller's to see, once the frame is finished
   if (!pendingSceneLoad_.empty()) {
     std::string name;
     name.swap(pendingSceneLoad_);
-    PerformSceneLoad(name);
-    DestroyQueued();  // what the unload's hooks destroyed goes with this frame too
+    try {
+      PerformSceneLoad(name);
+    } catch (...) {
+      failedLoad = std::current_exception();
+    }
   }
+  DestroyQueued();
   timings.cleanup = SecondsSince(mark);
   timings.total = std::chrono::duration<double>(mark - frameStart).count();
   clock_.lastFrameTimings = timings;
-  inFrame_ = false;
-  g_current = previous;
+  if (failedLoad) std::rethrow_exception(failedLoad);
 }
 
 // ---- application events -----------------------------------------------------------------------
@@ -261,13 +281,15 @@ std::vector<Ref<Behaviour>> World::CreatedBehavioursOfActiveObjects() const {
 // by a handler happens once every handler has run.
 void World::SendApplicationEvent(const char* hook, void (*call)(Component&)) {
   auto all = CreatedBehavioursOfActiveObjects();
-  ++busy_;
-  for (auto& ref : all) {
-    Behaviour* b = ref.Get();
-    if (!b || !b->IsCreated() || b->IsClosing() || !b->sceneObject().activeInHierarchy()) continue;
-    Lifecycle::Call(*b, hook, call);
+  {
+    BusyScope busy(busy_);
+    for (auto& ref : all) {
+      Behaviour* b = ref.Get();
+      if (!b || !b->IsCreated() || b->IsClosing() || !b->sceneObject().activeInHierarchy())
+        continue;
+      Lifecycle::Call(*b, hook, call);
+    }
   }
-  --busy_;
   RunPendingSceneLoad();
 }
 

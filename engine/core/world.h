@@ -13,12 +13,22 @@
 //   7. the systems' tween step
 //   8. LateUpdate
 //   9. the systems' render step
-//  10. deferred destruction, then a scene load that was asked for during the frame
+//  10. deferred destruction, then a scene load that was asked for during the frame or an
+//      asynchronous load due now, then deferred destruction again (what their hooks and
+//      callbacks destroyed goes with this frame)
 // A hook that throws is logged with the component and object it came from; the frame goes on.
+// What escapes the frame (ContentError from a scene load asked for during it, a system's error)
+// reaches the caller of Step, after the frame's deferred destruction when the load failed; the
+// world is left between frames either way, and the next Step runs as usual.
 //
 // Whatever a hook does, the world never frees what it is walking: destruction waits for the
 // frame's end (or the FlushDestroyed that is running), and a scene load asked for inside a
 // frame, a scene load or unload, a flush or an application event waits until that is over.
+// Task code and wait conditions count as hooks. Between frames, a LoadScene or FlushDestroyed
+// called from outside any hook frees at once; the same rule holds then as inside a frame:
+// whatever was running on what it frees stops quietly (its tasks stop, it gets no more calls),
+// and code that walks a list of components while callbacks run holds them as Refs (or checks
+// each one before its call), since an item may be gone after a callback.
 
 #include <filesystem>
 #include <memory>
@@ -105,13 +115,20 @@ class World {
   Scene* FindScene(const std::string& name) const;
   // Replaces every loaded scene with the named one (content/scenes/<name>.scene.json). Called
   // during a frame, the load happens at the frame's end; called from a hook outside a frame,
-  // once the unload, flush or application event that ran the hook is over (any other hook: at
-  // the next frame's end). The last request wins. Throws ContentError on bad content. Ignored
-  // while the world is being destroyed.
-  // Unloading closes every loaded scene before any hook runs: objects made in one meanwhile
-  // (in OnDisable/OnDestroy) are never created and go with it.
+  // once the unload, flush or application event that ran the hook is over (any other hook or
+  // task code: at the next frame's end). Called between frames from outside any hook, it
+  // unloads and frees at once, before it returns. The last request wins. Throws ContentError on
+  // bad content, before anything is unloaded; a load that waited throws out of what ran it at
+  // last (that Step, flush or application event). Ignored while the world is being destroyed.
+  // Unloading closes every loaded scene before any hook runs: whatever OnDisable/OnDestroy
+  // make in one meanwhile (objects, components, copies, objects activated for the first time),
+  // under any of its roots, is never created and goes with it; the same holds while the world
+  // is destroyed. What a hook moves out of the closing scenes (KeepAcrossSceneLoads) lives on.
   void LoadScene(const std::string& name);
-  // The same, spread over the coming frames; progress runs from 0 to 1.
+  // The same, spread over the coming frames; progress runs from 0 to 1. The scene is read at
+  // the end of the next frame and installed at the end of the one after, where the operation's
+  // completed callback runs; what the new scene's OnCreate/OnEnable or that callback destroy is
+  // gone when that frame ends.
   std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
 
   // ---- objects ----
@@ -125,8 +142,9 @@ class World {
   // The children are those below it when the frame ends: one moved out before then lives on.
   // Cost: O(1); the frame's end tears down and frees n destroyed objects in O(n).
   void Destroy(Object* object);
-  // Outside a frame: runs the deferred destruction now. Inside a frame or a hook it does
-  // nothing (with a warning): what is being walked must outlive the walk.
+  // Outside a frame: runs the deferred destruction now (OnDisable/OnDestroy, then the memory is
+  // freed before it returns), then a scene load its hooks asked for. Inside a frame, a hook or
+  // task code it does nothing (with a warning): what is being walked must outlive the walk.
   void FlushDestroyed();
 
   // Active objects' components of type T across the live scenes, in hierarchy order (the
@@ -144,7 +162,8 @@ class World {
   // the call. A component added or activated after it is not in it; one deactivated, removed or
   // destroyed after it is still in it and still valid memory until the frame's end (destruction
   // waits for it), so a caller that lets callbacks run checks IsLive() or IsMarkedForDestruction()
-  // before it acts on a later item.
+  // before it acts on a later item. Between frames a callback may free items at once (a
+  // LoadScene or FlushDestroyed outside any hook): a walk there holds the items as Refs.
   template <class T>
   std::vector<T*> FindAll() const {
     std::vector<T*> out;
@@ -176,7 +195,9 @@ class World {
 
   // ---- application events ----
   // Every created behaviour of an active object, in hierarchy order, as listed when the call
-  // begins; one that an earlier handler destroyed or deactivated is skipped.
+  // begins; one that an earlier handler destroyed or deactivated is skipped. Handlers are hooks:
+  // a scene load one asks for runs once every handler has run (before this returns, when
+  // called between frames outside any hook), and FlushDestroyed inside one does nothing.
   void SendApplicationPause(bool paused);
   void SendApplicationQuit();
 
@@ -242,6 +263,15 @@ class World {
   bool flushing_ = false;
   bool shuttingDown_ = false;
   int busy_ = 0;  // inside a scene load, a flush or an application event (outside a frame)
+  // Counts the world busy for its lifetime, so that an error escaping the work cannot leave it
+  // counted.
+  struct BusyScope {
+    explicit BusyScope(int& n) : count(n) { ++count; }
+    ~BusyScope() { --count; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+    int& count;
+  };
   World* previous_ = nullptr;
 };
 

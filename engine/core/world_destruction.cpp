@@ -51,8 +51,13 @@ void World::FlushDestroyed() {
 void World::DestroyQueued() {
   if (flushing_)
     return;  // asked from a hook of this very flush, which goes on until the queue is empty
-  flushing_ = true;
-  ++busy_;
+  // Hooks' errors are caught; should anything else escape, the flags still drop.
+  struct Flushing {
+    bool& flag;
+    explicit Flushing(bool& f) : flag(f) { flag = true; }
+    ~Flushing() { flag = false; }
+  } flushing(flushing_);
+  BusyScope busy(busy_);
   std::vector<ObjectHandle> batch, tornDown;
   while (!destroyQueue_.empty()) {
     batch.clear();
@@ -79,8 +84,6 @@ void World::DestroyQueued() {
     }
     FreeTornDown(tornDown);
   }
-  --busy_;
-  flushing_ = false;
 }
 
 // Takes the torn-down objects out of their parents' and scenes' lists, each list compacted once,

@@ -7,6 +7,7 @@
 
 #include "engine/core/lifecycle.h"
 #include "engine/core/log.h"
+#include "engine/core/scene.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -20,14 +21,31 @@ void Lifecycle::Call(Component& c, const char* hook, void (*call)(Component&)) {
   } catch (const std::exception& e) {
     Log::Error(std::string(hook) + " of " + c.Type().name() + " on \"" + c.sceneObject().name() +
                "\" failed: " + e.what());
+  } catch (...) {
+    Log::Error(std::string(hook) + " of " + c.Type().name() + " on \"" + c.sceneObject().name() +
+               "\" failed: an unknown error");
   }
   --hookDepth_;
+}
+
+bool Lifecycle::HeldBack(const Component& c) {
+  const SceneObject& o = *c.owner_;
+  return !c.created_ && o.scene_ && o.scene_->IsClosing();
 }
 
 void Lifecycle::Refresh(Component& c) {
   SceneObject& o = *c.owner_;
   // A component whose teardown has begun keeps its hooks closed, whatever its flags say now.
   if (c.closing_ || o.closing_) return;
+  // One that would be created now, under a root of a closing scene whose teardown has not
+  // reached it yet, would be torn down moments later: it never starts.
+  if (HeldBack(c)) {
+    if (o.activeInHierarchy() && &c != o.transform_)
+      Log::Warning("\"" + o.name() + "\" is in the scene \"" + o.scene_->name() +
+                   "\", which is closing: its " + c.Type().name() +
+                   " never runs and goes with the scene");
+    return;
+  }
   if (o.activeInHierarchy() && !c.created_) {
     c.created_ = true;
     c.creating_ = true;
@@ -94,6 +112,28 @@ void Lifecycle::UpdateActivation(std::span<SceneObject* const> roots) {
   for (auto* o : changed) handles.push_back(o->handle());
   std::vector<Component*>& comps = lists.comps;
   for (auto h : handles) {
+    auto* o = static_cast<SceneObject*>(Object::Resolve(h));
+    if (!o) continue;
+    comps.clear();
+    for (auto& c : o->components_) comps.push_back(c.get());
+    for (auto* c : comps) Refresh(*c);
+  }
+}
+
+void Lifecycle::CreateHeldBack(SceneObject& root) {
+  std::vector<ObjectHandle> held;
+  root.ForEachInHierarchy(
+      [&](SceneObject& o) {
+        for (auto& c : o.components_)
+          if (!c->created_) {
+            held.push_back(o.handle());
+            break;
+          }
+      },
+      false);
+  // A hook may re-parent or deactivate what comes later, so each object is looked up again.
+  std::vector<Component*> comps;
+  for (auto h : held) {
     auto* o = static_cast<SceneObject*>(Object::Resolve(h));
     if (!o) continue;
     comps.clear();

@@ -49,8 +49,10 @@ void ComponentLookups::Remove(Component& c) {
 void ComponentLookups::SyncObject(SceneObject& o) {
   ComponentLookups* lookups = o.scene_ ? o.scene_->lookups_ : nullptr;
   const bool listed = lookups && o.activeInHierarchy_ && !o.closing_;
+  const bool sceneClosing = o.scene_ && o.scene_->closing_;
   for (auto& c : o.components_) {
-    if (listed && !c->closing_)
+    // Held back (never created in a closing scene): see Lifecycle::HeldBack.
+    if (listed && !c->closing_ && (c->created_ || !sceneClosing))
       lookups->Add(*c);
     else
       Remove(*c);

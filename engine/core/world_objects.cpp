@@ -184,10 +184,9 @@ void World::InstallScene(const std::string& name, std::vector<std::unique_ptr<Sc
 
 void World::PerformSceneLoad(const std::string& name) {
   auto roots = content_->ReadScene(name);  // a bad file throws before anything is unloaded
-  ++busy_;
+  BusyScope busy(busy_);
   UnloadLoadedScenes();
   InstallScene(name, std::move(roots));
-  --busy_;
 }
 
 std::shared_ptr<AsyncOperation> World::LoadSceneAsync(const std::string& name) {
@@ -220,11 +219,19 @@ void World::AdvanceSceneLoads() {
   auto op = load.operation;
   std::string name = load.name;
   asyncLoads_.erase(asyncLoads_.begin());
-  ++busy_;
-  UnloadLoadedScenes();
-  InstallScene(name, std::move(roots));
-  --busy_;
-  op->Finish();
+  {
+    BusyScope busy(busy_);
+    UnloadLoadedScenes();
+    InstallScene(name, std::move(roots));
+  }
+  // The callback is game code, failing like a listener: logged, and the frame goes on.
+  try {
+    op->Finish();
+  } catch (const std::exception& e) {
+    Log::Error("the completed callback of loading scene \"" + name + "\" failed: " + e.what());
+  } catch (...) {
+    Log::Error("the completed callback of loading scene \"" + name + "\" failed: an unknown error");
+  }
 }
 
 }  // namespace engine
