@@ -1,15 +1,19 @@
 // Recorded runs as the command line makes and plays them: a replay ends in the recorded run's
 // state, from the saves it started with; a recording that cannot match (other content, a cut
-// file) is refused with a message that names the file.
+// file) or holds values beyond a recording's bounds is refused with a message that names the
+// file.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/content.h"
+#include "engine/core/recording.h"
 #include "engine/storage/json_file_store.h"
 #include "game/shared/save_game_manager.h"
 #include "tests/apps/bricktown/app_run.h"
@@ -143,6 +147,104 @@ TEST_F(ReplayRunTest, ACutDamagedOrMissingRecordingGivesAClearError) {
   EXPECT_NE(missing.err.find((dir / "none").string() + ": there is no such file"),
             std::string::npos)
       << missing.err;
+}
+
+// A recorded file taken apart where its header ends, changed and sealed again (the checksum is
+// the 64-bit FNV-1a of everything before it).
+struct RecordingBytes {
+  static constexpr size_t MAGIC_SIZE = 20;  // "bricktown-recording\n"
+  nlohmann::json header;
+  std::string frames;  // everything after the header, without the checksum
+
+  explicit RecordingBytes(const std::string& file) {
+    size_t at = MAGIC_SIZE;
+    uint64_t length = 0;
+    for (int shift = 0;; shift += 7) {
+      const auto b = static_cast<uint8_t>(file[at++]);
+      length |= static_cast<uint64_t>(b & 0x7f) << shift;
+      if (!(b & 0x80)) break;
+    }
+    header = nlohmann::json::parse(file.substr(at, length));
+    frames = file.substr(at + length, file.size() - 8 - at - length);
+  }
+  std::string Sealed() const {
+    const std::string text = header.dump();
+    std::string out = "bricktown-recording\n";
+    uint64_t v = text.size();
+    for (; v >= 0x80; v >>= 7) out += static_cast<char>((v & 0x7f) | 0x80);
+    out += static_cast<char>(v);
+    out += text + frames;
+    const uint64_t sum = engine::Fnv1a64(out.data(), out.size());
+    for (int i = 0; i < 8; ++i) out += static_cast<char>((sum >> (8 * i)) & 0xff);
+    return out;
+  }
+};
+
+void PutFloat(std::string& bytes, size_t at, float value) {
+  std::memcpy(&bytes[at], &value, sizeof value);
+}
+
+// A replay is given only what a run can be given: whatever the file says, a screen size, a frame
+// time, a start file's name or a number of frames beyond the bounds is refused before anything
+// is played or written, and the message names the recording and the field.
+TEST_F(ReplayRunTest, ValuesBeyondTheBoundsAreRefusedNamingTheRecordingAndTheField) {
+  ASSERT_EQ(Record({"--headless", "--frames", "30", "--seed", "2"}).status, 0);
+  const RecordingBytes recorded(ReadFile(file));
+  // The first frame record: no idle frames before it, its frame time and its screen size, then
+  // 29 idle frames, the end marker and the count.
+  ASSERT_EQ(recorded.frames.substr(0, 2), std::string("\0\3", 2));
+  ASSERT_EQ(recorded.frames.substr(recorded.frames.size() - 3), "\x1d\x80\x1e");
+  struct Case {
+    const char* name;
+    std::function<void(RecordingBytes&)> change;
+    const char* says;
+  } cases[] = {
+      {"nul-name", [](RecordingBytes& r) { r.header["startFiles"][std::string("a\0b", 3)] = "{}"; },
+       "its header is broken: \"startFiles\" names \"a\\u0000b\", which is not a plain file name"},
+      {"climbing-name",
+       [](RecordingBytes& r) { r.header["startFiles"]["../savegame.json"] = "{}"; },
+       "its header is broken: \"startFiles\" names \"../savegame.json\""},
+      {"size-zero",
+       [](RecordingBytes& r) {
+         r.header["size"] = {0, 720};
+       },
+       "its header is broken: \"size\" is not [width, height] in pixels from 1 to 16384"},
+      {"size-minus-one",
+       [](RecordingBytes& r) {
+         r.header["size"] = {1280, -1};
+       },
+       "its header is broken: \"size\""},
+      {"frame-time", [](RecordingBytes& r) { PutFloat(r.frames, 2, 1e30f); },
+       "frame 1's frame time is 1e+30 s, outside 0 to 604800 s"},
+      {"screen-zero", [](RecordingBytes& r) { PutFloat(r.frames, 6, 0); },
+       "frame 1's screen size is 0 x 720"},
+      {"screen-minus-one", [](RecordingBytes& r) { PutFloat(r.frames, 10, -1); },
+       "frame 1's screen size is 1280 x -1"},
+      {"ten-million-frames",
+       [](RecordingBytes& r) {
+         r.frames.resize(r.frames.size() - 3);
+         r.frames += "\xff\xac\xe2\x04\x80\x80\xad\xe2\x04";  // 9,999,999 idle; 10,000,000 frames
+       },
+       "frame 1 is followed by 9999999 idle frames"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingBytes changed = recorded;
+    c.change(changed);
+    const std::string bad = (dir / c.name).string();
+    std::ofstream(bad, std::ios::binary) << changed.Sealed();
+    Outcome r = apptest::Run({"--replay", bad, "--data-dir", (dir / "replayed").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot replay " + bad + ": "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(fs::exists(dir / "replayed")) << "nothing is written for a refused recording";
+    fs::remove_all(dir / "replayed");
+  }
+  // The file as it was still plays back.
+  const std::string same = (dir / "same").string();
+  std::ofstream(same, std::ios::binary) << recorded.Sealed();
+  EXPECT_EQ(apptest::Run({"--replay", same}).status, 0);
 }
 
 }  // namespace
