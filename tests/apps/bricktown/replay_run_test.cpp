@@ -1,14 +1,21 @@
 // Recorded runs as the command line makes and plays them: a replay ends in the recorded run's
 // state, from the saves it started with; a recording that cannot match (other content, a cut
 // file) or holds values beyond a recording's bounds is refused with a message that names the
-// file.
+// file; a replay stopped by signals leaves no temporary folder behind.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +24,8 @@
 #include "engine/storage/json_file_store.h"
 #include "game/shared/save_game_manager.h"
 #include "tests/apps/bricktown/app_run.h"
+
+extern char** environ;
 
 namespace bricktown {
 namespace {
@@ -245,6 +254,89 @@ TEST_F(ReplayRunTest, ValuesBeyondTheBoundsAreRefusedNamingTheRecordingAndTheFie
   const std::string same = (dir / "same").string();
   std::ofstream(same, std::ios::binary) << recorded.Sealed();
   EXPECT_EQ(apptest::Run({"--replay", same}).status, 0);
+}
+
+// The replay folders in `tmp`.
+std::vector<fs::path> ReplayFolders(const fs::path& tmp) {
+  std::vector<fs::path> found;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(tmp, ec))
+    if (e.path().filename().string().rfind("bricktown-replay-", 0) == 0) found.push_back(e.path());
+  return found;
+}
+
+// The game replaying `recording` in a process of its own, its temporary folders in `tmp`.
+pid_t StartReplay(const std::string& recording, const fs::path& tmp) {
+  std::string exe = BRICKTOWN_EXE, flag = "--replay", file = recording;
+  std::vector<char*> argv = {exe.data(), flag.data(), file.data(), nullptr};
+  std::vector<std::string> env = {"TMPDIR=" + tmp.string()};
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind("TMPDIR=", 0) != 0) env.emplace_back(*e);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+// A replay in a fresh folder of its own leaves none behind when a signal stops it: one SIGTERM
+// stops it at the end of its frame; a second quit signal ends the process on the signal at once,
+// and the folder goes first. The recording is a short run followed by 300,000 idle frames, so
+// the replay is still playing when the signals come.
+TEST_F(ReplayRunTest, AReplayStoppedBySignalsRemovesItsDataFolder) {
+  ASSERT_EQ(Record({"--headless", "--frames", "30", "--seed", "2"}).status, 0);
+  RecordingBytes longer(ReadFile(file));
+  ASSERT_EQ(longer.frames.substr(longer.frames.size() - 3), "\x1d\x80\x1e");
+  longer.frames.resize(longer.frames.size() - 3);  // up to the end of the first frame record
+  uint64_t idle = 29, total = 1;
+  auto varint = [&](uint64_t v) {
+    for (; v >= 0x80; v >>= 7) longer.frames += static_cast<char>((v & 0x7f) | 0x80);
+    longer.frames += static_cast<char>(v);
+  };
+  for (int i = 0; i < 300; ++i) {  // a record that repeats the frame time, after 1,000 idle ones
+    varint(idle);
+    longer.frames += '\x01';
+    longer.frames += longer.frames.substr(2, 4);
+    total += idle + 1;
+    idle = 1000;
+  }
+  varint(idle);
+  longer.frames += '\x80';
+  varint(total + idle);
+  const std::string replay = (dir / "long.recording").string();
+  std::ofstream(replay, std::ios::binary) << longer.Sealed();
+
+  const struct {
+    const char* what;
+    std::vector<int> signals;
+  } cases[] = {{"SIGTERM", {SIGTERM}}, {"SIGTERM and SIGINT", {SIGTERM, SIGINT}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path tmp = dir / "tmp";
+    fs::create_directories(tmp);
+    pid_t pid = StartReplay(replay, tmp);
+    ASSERT_GT(pid, 0);
+    // Its folder is made once the recording is read; the signals come right after.
+    for (int polls = 0; polls < 5000 && ReplayFolders(tmp).empty(); ++polls)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const bool made = !ReplayFolders(tmp).empty();
+    for (int signal : c.signals) kill(pid, signal);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(made) << "the replay made no data folder";
+    if (c.signals.size() == 1)
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    else
+      EXPECT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(ReplayFolders(tmp), std::vector<fs::path>{});
+    fs::remove_all(tmp);
+  }
 }
 
 }  // namespace
