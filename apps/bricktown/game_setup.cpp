@@ -2,6 +2,8 @@
 
 #include <csignal>
 #ifndef __EMSCRIPTEN__
+#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 #include <filesystem>
@@ -23,24 +25,107 @@ namespace {
 
 // The first Ctrl+C or SIGTERM asks the game to quit at the end of the frame, which saves. A
 // frame that does not end in time (GRACE_SECONDS), or a second signal, ends the process the
-// signal's default way: a save being written then is still whole (writes are atomic).
+// signal's default way: a save being written then is still whole (writes are atomic), and the
+// folder given to RemoveOnForcedQuit is removed first.
 #ifndef __EMSCRIPTEN__
 constexpr unsigned GRACE_SECONDS = 5;
+
+// RemoveOnForcedQuit's folder, for the signal handler: written while `g_forcedQuitFolderSet`
+// is 0, read only while it is 1.
+char g_forcedQuitFolder[4096];
+volatile std::sig_atomic_t g_forcedQuitFolderSet = 0;
+
+// Removes a flat folder (its entries, then itself) with system calls only, so a signal handler
+// may call it: the process is ending and std::filesystem may allocate or take locks.
+void RemoveFolderNow(const char* path) {
+  int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    alignas(dirent64) char buffer[4096];
+    // Entries removed while the folder is read may hide others from that pass: it is read
+    // again until a pass removes nothing (one or two passes for a data folder's few files).
+    for (int pass = 0; pass < 8; ++pass) {
+      bool removed = false;
+      lseek(fd, 0, SEEK_SET);
+      for (ssize_t got; (got = getdents64(fd, buffer, sizeof buffer)) > 0;)
+        for (ssize_t at = 0; at < got;) {
+          const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+          at += entry->d_reclen;
+          const char* name = entry->d_name;
+          if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+          if (unlinkat(fd, name, 0) == 0) removed = true;
+        }
+      if (!removed) break;
+    }
+    close(fd);
+  }
+  rmdir(path);
+}
 #endif
+
+// The process ends now, on `signal`, as it would have without a handler.
+void EndNow(int signal) {
+#ifndef __EMSCRIPTEN__
+  if (g_forcedQuitFolderSet) RemoveFolderNow(g_forcedQuitFolder);
+#endif
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
 
 extern "C" void OnQuitSignal(int signal) {
   if (engine::Application::QuitRequested()) {
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
+    EndNow(signal);
     return;
   }
   engine::Application::Quit();
 #ifndef __EMSCRIPTEN__
-  alarm(GRACE_SECONDS);  // SIGALRM's default action ends the process
+  alarm(GRACE_SECONDS);  // OnGraceOver
+#endif
+}
+
+// The quit did not end within GRACE_SECONDS.
+extern "C" void OnGraceOver(int signal) {
+  EndNow(signal);
+}
+
+void Catch(int signal, void (*handler)(int)) {
+#ifndef __EMSCRIPTEN__
+  struct sigaction action {};
+  action.sa_handler = handler;
+  // One handler at a time: a quit signal that comes during another's handler waits for it, so
+  // the second of two signals always finds the quit asked for.
+  sigemptyset(&action.sa_mask);
+  sigaddset(&action.sa_mask, SIGINT);
+  sigaddset(&action.sa_mask, SIGTERM);
+  sigaddset(&action.sa_mask, SIGALRM);
+  action.sa_flags = SA_RESTART;
+  sigaction(signal, &action, nullptr);
+#else
+  std::signal(signal, handler);
 #endif
 }
 
 }  // namespace
+
+void CatchQuitSignals() {
+  engine::Application::ClearQuitRequest();
+  Catch(SIGINT, OnQuitSignal);
+  Catch(SIGTERM, OnQuitSignal);
+#ifndef __EMSCRIPTEN__
+  Catch(SIGALRM, OnGraceOver);
+#endif
+}
+
+void RemoveOnForcedQuit(const std::string& folder) {
+#ifndef __EMSCRIPTEN__
+  g_forcedQuitFolderSet = 0;
+  if (folder.empty() || folder.size() >= sizeof g_forcedQuitFolder) return;
+  folder.copy(g_forcedQuitFolder, folder.size());
+  g_forcedQuitFolder[folder.size()] = 0;
+  g_forcedQuitFolderSet = 1;
+#else
+  (void)folder;
+#endif
+}
 
 void RegisterTypes() {
   RegisterGameTypes();
@@ -48,16 +133,14 @@ void RegisterTypes() {
   DescribePhysicsState();
 }
 
-void Prepare(const Options& options) {
+void Prepare(const Options& options, bool catchQuitSignals) {
   RegisterTypes();
   engine::Application::SetPersistentDataPath(options.dataDir.empty() ? DefaultDataDir()
                                                                      : options.dataDir);
   // A run killed while saving leaves a temporary file beside the save it was replacing.
   engine::JsonFileStore::RemoveLeftovers(engine::Application::PersistentDataPath());
-  engine::Application::ClearQuitRequest();
   engine::JsonFileStore::ClearFailedWrites();
-  std::signal(SIGINT, OnQuitSignal);
-  std::signal(SIGTERM, OnQuitSignal);
+  if (catchQuitSignals) CatchQuitSignals();
 }
 
 engine::WorldSettings MakeSettings(const Options& options) {

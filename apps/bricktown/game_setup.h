@@ -15,9 +15,18 @@ namespace bricktown {
 // Makes every reflected type of the program known to content files.
 void RegisterTypes();
 
-// Registers the types, sets the save folder (--data-dir, else DefaultDataDir()) and turns
-// SIGINT/SIGTERM into a quit request. Call once before the world is made.
-void Prepare(const Options& options);
+// Registers the types, sets the save folder (--data-dir, else DefaultDataDir()) and, unless the
+// caller did so already (catchQuitSignals false), CatchQuitSignals. Call once before the world is
+// made.
+void Prepare(const Options& options, bool catchQuitSignals = true);
+// From now on the first SIGINT/SIGTERM asks the run to quit at the end of its frame; a second
+// one, or a quit not done within 5 seconds, ends the process on the signal. Forgets a quit asked
+// for before.
+void CatchQuitSignals();
+// A folder to remove when a signal ends the process before the run could end itself (above): a
+// replay's own data folder, which would otherwise stay behind. Its files are removed, then the
+// folder itself (one holding a folder stays). Empty: none.
+void RemoveOnForcedQuit(const std::string& folder);
 engine::WorldSettings MakeSettings(const Options& options);
 // Loads the options' first scene; false with the content error written to `err`.
 bool LoadFirstScene(engine::World& world, const Options& options, std::ostream& err);

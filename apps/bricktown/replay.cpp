@@ -87,6 +87,12 @@ void RunRecorder::Start(engine::World& world, const Options& options) {
 bool RunRecorder::Finish(std::ostream& out, std::ostream& err) {
   if (!active_) return true;
   recorder_.Detach();
+  if (!recorder_.problem().empty()) {
+    // What was recorded would replay to another end than the run's: nothing is written.
+    err << "bricktown: the run was not recorded to " << file_ << ": " << recorder_.problem()
+        << "\n";
+    return false;
+  }
   std::string bytes = Encode();
   if (!engine::WriteFileAtomically(file_, bytes)) {
     err << "bricktown: the recording was not written to " << file_

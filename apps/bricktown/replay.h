@@ -41,7 +41,8 @@ class RunRecorder {
   // The file as it would be if the run ended now.
   std::string Encode() const { return recorder_.Encode(header_); }
   // Writes the recording to --record's file (atomically); prints "recording=FILE frames=N
-  // bytes=B" to `out`, or the reason it failed to `err`. False when it was not written.
+  // bytes=B" to `out`, or the reason it failed to `err`. False when it was not written, also
+  // when the run went beyond what a recording holds (engine::Recorder::problem).
   bool Finish(std::ostream& out, std::ostream& err);
 
  private:

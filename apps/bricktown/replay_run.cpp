@@ -25,7 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh folder of the replay's own, removed when the replay ends.
+// A fresh folder of the replay's own, removed when the replay ends, also when a signal ends it
+// (RemoveOnForcedQuit).
 class FreshFolder {
  public:
   bool Make(std::string& problem) {
@@ -35,11 +36,14 @@ class FreshFolder {
       return false;
     }
     path_ = pattern;
+    RemoveOnForcedQuit(pattern);
     return true;
   }
   ~FreshFolder() {
+    if (path_.empty()) return;
+    RemoveOnForcedQuit("");
     std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
+    fs::remove_all(path_, ignored);
   }
   const fs::path& path() const { return path_; }
 
@@ -132,6 +136,8 @@ std::optional<int> PlayBack(const engine::Recording& recording, const Options& r
 }  // namespace
 
 int RunReplay(const Options& options, std::ostream& out, std::ostream& err) {
+  // Before the fresh folder is made: a signal from here on stops the replay, which removes it.
+  CatchQuitSignals();
   const fs::path contentRoot =
       options.contentDir.empty() ? engine::Content::DefaultRoot() : fs::path(options.contentDir);
   engine::Recording recording;
@@ -144,7 +150,7 @@ int RunReplay(const Options& options, std::ostream& out, std::ostream& err) {
   FreshFolder fresh;
   Options run;
   if (!ReplayOptions(options, recording.header, fresh, run, err)) return 1;
-  Prepare(run);
+  Prepare(run, /*catchQuitSignals=*/false);  // caught above: a quit asked for since is kept
 
   engine::HeadlessGraphics graphics;
   if (!run.screenshot.empty() && !graphics.Start()) {

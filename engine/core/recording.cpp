@@ -78,12 +78,16 @@ RecordingHeader HeaderFromJson(const Json& j) {
   const Json& files = need("startFiles");
   if (!files.is_object()) fail("\"startFiles\" is not an object of file names and texts");
   for (auto& [name, content] : files.items()) {
-    // Plain names only: a replay writes them into its data folder and nowhere else.
-    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
-        name.find('\\') != std::string::npos)
-      fail("\"startFiles\" names \"" + name + "\", which is not a plain file name");
+    // Plain names only: a replay writes them into its data folder and nowhere else (a NUL would
+    // cut the name short where the system reads it).
+    const std::string shown =  // quoted, a NUL as \u0000
+        Json(name).dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (name.empty() || name == "." || name == ".." ||
+        name.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
+      fail("\"startFiles\" names " + shown +
+           ", which is not a plain file name (no folder, no \"..\", no NUL)");
     if (!content.is_string())
-      fail("\"startFiles\" holds \"" + name + "\" as something other than a text");
+      fail("\"startFiles\" holds " + shown + " as something other than a text");
     h.startFiles.emplace_back(name, content.get<std::string>());
   }
   return h;

@@ -24,6 +24,13 @@
 //
 // Events are kept bit for bit (positions as the floats they were), so a replay queues exactly
 // what the platform or the bot queued. Main thread only.
+//
+// What a recording may hold is bounded, so a file of a few bytes cannot keep a replay busy for
+// hours: a frame time is 0 to a week, a screen side 1 to 16384 whole pixels, at most 1,000 idle
+// frames follow one frame record (so a file holds at most about 200 frames per byte: its frames
+// are bounded by its length), and a file holds at most a day of frames at 60 a second. The
+// recorder keeps to the same bounds (a long idle stretch costs a few bytes per 1,000 frames), so
+// every file it writes can be played back.
 
 #include <cstdint>
 #include <filesystem>
@@ -49,6 +56,12 @@ class RecordingError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The bounds above, which the reader refuses a file beyond and the recorder records within.
+inline constexpr float MAX_RECORDED_FRAME_TIME = 7 * 24 * 3600;     // seconds: a week
+inline constexpr int MAX_RECORDED_SCREEN_SIDE = 16384;              // pixels
+inline constexpr uint32_t MAX_IDLE_FRAMES_IN_A_ROW = 1000;          // after one frame record
+inline constexpr uint64_t MAX_RECORDED_FRAMES = 24ull * 3600 * 60;  // a day at 60 a second
+
 // What one frame was given.
 struct RecordedFrame {
   float frameTime = 0;                  // the elapsed time passed to World::Step
@@ -71,6 +84,7 @@ struct RecordingHeader {
   std::string scene;             // the first scene
   int width = 0, height = 0;     // the screen's size as the run began
   // The files the data folder held as the run began (name, content): a replay starts from them.
+  // A name is a plain file name: not empty, ".", or "..", and without '/', '\\' or NUL.
   std::vector<std::pair<std::string, std::string>> startFiles;
 };
 
@@ -108,13 +122,18 @@ class Recorder {
   // anything of the run draws a random number (before the first scene loads).
   void Attach(World& world);
   void Detach();
-  // Call right before every World::Step(elapsed): closes the frame about to run.
+  // Call right before every World::Step(elapsed): closes the frame about to run. A frame beyond
+  // the bounds above (a frame time that is not finite or above a week, a screen side outside 1
+  // to 16384 whole pixels, a run longer than MAX_RECORDED_FRAMES) ends the recording there:
+  // problem() says why, and later frames are not recorded.
   void BeforeStep(World& world, float elapsed);
   // An application pause (true) or resume (false) that is about to be sent to the world.
   void ApplicationPaused(bool paused) { pendingPauses_.push_back(paused); }
 
   Random::State randomState() const { return randomState_; }
   int frames() const { return frames_; }
+  // Why the recording ended before the run did; empty while every frame is recorded.
+  const std::string& problem() const { return problem_; }
   // The whole file: the header (its randomState is taken from the recorder), every frame so
   // far and the checksum. May be called again later; the recording goes on.
   std::string Encode(RecordingHeader header) const;
@@ -129,10 +148,12 @@ class Recorder {
   struct Encoder;
   std::unique_ptr<Encoder> encoder_;
   int frames_ = 0;
+  std::string problem_;
 };
 
 // Reads a whole recording; throws RecordingError saying what is wrong (not a recording, cut
-// short or damaged, another format version, a broken header or frame).
+// short or damaged, another format version, a broken header or frame, a value beyond the
+// bounds above: the message names the header field, or the frame and its field).
 Recording DecodeRecording(const std::string& bytes);
 
 // A digest of every file under `root` (names and bytes), as 16 hex digits: two content folders

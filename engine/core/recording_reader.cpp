@@ -15,8 +15,6 @@ using namespace detail;
 
 namespace {
 
-constexpr uint64_t MAX_FRAMES = 0xffffffffull;
-
 // The file's envelope: it begins as a recording and its checksum matches. Returns where the
 // checksum begins (the end of what is read).
 size_t CheckEnvelope(const std::string& bytes) {
@@ -64,16 +62,22 @@ class FrameReader {
     if (flags & ~(HAS_FRAME_TIME | HAS_SCREEN_SIZE | HAS_PAUSES | HAS_EVENTS))
       in_.Fail("a frame of an unknown kind");
     if (flags == 0) in_.Fail("a frame record with nothing in it");
-    if (count_ >= MAX_FRAMES) in_.Fail("more frames than a recording may hold");
+    if (count_ >= MAX_RECORDED_FRAMES) TooManyFrames();
     RecordedFrame f;
     if (flags & HAS_FRAME_TIME) {
       frameTime_ = in_.Float("a frame time");
-      if (*frameTime_ < 0) in_.Fail("a frame time is negative");
+      if (!FrameTimeInBounds(*frameTime_))
+        in_.Fail(Frame() + "'s frame time is " + NumberText(*frameTime_) + " s, outside 0 to " +
+                 NumberText(MAX_RECORDED_FRAME_TIME) + " s (a week)");
     }
     if (flags & HAS_SCREEN_SIZE) {
       Vector2 s;
       s.x = in_.Float("a screen size");
       s.y = in_.Float("a screen size");
+      if (!ScreenSideInBounds(s.x) || !ScreenSideInBounds(s.y))
+        in_.Fail(Frame() + "'s screen size is " + NumberText(s.x) + " x " + NumberText(s.y) +
+                 ", not whole pixels from 1 to " + std::to_string(MAX_RECORDED_SCREEN_SIDE) +
+                 " a side");
       screen_ = s;
     }
     if (!frameTime_ || !screen_) in_.Fail("the first frame has no frame time or screen size");
@@ -86,14 +90,25 @@ class FrameReader {
     return true;
   }
 
-  // Idle frames repeat the record before them, so none may come first.
+  // Idle frames repeat the record before them, so none may come first, and a record is
+  // followed by at most MAX_IDLE_FRAMES_IN_A_ROW: the frames of a file are bounded by its length.
   void AddIdle(uint64_t idle) {
     if (idle == 0) return;
     if (frames_.empty()) in_.Fail("idle frames come before the first frame");
-    if (idle > MAX_FRAMES - frames_.back().idleAfter || count_ + idle > MAX_FRAMES)
-      in_.Fail("more frames than a recording may hold");
-    frames_.back().idleAfter += static_cast<uint32_t>(idle);
+    if (idle > MAX_IDLE_FRAMES_IN_A_ROW)
+      in_.Fail("frame " + std::to_string(count_) + " is followed by " + std::to_string(idle) +
+               " idle frames, more than the " + std::to_string(MAX_IDLE_FRAMES_IN_A_ROW) +
+               " a frame record may be followed by");
+    if (count_ + idle > MAX_RECORDED_FRAMES) TooManyFrames();
+    frames_.back().idleAfter = static_cast<uint32_t>(idle);
     count_ += idle;
+  }
+
+  // The frame about to be read, counted from 1 as a run counts its frames.
+  std::string Frame() const { return "frame " + std::to_string(count_ + 1); }
+  [[noreturn]] void TooManyFrames() const {
+    in_.Fail("more frames than a recording may hold (" + std::to_string(MAX_RECORDED_FRAMES) +
+             ", a day at 60 frames a second)");
   }
 
   // The end marker's frame count must be the frames read, and nothing may follow it.
@@ -107,6 +122,7 @@ class FrameReader {
 
   void ReadPauses(std::vector<bool>& pauses) {
     uint64_t n = in_.Varint("the pauses");
+    if (n == 0) in_.Fail(Frame() + " says it has pauses but holds none");
     if (n > in_.remaining()) in_.Fail("more pauses than bytes");
     for (uint64_t i = 0; i < n; ++i) {
       uint8_t p = in_.Byte("the pauses");
@@ -117,6 +133,7 @@ class FrameReader {
 
   void ReadEvents(std::vector<Input::RawEvent>& events) {
     uint64_t n = in_.Varint("the events");
+    if (n == 0) in_.Fail(Frame() + " says it has events but holds none");
     if (n > in_.remaining()) in_.Fail("more events than bytes");
     events.reserve(static_cast<size_t>(n));
     for (uint64_t i = 0; i < n; ++i) events.push_back(ReadEvent());

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "engine/core/detail/recording_format.h"
 #include "engine/core/world.h"
@@ -52,6 +53,25 @@ struct Recorder::Encoder {
   }
 };
 
+namespace {
+
+// Why a frame cannot be recorded (`frame` counts from 1), or empty.
+std::string BeyondBounds(float elapsed, Vector2 screen, uint64_t frame) {
+  if (frame > MAX_RECORDED_FRAMES)
+    return "the run is longer than a recording may hold (" + std::to_string(MAX_RECORDED_FRAMES) +
+           " frames, a day at 60 frames a second)";
+  if (!FrameTimeInBounds(elapsed))
+    return "frame " + std::to_string(frame) + " was given a frame time of " + NumberText(elapsed) +
+           " s, outside 0 to " + NumberText(MAX_RECORDED_FRAME_TIME) + " s (a week)";
+  if (!ScreenSideInBounds(screen.x) || !ScreenSideInBounds(screen.y))
+    return "frame " + std::to_string(frame) + " had a screen of " + NumberText(screen.x) + " x " +
+           NumberText(screen.y) + " pixels, not whole pixels from 1 to " +
+           std::to_string(MAX_RECORDED_SCREEN_SIDE) + " a side";
+  return {};
+}
+
+}  // namespace
+
 Recorder::Recorder() = default;
 Recorder::~Recorder() {
   Detach();
@@ -64,6 +84,7 @@ void Recorder::Attach(World& world) {
   encoder_ = std::make_unique<Encoder>();
   body_.clear();
   frames_ = 0;
+  problem_.clear();
   world.input().onQueued = [this](const Input::RawEvent& e) { pendingEvents_.push_back(e); };
 }
 
@@ -73,15 +94,19 @@ void Recorder::Detach() {
 }
 
 void Recorder::BeforeStep(World& world, float elapsed) {
-  if (!encoder_) return;
+  if (!encoder_ || !problem_.empty()) return;
   Encoder& enc = *encoder_;
   Vector2 screen = world.input().screenSize();
+  problem_ = BeyondBounds(elapsed, screen, static_cast<uint64_t>(frames_) + 1);
+  if (!problem_.empty()) return;
   uint8_t flags = enc.NewIn(elapsed, screen, !pendingPauses_.empty(), !pendingEvents_.empty());
   ++frames_;
-  if (flags == 0) {
+  if (flags == 0 && enc.idle < MAX_IDLE_FRAMES_IN_A_ROW) {
     ++enc.idle;
     return;
   }
+  // A long idle stretch is cut by a record that says the frame time again.
+  if (flags == 0) flags = HAS_FRAME_TIME;
   PutVarint(body_, enc.idle);
   enc.idle = 0;
   body_ += static_cast<char>(flags);

@@ -162,7 +162,12 @@ void DesktopWindow::PollEvents(World& world) {
   Pending& p = PendingOf(w);
   Input& input = world.input();
   Vector2 size = framebufferSize();
-  input.SetScreenSize(size);
+  // An iconified window has no drawing area (0 x 0): the game goes on with the last one, the
+  // size it has again when the window comes back.
+  if (size.x >= 1 && size.y >= 1)
+    input.SetScreenSize(size);
+  else
+    size = input.screenSize();
   for (auto& [key, down] : p.keys) input.QueueKey(key, down);
   p.keys.clear();
   if (p.pointerMoved || !p.presses.empty()) {

@@ -1,6 +1,9 @@
 #include "engine/storage/json_file_store.h"
 
+#include <set>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -11,12 +14,85 @@
 namespace engine {
 namespace {
 
-// Parses a store file's text: an object of entries within the bounds, or a reason.
+// Walks a JSON text that parses, looking for a key given twice in one object: the parser keeps
+// the last of them and drops the rest without a word. Stops at the first one found.
+class DuplicateKeyFinder : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  // `"key" twice in /where` (or `at its top`) for the first key found twice; empty when none.
+  const std::string& found() const { return found_; }
+
+  bool null() override { return Value(); }
+  bool boolean(bool) override { return Value(); }
+  bool number_integer(number_integer_t) override { return Value(); }
+  bool number_unsigned(number_unsigned_t) override { return Value(); }
+  bool number_float(number_float_t, const string_t&) override { return Value(); }
+  bool string(string_t&) override { return Value(); }
+  bool binary(binary_t&) override { return Value(); }
+  bool start_object(std::size_t) override { return Open(true); }
+  bool start_array(std::size_t) override { return Open(false); }
+  bool end_object() override { return Close(); }
+  bool end_array() override { return Close(); }
+  bool key(string_t& key) override {
+    Level& object = open_.back();
+    if (!object.keys.insert(key).second) {
+      found_ = nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+               " twice " + (open_.size() == 1 ? std::string("at its top") : "in " + Where());
+      return false;
+    }
+    object.name = key;
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
+
+ private:
+  struct Level {
+    bool object = false;
+    std::set<std::string> keys;  // of an object
+    std::string name;            // an object's current key
+    size_t index = 0;            // an array's next element
+  };
+  bool Value() {
+    if (!open_.empty() && !open_.back().object) ++open_.back().index;
+    return true;
+  }
+  bool Open(bool object) {
+    if (!open_.empty() && !open_.back().object)
+      open_.back().name = std::to_string(open_.back().index);
+    Value();
+    open_.push_back({object, {}, {}, 0});
+    return true;
+  }
+  bool Close() {
+    open_.pop_back();
+    return true;
+  }
+  // Where the innermost open object is, as a path of keys and indices: "/SaveData100".
+  std::string Where() const {
+    std::string path;
+    for (size_t i = 0; i + 1 < open_.size(); ++i) path += "/" + open_[i].name;
+    return path;
+  }
+
+  std::vector<Level> open_;
+  std::string found_;
+};
+
+// Parses a store file's text: an object of entries within the bounds, each key once in its
+// object, or a reason.
 std::optional<nlohmann::json> ParseEntries(const std::string& text, std::string& problem) {
   try {
     nlohmann::json parsed = ParseJsonText(text, JsonFileStore::MAX_DEPTH);
-    if (parsed.is_object()) return parsed;
-    problem = "it holds " + std::string(parsed.type_name()) + " instead of an object of entries";
+    if (!parsed.is_object()) {
+      problem = "it holds " + std::string(parsed.type_name()) + " instead of an object of entries";
+      return std::nullopt;
+    }
+    DuplicateKeyFinder duplicates;
+    nlohmann::json::sax_parse(text.begin(), text.end(), &duplicates);
+    if (duplicates.found().empty()) return parsed;
+    problem =
+        "it holds the key " + duplicates.found() + ", and which of them is meant cannot be told";
   } catch (const JsonTextError& e) {
     std::string reason = e.what();
     problem = reason.starts_with("not valid JSON")

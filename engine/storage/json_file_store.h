@@ -10,9 +10,10 @@
 //
 // A file that cannot be used is never lost: a file that cannot be read as a JSON object (bad
 // JSON, a number too large for a double, nesting deeper than MAX_DEPTH, more than
-// MAX_FILE_BYTES) is reported, moved aside to "<name>.unreadable" and the store starts empty; a
-// file that reads but whose entries the caller cannot fully use is copied aside the same way
-// (KeepCopyAside). A second bad file never overwrites the first kept copy: later ones go to
+// MAX_FILE_BYTES, a key given twice in one object, where which value was meant cannot be told)
+// is reported, moved aside to "<name>.unreadable" and the store starts empty; a file that reads
+// but whose entries the caller cannot fully use is copied aside the same way (KeepCopyAside). A
+// second bad file never overwrites the first kept copy: later ones go to
 // "<name>.unreadable-2", "-3", ….
 // Values are converted with nlohmann-json's to_json / from_json; a stored value of the wrong
 // shape is reported and the default is used. This header only names the JSON type: Get and Set

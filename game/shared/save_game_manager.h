@@ -7,7 +7,9 @@
 // Reading is forgiving field by field: a missing or unusable field (wrong type, not a whole
 // number) takes its own default and the other field keeps its value; numbers outside the sane
 // bounds below are clamped. Either way the log says so and the file as it was is kept aside
-// ("savegame.json.unreadable…") before the next write replaces it.
+// ("savegame.json.unreadable…") before the next write replaces it. A file that cannot be read
+// at all (not JSON, a key given twice: engine::JsonFileStore) is moved aside the same way and
+// the game starts from a fresh record.
 
 #include <memory>
 #include <string>

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -55,6 +56,21 @@ inline uint64_t ZigZag(int64_t v) {
 }
 inline int64_t UnZigZag(uint64_t v) {
   return static_cast<int64_t>(v >> 1) ^ -static_cast<int64_t>(v & 1);
+}
+
+// The bounds of recording.h, as the writer and the reader check them.
+inline bool FrameTimeInBounds(float t) {
+  return std::isfinite(t) && t >= 0 && t <= MAX_RECORDED_FRAME_TIME;
+}
+inline bool ScreenSideInBounds(float side) {
+  return std::isfinite(side) && side >= 1 && side <= MAX_RECORDED_SCREEN_SIDE &&
+         std::trunc(side) == side;
+}
+// A float for a message, in as few digits as tell it: "0.0166667", "1e+30", "-1", "nan".
+inline std::string NumberText(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
 }
 
 inline bool SameBits(Vector2 a, Vector2 b) {

@@ -2,7 +2,7 @@
 // KavelId<T>: an identifier made of one text, typed by a family tag T so that ids of different
 // families cannot be mixed (comparing an ItemId with a LevelId does not compile). T is only a
 // tag, never used as a value. Equality is ordinal (exact, case-sensitive), ordering is the
-// platform's text collation, hashing and text conversion go by the text.
+// culture-aware text ordering (text_order.h), hashing and text conversion go by the text.
 //
 //   struct ItemTag;
 //   struct ItemId : KavelId<ItemTag> { using KavelId::KavelId; };
@@ -20,12 +20,12 @@
 #include <concepts>
 #include <cstddef>
 #include <functional>
-#include <locale>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "engine/core/reflection.h"
+#include "foundation/base/singletons/text_order.h"
 
 namespace Kavel::Base {
 
@@ -53,14 +53,13 @@ class KavelId {
     return right && left->Equals(*right);
   }
 
-  // Negative, zero or positive: the texts in the collation order of the global locale (byte
-  // order in the default "C" locale). A null text sorts before every text, the empty one too.
+  // Negative, zero or positive: the texts in culture-aware order, the same in every locale
+  // ("apple" < "Banana", "a" < "A", "resume" < "résumé" < "rz"; CompareTextCultureAware). Zero
+  // only for equal texts, so it agrees with Equals. A null text sorts before every text, the
+  // empty one too.
   int CompareTo(const KavelId& other) const {
     if (!id_ || !other.id_) return id_ ? 1 : (other.id_ ? -1 : 0);
-    const auto& collate = std::use_facet<std::collate<char>>(std::locale());
-    const std::string& a = *id_;
-    const std::string& b = *other.id_;
-    return collate.compare(a.data(), a.data() + a.size(), b.data(), b.data() + b.size());
+    return CompareTextCultureAware(*id_, *other.id_);
   }
 
   bool IsEmpty() const { return !id_ || id_->empty(); }  // null or ""

@@ -4,6 +4,9 @@
 
 #include <cstring>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/core/detail/recording_format.h"
 #include "engine/core/recording.h"
 #include "engine/core/state_digest.h"
 #include "tests/testing/test_world.h"
@@ -205,6 +208,214 @@ TEST(RecordingTest, ACutOrDamagedFileIsRefusedWithItsReason) {
   EXPECT_EQ(ErrorOf(Resealed(other)),
             "it is a recording of format version 7; this game plays back version 1 only (record it "
             "again with this game)");
+}
+
+// Files made by hand, record by record, to reach the bounds a recorder never writes past.
+namespace forged {
+
+using detail::PutFloat;
+using detail::PutVarint;
+
+nlohmann::json Header() {
+  return {{"formatVersion", 1},
+          {"gameVersion", "test 1"},
+          {"contentDigest", "0123456789abcdef"},
+          {"random", {1, 2, 3, 4}},
+          {"seed", nullptr},
+          {"scene", "Test"},
+          {"size", {1280, 720}},
+          {"startFiles", nlohmann::json::object()}};
+}
+
+// A frame record after `idleBefore` idle frames: the flags, then the payload.
+std::string Record(uint64_t idleBefore, uint8_t flags, const std::string& payload = {}) {
+  std::string out;
+  PutVarint(out, idleBefore);
+  out += static_cast<char>(flags);
+  return out + payload;
+}
+std::string Floats(std::initializer_list<float> values) {
+  std::string out;
+  for (float v : values) PutFloat(out, v);
+  return out;
+}
+// The first frame as a recorder writes it: its frame time and screen size.
+std::string First(float frameTime = 1.0f / 60, float width = 1280, float height = 720) {
+  return Record(0, detail::HAS_FRAME_TIME | detail::HAS_SCREEN_SIZE,
+                Floats({frameTime, width, height}));
+}
+std::string End(uint64_t idleBefore, uint64_t total) {
+  std::string out;
+  PutVarint(out, idleBefore);
+  out += static_cast<char>(detail::END_OF_FRAMES);
+  PutVarint(out, total);
+  return out;
+}
+
+// The whole file: magic, header, the frames (ending with End) and the checksum.
+std::string File(const std::string& frames, const nlohmann::json& header = Header()) {
+  const std::string text = header.dump();
+  std::string out(detail::MAGIC, detail::MAGIC_SIZE);
+  PutVarint(out, text.size());
+  out += text + frames;
+  const uint64_t sum = Fnv1a64(out.data(), out.size());
+  for (int i = 0; i < 8; ++i) out += static_cast<char>((sum >> (8 * i)) & 0xff);
+  return out;
+}
+
+nlohmann::json WithStartFile(const std::string& name) {
+  nlohmann::json h = Header();
+  h["startFiles"][name] = "{}";
+  return h;
+}
+nlohmann::json WithSize(int width, int height) {
+  nlohmann::json h = Header();
+  h["size"] = {width, height};
+  return h;
+}
+
+}  // namespace forged
+
+// Every value a replay would be given is bounded: screen sizes, frame times, the names of the
+// files it writes, and the frames a file of its length may hold; each refusal names the field
+// (and the frame), and what is within the bounds reads.
+TEST(RecordingTest, ValuesBeyondTheBoundsAreRefusedNamingTheirField) {
+  using namespace forged;
+  const std::string idle = Record(0, detail::HAS_FRAME_TIME, Floats({1.0f / 60}));
+  struct Case {
+    const char* what;
+    std::string file;
+    const char* says;  // nullptr: it reads
+  };
+  const Case cases[] = {
+      {"a plain recording", File(First() + End(5, 6)), nullptr},
+      {"header size 0", File(First() + End(0, 1), WithSize(0, 720)),
+       "its header is broken: \"size\" is not [width, height] in pixels from 1 to 16384"},
+      {"header size -1", File(First() + End(0, 1), WithSize(1280, -1)),
+       "its header is broken: \"size\" is not [width, height]"},
+      {"a NUL in a start file's name", File(First() + End(0, 1), WithStartFile({"save\0x", 6})),
+       "\"startFiles\" names \"save\\u0000x\", which is not a plain file name"},
+      {"a folder in a start file's name", File(First() + End(0, 1), WithStartFile("../save")),
+       "\"startFiles\" names \"../save\", which is not a plain file name"},
+      {"an absolute start file", File(First() + End(0, 1), WithStartFile("/etc/save")),
+       "\"startFiles\" names \"/etc/save\""},
+      {"a start file named ..", File(First() + End(0, 1), WithStartFile("..")),
+       "\"startFiles\" names \"..\""},
+      {"frame time 1e30", File(First(1e30f) + End(0, 1)),
+       "frame 1's frame time is 1e+30 s, outside 0 to 604800 s (a week)"},
+      {"frame time -1", File(First(-1) + End(0, 1)), "frame 1's frame time is -1 s"},
+      {"frame time a week", File(First(604800) + End(0, 1)), nullptr},
+      {"frame time infinite", File(First(INFINITY) + End(0, 1)),
+       "a frame time is not a finite number"},
+      {"screen 0", File(First(1.0f / 60, 0, 720) + End(0, 1)),
+       "frame 1's screen size is 0 x 720, not whole pixels from 1 to 16384 a side"},
+      {"screen -1", File(First(1.0f / 60, 1280, -1) + End(0, 1)),
+       "frame 1's screen size is 1280 x -1"},
+      {"screen not whole", File(First(1.0f / 60, 1280.5f, 720) + End(0, 1)),
+       "frame 1's screen size is 1280.5 x 720"},
+      {"screen too large", File(First(1.0f / 60, 16385, 720) + End(0, 1)),
+       "frame 1's screen size is 16385 x 720"},
+      {"a later frame's screen",
+       File(First() + Record(3, detail::HAS_SCREEN_SIZE, Floats({0, 0})) + End(0, 5)),
+       "frame 5's screen size is 0 x 0"},
+      {"10 million idle frames", File(First() + End(9'999'999, 10'000'000)),
+       "frame 1 is followed by 9999999 idle frames, more than the 1000 a frame record may be "
+       "followed by"},
+      {"1001 idle frames in a row", File(First() + idle + End(1001, 1003)),
+       "frame 2 is followed by 1001 idle frames"},
+      {"1000 idle frames in a row", File(First() + idle + End(1000, 1002)), nullptr},
+      {"pauses without a pause", File(First() + Record(0, detail::HAS_PAUSES, {'\0'}) + End(0, 2)),
+       "frame 2 says it has pauses but holds none"},
+      {"events without an event", File(First() + Record(0, detail::HAS_EVENTS, {'\0'}) + End(0, 2)),
+       "frame 2 says it has events but holds none"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string why = ErrorOf(c.file);
+    if (!c.says)
+      EXPECT_EQ(why, "");
+    else
+      EXPECT_NE(why.find(c.says), std::string::npos) << why;
+  }
+}
+
+// However its records are laid out, a file holds at most a day of frames at 60 a second.
+TEST(RecordingTest, AFileHoldsAtMostADayOfFrames) {
+  using namespace forged;
+  const std::string again = Record(1000, detail::HAS_FRAME_TIME, Floats({1.0f / 60}));
+  std::string frames = First();
+  uint64_t total = 1;
+  while (total + 1001 <= MAX_RECORDED_FRAMES) {
+    frames += again;
+    total += 1001;
+  }
+  const uint64_t rest = MAX_RECORDED_FRAMES - total;
+  ASSERT_LT(rest, 1000u);
+  Recording full = DecodeRecording(File(frames + End(rest, MAX_RECORDED_FRAMES)));
+  EXPECT_EQ(full.frameCount(), MAX_RECORDED_FRAMES);
+  EXPECT_NE(ErrorOf(File(frames + End(rest + 1, MAX_RECORDED_FRAMES + 1)))
+                .find("more frames than a recording may hold (5184000, a day at 60 frames a "
+                      "second)"),
+            std::string::npos);
+}
+
+// The recorder writes within the same bounds: a long idle stretch costs a few bytes per 1,000
+// frames and plays back frame for frame; a frame beyond the bounds ends the recording, saying
+// why, so no file it writes is one the reader refuses.
+TEST(RecordingTest, TheRecorderRecordsWithinTheBounds) {
+  TestWorld w;
+  w.world.input().SetScreenSize({1280, 720});
+  Recorder recorder;
+  recorder.Attach(w.world);
+  for (int i = 0; i < 5000; ++i) recorder.BeforeStep(w.world, 1.0f / 60);
+  EXPECT_EQ(recorder.problem(), "");
+  RecordingHeader header;
+  header.width = 1280;
+  header.height = 720;
+  std::string file = recorder.Encode(header);
+  Recording r = DecodeRecording(file);
+  EXPECT_EQ(r.frameCount(), 5000u);
+  EXPECT_LT(file.size(), 300u);
+  uint64_t stepped = 0;
+  for (Replayer replayer(r); !replayer.done(); ++stepped) replayer.Step(w.world);
+  EXPECT_EQ(stepped, 5000u);
+
+  struct Case {
+    const char* what;
+    float frameTime;
+    Vector2 screen;
+    const char* says;
+  } cases[] = {
+      {"frame time 1e30",
+       1e30f,
+       {1280, 720},
+       "frame 3 was given a frame time of 1e+30 s, outside 0 to 604800 s"},
+      {"frame time NaN", NAN, {1280, 720}, "frame 3 was given a frame time of nan s"},
+      {"no screen", 1.0f / 60, {0, 0}, "frame 3 had a screen of 0 x 0 pixels"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Recorder bad;
+    bad.Attach(w.world);
+    w.world.input().SetScreenSize({1280, 720});
+    bad.BeforeStep(w.world, 1.0f / 60);
+    bad.BeforeStep(w.world, 0.02f);
+    w.world.input().SetScreenSize(c.screen);
+    bad.BeforeStep(w.world, c.frameTime);
+    w.world.input().SetScreenSize({1280, 720});
+    bad.BeforeStep(w.world, 1.0f / 60);
+    EXPECT_NE(bad.problem().find(c.says), std::string::npos) << bad.problem();
+    EXPECT_EQ(bad.frames(), 2) << "nothing is recorded after it";
+    EXPECT_EQ(DecodeRecording(bad.Encode(header)).frameCount(), 2u);
+  }
+
+  Recorder day;
+  day.Attach(w.world);
+  for (uint64_t i = 0; i < MAX_RECORDED_FRAMES; ++i) day.BeforeStep(w.world, 1.0f / 60);
+  EXPECT_EQ(day.problem(), "");
+  day.BeforeStep(w.world, 1.0f / 60);
+  EXPECT_NE(day.problem().find("the run is longer than a recording may hold"), std::string::npos);
+  EXPECT_EQ(DecodeRecording(day.Encode(header)).frameCount(), MAX_RECORDED_FRAMES);
 }
 
 // Mutations that keep the checksum right reach the header and frame readers: each must give a

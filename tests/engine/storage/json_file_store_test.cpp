@@ -116,6 +116,13 @@ TEST_F(StoreTest, FilesThatCannotBeUsedAreKeptAsideWithTheirReason) {
        "nested more than 64 deep"},
       {"not an object", "[1, 2]", "it holds array instead of an object"},
       {"empty", "", "it is not valid JSON"},
+      // A store keeps one value a key: which of two the player meant cannot be told.
+      {"an entry twice", R"({"SaveData100": {"level": 2}, "SaveData100": {"level": 9}})",
+       "it holds the key \"SaveData100\" twice at its top"},
+      {"a field twice", R"({"SaveData100": {"level": 2, "coins": 5, "level": 9}})",
+       "it holds the key \"level\" twice in /SaveData100"},
+      {"a field twice deeper", R"({"a": [0, {"b": {"c": 1, "c": 1}}]})",
+       "it holds the key \"c\" twice in /a/1/b"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

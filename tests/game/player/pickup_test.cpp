@@ -108,7 +108,7 @@ TEST_F(PickupTest, CoinsCloserThanHalfAUnitAreBankedAndTheOutlineFlashesAfterThe
   EXPECT_EQ(rim->transform().position(),
             (target + Vector3{0.5f, 0, 0}));  // its seek delay is not over yet
   // On for blinkDuration (0.1 s) after that frame.
-  while (p.w.time() < banked + 0.08f) p.w.Frame();
+  for (int frame = 0; frame < 10 && p.w.time() < banked + 0.08f; ++frame) p.w.Frame();
   EXPECT_TRUE(outline->enabled());
   p.w.Frames(2);
   EXPECT_FALSE(outline->enabled());

@@ -176,12 +176,33 @@ TEST_F(SaveGameTest, LevelDoneReportsTheLevelThenCountsItUp) {
 }
 
 TEST_F(SaveGameTest, AnUnreadableSaveStartsFreshAndKeepsTheOldFile) {
-  std::filesystem::create_directories(dir);
-  std::ofstream(dir / "savegame.json") << "{ not json";
-  Run run;
-  EXPECT_EQ(run.save->Level(), 1);
-  EXPECT_TRUE(std::filesystem::exists(dir / "savegame.json.unreadable"));
-  EXPECT_TRUE(run.w.log.Contains("savegame.json: it is not valid JSON"));
+  const struct {
+    const char* text;
+    const char* logged;
+  } cases[] = {
+      {"{ not json", "savegame.json: it is not valid JSON"},
+      // Which of the two the player had cannot be told: neither is taken.
+      {R"({"SaveData100": {"level": 7, "coins": 3}, "SaveData100": {"level": 2, "coins": 0}})",
+       "savegame.json: it holds the key \"SaveData100\" twice"},
+      {R"({"SaveData100": {"level": 7, "coins": 3, "coins": 900}})",
+       "savegame.json: it holds the key \"coins\" twice in /SaveData100"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "savegame.json") << c.text;
+    {
+      Run run;
+      EXPECT_EQ(run.save->Level(), 1);
+      EXPECT_EQ(run.save->Coins(), 0);
+      EXPECT_TRUE(run.w.log.Contains(c.logged));
+      std::ifstream kept(dir / "savegame.json.unreadable");
+      EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), c.text);
+      run.w.world.SendApplicationQuit();
+    }
+    EXPECT_EQ(OnDisk().level, 1) << "the next save is a fresh one beside the kept file";
+  }
 }
 
 }  // namespace

@@ -231,7 +231,10 @@ TEST(StructureTest, OnlyThePaymentReachingZeroStartsTheReveal) {
   EXPECT_TRUE(site.Blueprint()->sceneObject().activeSelf());
   EXPECT_FALSE(area->sceneObject().activeSelf());
   EXPECT_NEAR(s->BlueprintAcquiredTime(), bought + 0.7f, 2.0f / 60);
-  while (site.w.time() <= s->BlueprintAcquiredTime() + 1.2f) {
+  // 1.2 s is 72 frames; a stamp that was never set (the "never" sentinel) fails here instead of
+  // stepping for ever.
+  for (int frame = 0; site.w.time() <= s->BlueprintAcquiredTime() + 1.2f; ++frame) {
+    ASSERT_LT(frame, 120) << "the build delay after the blueprint was bought did not end";
     EXPECT_FALSE(s->CanBeBuild());
     site.w.Frame();
   }

@@ -1,12 +1,14 @@
 // Typed text ids: equality, ordering, hashing, emptiness, and "no id" through optional/pointers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <type_traits>
 #include <unordered_set>
+#include <vector>
 
 #include "foundation/base/singletons/kavel_id.h"
 
@@ -100,6 +102,10 @@ TEST(KavelIdTest, EmptyAndCreateMakeTheDerivedType) {
   EXPECT_TRUE(copy == c);
 }
 
+int SignOf(int v) {
+  return (v > 0) - (v < 0);
+}
+
 TEST(KavelIdTest, CompareToOrdersByTextWithNullFirst) {
   const std::tuple<std::optional<std::string>, std::optional<std::string>, int> cases[] = {
       {"apple", "banana", -1},
@@ -109,15 +115,90 @@ TEST(KavelIdTest, CompareToOrdersByTextWithNullFirst) {
       {std::nullopt, "", -1},
       {"", std::nullopt, 1},
       {std::nullopt, std::nullopt, 0},
-      {"B", "a", -1},  // byte order in the "C" locale
   };
-  for (const auto& [a, b, sign] : cases) {
-    const int result = ItemId(a).CompareTo(ItemId(b));
-    EXPECT_EQ((result > 0) - (result < 0), sign)
+  for (const auto& [a, b, sign] : cases)
+    EXPECT_EQ(SignOf(ItemId(a).CompareTo(ItemId(b))), sign)
         << a.value_or("<null>") << " vs " << b.value_or("<null>");
-  }
   std::map<ItemId, int> ordered{{ItemId("c"), 3}, {ItemId("a"), 1}, {ItemId("b"), 2}};
   EXPECT_EQ(ordered.begin()->second, 1);
+}
+
+// The culture-aware order: letters folded first, then case (lower first), then code points;
+// bytes that are not UTF-8 sort one by one after every character, by their value.
+TEST(KavelIdTest, CompareToIsCultureAwareWithoutALocale) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int sign;
+  };
+  const Case cases[] = {
+      {"B", "a", 1},  // the letters decide first, whatever their case
+      {"apple", "Banana", -1},
+      {"a", "A", -1},            // lower case first when the letters are alike
+      {"résumé", "rz", -1},      // and whatever their accents
+      {"resume", "résumé", -1},  // alike but for the accent: code points decide
+      {"Résumé", "résumé", 1},
+      {"äpple", "Apple", -1},     // case decides before accents do
+      {"résumé", "resumes", -1},  // a prefix first, whatever its accents
+      {"Abc", "abcd", -1},        // a prefix first, whatever its case
+      {"Ärger", "zebra", -1},
+      {"strasse", "straße", -1},  // ß reads as ss
+      {"Straße", "strasse", 1},
+      {"oeuvre", "Œuvre", -1},  // Latin Extended-A: Œ reads as oe
+      {"lodz", "ŁÓDŹ", -1},
+      {"łódź", "lodz", 1},
+      {"ÆON", "aeon", 1},
+      {"Ĳssel", "ijssel", 1},
+      {"item-2", "item2", -1},  // punctuation before digits
+      {"a9", "ab", -1},         // digits before letters
+      {"zebra", "ελλάδα", -1},  // other scripts after Latin letters
+      {"same", "same", 0},
+      {"", "", 0},
+      {"", "\xC3", -1},                               // (invalid UTF-8 from here on)
+      {"a\xFF", "a\xFE", 1},                          // stray bytes in byte order
+      {"a\xFF", "ab", 1},                             // after every letter
+      {"\xC3", "\xC3\xA9", 1},                        // a cut sequence is a stray byte, after é
+      {"\xC0\x80", "\x01", 1},                        // an overlong NUL is two stray bytes
+      {"\xED\xA0\x80", "\xED\xA0\x81", -1},           // surrogates are stray bytes
+      {"x\xF4\x90\x80\x80", "x\xF4\x8F\xBF\xBF", 1},  // beyond U+10FFFF, after the last
+      {"\x80\x80", "\x80\x80", 0},
+  };
+  for (const Case& c : cases) {
+    const ItemId a(c.a), b(c.b);
+    EXPECT_EQ(SignOf(a.CompareTo(b)), c.sign) << c.a << " vs " << c.b;
+    EXPECT_EQ(SignOf(b.CompareTo(a)), -c.sign) << c.b << " vs " << c.a;
+  }
+}
+
+// A sort relies on a strict order: zero only for equal texts, and no cycles, over texts that mix
+// every round and invalid bytes.
+TEST(KavelIdTest, CompareToIsAStrictTotalOrder) {
+  const std::vector<std::string> texts = {
+      "",     "a",      "A",     "b",         "B",     "é",        "É",  "e",
+      "E",    "ss",     "ß",     "SS",        "sß",    "Æ",        "ae", "AE",
+      "æ",    "item-2", "item2", "item 2",    "2",     "~",        "ελ", "Ελ",
+      "\xFF", "\xC3",   "a\xFF", "a\xC3\xA9", "C\xFF", "\xC0\x80", "z",  "Z\xC3\xA9",
+  };
+  for (const auto& a : texts)
+    for (const auto& b : texts) {
+      const int ab = SignOf(ItemId(a).CompareTo(ItemId(b)));
+      ASSERT_EQ(ab, -SignOf(ItemId(b).CompareTo(ItemId(a)))) << a << " / " << b;
+      ASSERT_EQ(ab == 0, a == b) << a << " / " << b;
+      if (ab >= 0) continue;
+      for (const auto& c : texts) {
+        if (SignOf(ItemId(b).CompareTo(ItemId(c))) < 0) {
+          ASSERT_LT(ItemId(a).CompareTo(ItemId(c)), 0) << a << " < " << b << " < " << c;
+        }
+      }
+    }
+  std::vector<ItemId> sorted;
+  for (const char* t : {"cherry", "Banana", "apple", "Apple", "Äpple", "banana"})
+    sorted.emplace_back(t);
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<std::string> names;
+  for (const auto& id : sorted) names.push_back(id.ToString());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"apple", "Apple", "Äpple", "banana", "Banana", "cherry"}));
 }
 
 // Reads single values; the content loader supplies the real context.
