@@ -119,6 +119,20 @@ TEST_F(ReplayRunTest, AReplayFromAKitSaveNested100000DeepKeepsItAsideAsTheRecord
   EXPECT_EQ(ReadFile(dir / "again" / "gamedata.json"), ReadFile(dir / "data" / "gamedata.json"));
 }
 
+// A save that is not text (here not UTF-8) cannot travel in the recording's header: it is left
+// out with a warning, and the recording and its replay go on as the recorded run did.
+TEST_F(ReplayRunTest, ASaveThatIsNotTextIsLeftOutOfTheRecording) {
+  fs::create_directories(dir / "data");
+  std::ofstream(dir / "data" / "gamedata.json", std::ios::binary) << "{\"keys\":[\"\xff\"]}";
+  engine::LogCapture log;
+  Outcome recorded = Record({"--headless", "--scene", "KitDemo", "--frames", "10", "--digest"});
+  ASSERT_EQ(recorded.status, 0) << recorded.err;
+  EXPECT_TRUE(log.Contains("gamedata.json is left out of the recording: it is not UTF-8 text"));
+  Outcome replayed = apptest::Run({"--replay", file});
+  ASSERT_EQ(replayed.status, 0) << replayed.err;
+  EXPECT_EQ(Lines(replayed.out, "state="), Lines(recorded.out, "state="));
+}
+
 TEST_F(ReplayRunTest, ARecordingOfOtherContentIsRefused) {
   const fs::path content = dir / "content";
   fs::copy(engine::Content::DefaultRoot(), content, fs::copy_options::recursive);
