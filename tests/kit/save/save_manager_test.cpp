@@ -231,6 +231,32 @@ TEST_F(KitSave, AnUnreadableFileIsKeptAsideAndEveryVariableStartsFromItsInitialV
   }
 }
 
+TEST_F(KitSave, AFileBeyondTheSizeBoundIsNotReadAndAFolderIsLeftWhereItIs) {
+  WriteFile("");
+  std::filesystem::resize_file(dir / "gamedata.json", SaveData::MAX_FILE_BYTES + 1);  // sparse
+  {
+    SceneRun run;
+    run.t.Frame();
+    EXPECT_EQ(run.a->RuntimeValue(), 50);
+    ASSERT_EQ(run.t.log.Errors().size(), 1u);
+    EXPECT_NE(run.t.log.Errors()[0].find("gamedata.json: it is 67108865 bytes"), std::string::npos)
+        << run.t.log.Errors()[0];
+    EXPECT_EQ(std::filesystem::file_size(dir / "gamedata.json.unreadable"),
+              SaveData::MAX_FILE_BYTES + 1);
+  }
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "gamedata.json" / "inside");
+  SceneRun run;
+  run.t.Frame();
+  EXPECT_EQ(run.b->RuntimeValue(), 3);
+  ASSERT_EQ(run.t.log.Errors().size(), 1u);
+  EXPECT_NE(run.t.log.Errors()[0].find("gamedata.json: it is a folder, not a file"),
+            std::string::npos)
+      << run.t.log.Errors()[0];
+  EXPECT_TRUE(std::filesystem::exists(dir / "gamedata.json" / "inside"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "gamedata.json.unreadable"));
+}
+
 TEST_F(KitSave, ASecondUnreadableFileDoesNotReplaceTheFirst) {
   WriteFile("first");
   {
