@@ -14,10 +14,10 @@
 // starts the game's main scene from it for a few frames: every failure must be a content error
 // naming a file, never a crash, an exception of another kind or a hang.
 // "recording" mutates the kept recordings (tests/replays, and tests/fuzz/seeds/recording whose
-// runs started from saves) and reads each as it is and with its
-// checksum set right: every read gives a recording or a RecordingError, and the saves a
-// recording starts from are opened as a replay's start opens them, under the checks of "save"
-// and "kit-save".
+// runs started from saves; about a third of the mutants change only a start file) and reads
+// each as it is and with its checksum set right: every read gives a recording or a
+// RecordingError, and the saves a recording starts from are opened as a replay's start opens
+// them, under the checks of "save" and "kit-save".
 // "kit-save" and "kit-content" do the same for the kit's save file (seeds in
 // tests/fuzz/seeds/kit-save) and for the kit's content (its data assets and templates, and the
 // showcase's scene), which the showcase's bot then plays (fuzz_targets.h says what is checked).
@@ -26,13 +26,11 @@
 // process) it is the input that did it: keep it in regressions/<target> once fixed.
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -64,13 +62,9 @@ void RunSave(const fs::path& dataDir, const std::string& input);
 
 // ---- recordings -------------------------------------------------------------------------------
 
-// A mutated recording is read twice: as it is (its checksum then refuses nearly all) and with
-// its checksum set right, so the header and frame readers see the damage. Each read must give
-// a recording or a RecordingError, nothing else (a crash, another exception, a hang). The saves
-// of a recording that reads are what its replay starts from: each is opened as a start opens it.
-// A recording with one of its start files mutated as a save file is, its header and checksum
-// kept right, so that the mutant reaches the readers a replay's start uses. The frames are left
-// out. Byte mutations when the recording has no start files or the mutant cannot be held.
+// The recording with one of its start files mutated as a save file, its header and checksum
+// right, so that the mutant reaches the readers a replay's start uses; its frames are left out.
+// Byte mutations instead when it has no start files or cannot hold the mutant.
 std::string MutateStartFile(fuzz::Mutator& mutator, const std::string& bytes) {
   try {
     engine::Recording r = engine::DecodeRecording(bytes);
@@ -87,6 +81,10 @@ std::string MutateStartFile(fuzz::Mutator& mutator, const std::string& bytes) {
 
 long g_startSaves = 0;  // saves of recordings that read, opened as a replay's start would
 
+// A mutated recording is read twice: as it is (its checksum then refuses nearly all) and with
+// its checksum set right, so the header and frame readers see the damage. Each read must give
+// a recording or a RecordingError, nothing else (a crash, another exception, a hang). The saves
+// of a recording that reads are what its replay starts from: each is opened as a start opens it.
 void RunRecording(const fs::path& dataDir, const std::string& input) {
   std::string resealed = input;
   if (resealed.size() >= 8) {
