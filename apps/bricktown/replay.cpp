@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <ostream>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/application.h"
 #include "engine/core/content.h"
 #include "engine/core/log.h"
@@ -40,6 +42,15 @@ std::vector<std::pair<std::string, std::string>> StartFiles(const fs::path& fold
     if (!engine::ReadWholeFile(path, text, problem, missing, MAX_RECORDED_SAVE_BYTES)) {
       engine::Log::Warning("recording: " + path.string() +
                            " is left out of the recording: " + problem);
+      continue;
+    }
+    // The recording holds its saves as JSON texts. A file that is not UTF-8 text is no save
+    // any start could use, so a replay without it starts as the recorded run did.
+    try {
+      (void)nlohmann::json(text).dump();
+    } catch (const nlohmann::json::type_error&) {
+      engine::Log::Warning("recording: " + path.string() +
+                           " is left out of the recording: it is not UTF-8 text");
       continue;
     }
     files.emplace_back(name, std::move(text));

@@ -4,6 +4,8 @@
 //
 // A recording holds the seed, the screen size, the content's digest, the game's version, the
 // saves the data folder held at the start and every frame's input (engine/core/recording.h).
+// A save file that is not UTF-8 text, or longer than MAX_RECORDED_SAVE_BYTES, is left out with
+// a warning: no start can use it, so the replay starts as the recorded run did without it.
 // A replay refuses a file recorded with other content or another version of the game, since it
 // could not end the same; it starts from the recorded saves in a fresh data folder (or in
 // --data-dir, which must then hold no saves, so nothing of the player's is overwritten).

@@ -106,8 +106,13 @@ Asset* Content::LoadAssetUnguarded(const std::string& path, const TypeInfo& want
   LoadingGuard guard(loading_, path);
   FileReader reader(*this, path);
   Json j = reader.Parse();
-  if (!j.is_object() || !j.contains("asset") || !j["asset"].is_string())
-    throw ContentError(path + ": an asset file is {\"asset\": \"TypeName\", field: value, …}");
+  const std::string shape = "an asset file is {\"asset\": \"TypeName\", field: value, …}";
+  if (!j.is_object())
+    throw ContentError(path + ": " + shape + ", not " + std::string(j.type_name()));
+  if (!j.contains("asset")) throw ContentError(path + ": asset: missing; " + shape);
+  if (!j["asset"].is_string())
+    throw ContentError(path + ": asset: expected the name of an asset type, got " +
+                       std::string(j["asset"].type_name()) + "; " + shape);
   std::string typeName = j["asset"].get<std::string>();
   const TypeInfo* type = Registry::Instance().Find(typeName);
   if (!type) throw ContentError(path + ": asset: unknown asset type \"" + typeName + "\"");

@@ -58,32 +58,71 @@ std::vector<SaveableSO*> SaveManager::UsableSaveables() {
   return out;
 }
 
+namespace {
+
+// Copies a file that reads but is not used as it stands to the next free "…unreadable" name,
+// as the game's store does, so the next save cannot destroy what the player had.
+void KeepCopyAside(const std::filesystem::path& file, const std::string& problems) {
+  std::error_code ec;
+  std::filesystem::path aside = engine::FreeAsideName(file);
+  std::filesystem::copy_file(file, aside, ec);
+  engine::Log::Warning(file.string() + ": " + problems +
+                       (ec ? "; keeping a copy of the file failed: " + ec.message()
+                           : "; the file as it was is kept as " + aside.filename().string()));
+}
+
+}  // namespace
+
+std::optional<SaveData> SaveManager::ReadSaveFile() {
+  const std::filesystem::path file = savePath();
+  std::string text, problem;
+  bool missing = false;
+  if (!engine::ReadWholeFile(file, text, problem, missing, SaveData::MAX_FILE_BYTES)) {
+    if (missing) return std::nullopt;  // a first start
+    if (problem == "it is a folder, not a file") {
+      // Not the player's file: left where it is; saves will fail and say so.
+      engine::Log::Error(file.string() + ": " + problem +
+                         "; every saved variable starts from its initial value, and saves "
+                         "cannot be written there");
+      return std::nullopt;
+    }
+  } else {
+    std::vector<std::string> problems;
+    try {
+      SaveData data = SaveData::FromJson(text, problems);
+      if (!problems.empty()) {
+        std::string joined;
+        for (auto& p : problems) joined += (joined.empty() ? "" : "; ") + p;
+        KeepCopyAside(file, joined);
+      }
+      return data;
+    } catch (const SaveFileError& e) {
+      problem = e.what();
+    }
+  }
+  engine::KeepAside(file, problem, "every saved variable starts from its initial value");
+  return std::nullopt;
+}
+
 void SaveManager::RestoreAll() {
   restored_ = true;
   std::vector<SaveableSO*> saveables = UsableSaveables();
-  const std::filesystem::path file = savePath();
-  std::error_code ec;
-  if (std::filesystem::exists(file, ec)) {
-    std::optional<SaveData> parsed;
-    std::string problem;
-    if (std::optional<std::string> text = engine::ReadWholeFile(file)) {
-      try {
-        parsed = SaveData::FromJson(*text);
-      } catch (const std::exception& e) {
-        problem = e.what();
-      }
-    } else {
-      problem = "it cannot be read";
-    }
-    if (parsed) {
-      for (SaveableSO* s : saveables)
-        if (std::optional<int32_t> value = parsed->saves.Find(s->GetGuid()))
-          s->RestoreState(*value);
-      return;  // the parsed record is dropped; saving builds its own
-    }
-    engine::KeepAside(file, problem, "every saved variable starts from its initial value");
+  std::optional<SaveData> read = ReadSaveFile();
+  if (!read) {
+    _saveData = SaveData{};
+    for (SaveableSO* s : saveables) s->RestoreState(s->GetDefaultValue());
+    return;
   }
-  for (SaveableSO* s : saveables) s->RestoreState(s->GetDefaultValue());
+  // The file's entries stay in the record, the ones no scene lists included, so the next save
+  // writes them back as they were.
+  _saveData = std::move(*read);
+  const std::set<std::string> unusable(_saveData.unusable.begin(), _saveData.unusable.end());
+  for (SaveableSO* s : saveables) {
+    if (std::optional<int32_t> value = _saveData.saves.Find(s->GetGuid()))
+      s->RestoreState(*value);
+    else if (unusable.contains(s->GetGuid()))
+      s->RestoreState(s->GetDefaultValue());
+  }
 }
 
 bool SaveManager::SaveAll() {
@@ -100,7 +139,14 @@ bool SaveManager::SaveAll() {
       engine::Log::Error(s->name() + ": only whole numbers are saved; its value is left out of " +
                          FILE_NAME);
   }
-  return engine::WriteFileAtomically(savePath(), _saveData.ToJson());
+  std::string text;
+  try {
+    text = _saveData.ToJson();
+  } catch (const SaveFileError& e) {
+    engine::ReportFailedWrite(savePath(), e.what());
+    return false;
+  }
+  return engine::WriteFileAtomically(savePath(), text);
 }
 
 }  // namespace Stackyard::Save

@@ -7,15 +7,21 @@
 // - the file is replaced atomically (a temporary file beside it, flushed, renamed over it), so a
 //   crash or a kill while saving leaves the previous file or the new one, never a broken one;
 // - a write that fails is logged and the previous file stays;
-// - a file that cannot be read (not JSON of the file's shape, or an identifier given twice) is
-//   reported and moved aside to "gamedata.json.unreadable", where the next save cannot overwrite
-//   it, and every listed variable starts from its initial value;
+// - a file that cannot be used at all (beyond the bounds of SaveData, not of the file's shape,
+//   lists of different lengths, an identifier given twice) is reported with its place and
+//   moved aside to "gamedata.json.unreadable" ("-2", "-3", … when taken), where the next save
+//   cannot overwrite it, and every listed variable starts from its initial value;
+// - a file that reads but holds pairs or members that cannot be used is copied aside the same
+//   way before anything is written; a pair whose value cannot be used costs only its own
+//   variable, which starts from its initial value, and is left out of the next save;
+// - identifiers found in the file but not listed by the scene are kept: every save writes them
+//   back as they were, in the file's order;
 // - nothing is written before the restore has run, so a pause or quit during the scene's very
 //   first frame cannot replace the file with values that were never restored.
-// Identifiers found in the file but no longer listed are dropped at the first save; a listed
-// saveable missing from the file keeps the value it has (0 for a fresh variable) and joins the
-// end of the file's lists at the next save.
+// A listed saveable missing from the file keeps the value it has (0 for a fresh variable) and
+// joins the end of the file's lists at the next save.
 
+#include <optional>
 #include <string>
 
 #include "engine/core/behaviour.h"
@@ -34,7 +40,8 @@ class SaveManager : public engine::Behaviour {
   SaveablesList* List() const { return _itemListToSave.Get(); }
 
   // Reads the file (when there is one) into the listed saveables, in list order; each restore
-  // raises the variable's change event. Runs on the manager's first frame.
+  // raises the variable's change event. Runs on the manager's first frame. Reading never
+  // recurses and is bounded (SaveData), so no file can crash or stall the start.
   void RestoreAll();
   // Captures every listed saveable and writes the file. Returns false when nothing was written
   // (the write failed, which is logged, or the restore has not run yet).
@@ -58,9 +65,12 @@ class SaveManager : public engine::Behaviour {
   // The listed saveables that can be saved: a present asset with an identifier not used by an
   // earlier entry. The others are logged once.
   std::vector<SaveableSO*> UsableSaveables();
+  // The file's record, or none when there is no file or it cannot be used (then reported and
+  // kept aside).
+  static std::optional<SaveData> ReadSaveFile();
 
   engine::Ref<SaveablesList> _itemListToSave;
-  SaveData _saveData;  // for every save of the run: its map only grows
+  SaveData _saveData;  // the file's entries as restored, then every save's: its map only grows
   bool restored_ = false;
   bool listProblemsLogged_ = false;
 };

@@ -1,5 +1,8 @@
 #include "kit/save/saveables_list.h"
 
+#include <string>
+#include <unordered_map>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/storage/save_file.h"
@@ -9,6 +12,27 @@ namespace Stackyard::Save {
 void SaveablesList::Describe(engine::TypeBuilder<SaveablesList>& t) {
   t.Field("_saveables", &SaveablesList::_saveables)
       .Action("Remove empty elements", &SaveablesList::RemoveEmptyElementsAction);
+}
+
+void SaveablesList::OnEnable() {
+  // Lists made at run time (tests, tools) are checked by the save manager when it uses them.
+  if (path().empty()) return;
+  std::unordered_map<std::string, size_t> firstAt;  // guid → position
+  for (size_t i = 0; i < _saveables.size(); ++i) {
+    const SaveableSO* s = _saveables[i].Get();
+    if (!s) continue;
+    auto [it, added] = firstAt.emplace(s->GetGuid(), i);
+    if (added) continue;
+    const SaveableSO* first = _saveables[it->second].Get();
+    const std::string name = s->path().empty() ? s->name() : s->path();
+    throw engine::ContentError(
+        path() + ": _saveables[" + std::to_string(i) + "]: " +
+        (first == s ? name + " is listed already as _saveables[" + std::to_string(it->second) + "]"
+                    : name + " has the _guid \"" + s->GetGuid() + "\" of _saveables[" +
+                          std::to_string(it->second) + "] (" +
+                          (first->path().empty() ? first->name() : first->path()) + ")") +
+        "; a saveable is listed once, or its entry would be neither restored nor saved");
+  }
 }
 
 int SaveablesList::RemoveEmptyElements() {

@@ -1,6 +1,8 @@
 #pragma once
 // The ordered list of saveables a scene's save manager keeps. The order is the order of the
-// save file's arrays on a first save.
+// save file's arrays on a first save. A list file that names one saveable twice is a load error
+// naming the list, the saveable and both places: the second entry would be neither restored
+// nor saved.
 //
 //   {"asset": "Stackyard.Save.SaveablesList", "_saveables": ["assets/kit/money.asset.json", …]}
 
@@ -30,6 +32,10 @@ class SaveablesList : public engine::Asset {
   // entries and returns how many there were. Throws engine::ContentError naming the file when it
   // is not a saveables list.
   static int RemoveEmptyElementsInFile(const std::filesystem::path& file);
+
+ protected:
+  // Checks a loaded list: no saveable is listed twice.
+  void OnEnable() override;
 
  private:
   std::vector<engine::Ref<SaveableSO>> _saveables;

@@ -3,6 +3,8 @@
 //   fuzz_loaders save    [--runs N] [--seconds S] [--seed N] [--out DIR]
 //   fuzz_loaders content [--runs N] [--seconds S] [--seed N] [--out DIR]
 //   fuzz_loaders recording [--runs N] [--seconds S] [--seed N] [--out DIR]
+//   fuzz_loaders kit-save    [--runs N] [--seconds S] [--seed N] [--out DIR]
+//   fuzz_loaders kit-content [--runs N] [--seconds S] [--seed N] [--out DIR]
 //
 // "save" mutates save files (the seeds in tests/fuzz/seeds/save) and opens each with the save
 // game as a start of the game does, then quits: nothing may crash or throw, the record must be
@@ -11,20 +13,24 @@
 // "content" mutates one shipped content file at a time in a copy of the content folder and
 // starts the game's main scene from it for a few frames: every failure must be a content error
 // naming a file, never a crash, an exception of another kind or a hang.
-// "recording" mutates the kept recordings (tests/replays) and reads each as it is and with its
-// checksum set right: every read gives a recording or a RecordingError.
+// "recording" mutates the kept recordings (tests/replays, and tests/fuzz/seeds/recording whose
+// runs started from saves; about a third of the mutants change only a start file) and reads
+// each as it is and with its checksum set right: every read gives a recording or a
+// RecordingError, and the saves a recording starts from are opened as a replay's start opens
+// them, under the checks of "save" and "kit-save".
+// "kit-save" and "kit-content" do the same for the kit's save file (seeds in
+// tests/fuzz/seeds/kit-save) and for the kit's content (its data assets and templates, and the
+// showcase's scene), which the showcase's bot then plays (fuzz_targets.h says what is checked).
 // First every kept input of tests/fuzz/regressions/<target> is replayed. Before each run the
 // input is written to DIR/current-input; after a crash or hang (an iteration over 20 s ends the
 // process) it is the input that did it: keep it in regressions/<target> once fixed.
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -38,40 +44,48 @@
 #include "engine/core/world.h"
 #include "engine/storage/json_file_store.h"
 #include "game/shared/save_game_manager.h"
+#include "kit/save/save_manager.h"
+#include "tests/fuzz/fuzz_targets.h"
 #include "tests/fuzz/mutator.h"
 
 namespace fs = std::filesystem;
 
+using fuzz::ContentFolder;
+using fuzz::Failure;
+using fuzz::FilesUnder;
+using fuzz::ReadFile;
+using fuzz::WriteFile;
+
 namespace {
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-void WriteFile(const fs::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << text;
-}
-
-std::vector<fs::path> FilesUnder(const fs::path& dir, const std::string& suffix) {
-  std::vector<fs::path> out;
-  if (!fs::exists(dir)) return out;
-  for (auto& e : fs::recursive_directory_iterator(dir))
-    if (e.is_regular_file() && e.path().string().ends_with(suffix)) out.push_back(e.path());
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
-struct Failure {
-  std::string what;
-};
+void RunSave(const fs::path& dataDir, const std::string& input);
 
 // ---- recordings -------------------------------------------------------------------------------
 
+// The recording with one of its start files mutated as a save file, its header and checksum
+// right, so that the mutant reaches the readers a replay's start uses; its frames are left out.
+// Byte mutations instead when it has no start files or cannot hold the mutant.
+std::string MutateStartFile(fuzz::Mutator& mutator, const std::string& bytes) {
+  try {
+    engine::Recording r = engine::DecodeRecording(bytes);
+    if (!r.header.startFiles.empty()) {
+      std::string& text = r.header.startFiles[mutator.Below(r.header.startFiles.size())].second;
+      text = mutator.Mutate(text);
+      return engine::Recorder().Encode(r.header);
+    }
+  } catch (const std::exception&) {
+    // Not a recording, or a start file that is not UTF-8 text, which no recording holds.
+  }
+  return mutator.Mutate(bytes);
+}
+
+long g_startSaves = 0;  // saves of recordings that read, opened as a replay's start would
+
 // A mutated recording is read twice: as it is (its checksum then refuses nearly all) and with
 // its checksum set right, so the header and frame readers see the damage. Each read must give
-// a recording or a RecordingError, nothing else (a crash, another exception, a hang).
-void RunRecording(const std::string& input) {
+// a recording or a RecordingError, nothing else (a crash, another exception, a hang). The saves
+// of a recording that reads are what its replay starts from: each is opened as a start opens it.
+void RunRecording(const fs::path& dataDir, const std::string& input) {
   std::string resealed = input;
   if (resealed.size() >= 8) {
     const size_t end = resealed.size() - 8;
@@ -83,6 +97,11 @@ void RunRecording(const std::string& input) {
       engine::Recording r = engine::DecodeRecording(*bytes);
       if (r.frameCount() > 0xffffffffull)
         throw Failure{"a recording of more frames than one may hold was read"};
+      for (const auto& [name, text] : r.header.startFiles) {
+        if (name == SaveGameManager::FILE_NAME) RunSave(dataDir, text), ++g_startSaves;
+        if (name == Stackyard::Save::SaveManager::FILE_NAME)
+          fuzz::RunKitSave(dataDir, text), ++g_startSaves;
+      }
     } catch (const engine::RecordingError&) {
     }
   }
@@ -138,31 +157,11 @@ void RunSave(const fs::path& dataDir, const std::string& input) {
 
 // ---- content ----------------------------------------------------------------------------------
 
-struct ContentFolder {
-  fs::path root;
-  std::vector<fs::path> files;  // relative paths of the JSON files
-};
-
-ContentFolder CopyContent(const fs::path& from, const fs::path& to) {
-  fs::remove_all(to);
-  fs::copy(from, to, fs::copy_options::recursive);
-  ContentFolder c{to, {}};
-  for (auto& f : FilesUnder(to, ".json")) c.files.push_back(fs::relative(f, to));
-  return c;
-}
-
 long g_refused = 0;  // inputs refused with a content error (the others played their frames)
 
 void RunContent(const ContentFolder& folder, const fs::path& dataDir, const fs::path& file,
                 const std::string& input, int frames) {
-  const fs::path target = folder.root / file;
-  const std::string original = ReadFile(target);
-  WriteFile(target, input);
-  struct Restore {
-    fs::path p;
-    std::string text;
-    ~Restore() { WriteFile(p, text); }
-  } restore{target, original};
+  fuzz::SwappedFile swapped(folder.root / file, input);
   fs::remove_all(dataDir);
   engine::Application::SetPersistentDataPath(dataDir.string());
   engine::LogCapture quiet;
@@ -200,8 +199,8 @@ extern "C" void OnHang(int) {
 }
 
 int Usage() {
-  std::cerr << "usage: fuzz_loaders save|content|recording [--runs N] [--seconds S] [--seed N] "
-               "[--out DIR]\n";
+  std::cerr << "usage: fuzz_loaders save|content|recording|kit-save|kit-content [--runs N] "
+               "[--seconds S] [--seed N] [--out DIR]\n";
   return 2;
 }
 
@@ -210,7 +209,9 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string target = argv[1];
-  if (target != "save" && target != "content" && target != "recording") return Usage();
+  const bool contentTarget = target == "content" || target == "kit-content";
+  if (target != "save" && target != "recording" && target != "kit-save" && !contentTarget)
+    return Usage();
   long runs = 200;
   double seconds = 0;
   uint64_t seed = 1;
@@ -238,13 +239,19 @@ int main(int argc, char** argv) {
 
   std::vector<std::pair<fs::path, std::string>> seeds;  // (content file or empty, text)
   ContentFolder folder;
-  if (target == "save") {
-    for (auto& f : FilesUnder(source / "seeds" / "save", ".json"))
+  if (target == "save" || target == "kit-save") {
+    for (auto& f : FilesUnder(source / "seeds" / target, ".json"))
       seeds.push_back({{}, ReadFile(f)});
   } else if (target == "recording") {
-    for (auto& f : FilesUnder(FUZZ_REPLAYS_DIR, ".recording")) seeds.push_back({{}, ReadFile(f)});
+    // The kept replays, and recordings whose runs started from saves.
+    for (const fs::path& dir : {fs::path(FUZZ_REPLAYS_DIR), source / "seeds" / "recording"})
+      for (auto& f : FilesUnder(dir, ".recording")) seeds.push_back({{}, ReadFile(f)});
   } else {
-    folder = CopyContent(FUZZ_CONTENT_DIR, out / "content");
+    // The kit's content: its folder and the showcase's scene.
+    folder = fuzz::CopyContent(
+        FUZZ_CONTENT_DIR, out / "content",
+        target == "kit-content" ? std::vector<std::string>{"kit_demo/", "scenes/KitDemo.scene.json"}
+                                : std::vector<std::string>{});
     for (auto& f : folder.files) seeds.push_back({f, ReadFile(folder.root / f)});
   }
   if (seeds.empty()) {
@@ -258,7 +265,11 @@ int main(int argc, char** argv) {
       if (target == "save")
         RunSave(dataDir, input);
       else if (target == "recording")
-        RunRecording(input);
+        RunRecording(dataDir, input);
+      else if (target == "kit-save")
+        fuzz::RunKitSave(dataDir, input);
+      else if (target == "kit-content")
+        fuzz::RunKitContent(folder, dataDir, file, input);
       else
         RunContent(folder, dataDir, file, input, 5);
     } catch (const Failure& f) {
@@ -280,7 +291,7 @@ int main(int argc, char** argv) {
   for (auto& f : FilesUnder(source / "regressions" / target, "")) {
     std::string text = ReadFile(f);
     fs::path file;
-    if (target == "content") {
+    if (contentTarget) {
       if (!text.starts_with("// ")) continue;
       size_t end = text.find('\n');
       file = text.substr(3, end - 3);
@@ -299,13 +310,18 @@ int main(int argc, char** argv) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds)
       break;
     auto& [file, text] = seeds[mutator.Below(seeds.size())];
-    if (!runOne(file, mutator.Mutate(text))) return 1;
+    const bool startFiles = target == "recording" && mutator.Chance(30);
+    if (!runOne(file, startFiles ? MutateStartFile(mutator, text) : mutator.Mutate(text))) return 1;
   }
   double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::cout << "fuzz_loaders " << target << ": " << replayed << " kept inputs, " << done
             << " runs in " << took << " s (seed " << seed
             << "): 0 crashes, 0 hangs, 0 failed checks";
   if (target == "content") std::cout << "; " << g_refused << " refused with a content error";
+  if (target == "recording") std::cout << "; " << g_startSaves << " start saves opened";
+  if (target == "kit-content")
+    std::cout << "; " << fuzz::KitContentRefused() << " refused with a content error, "
+              << fuzz::KitContentPlayedThrough() << " played through an excursion";
   std::cout << "\n";
   fs::remove_all(out);
   return 0;

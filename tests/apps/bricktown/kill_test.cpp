@@ -25,6 +25,7 @@
 
 #include "engine/storage/json_file_store.h"
 #include "game/shared/save_game_manager.h"
+#include "kit/save/save_data.h"
 
 extern char** environ;
 
@@ -156,6 +157,109 @@ TEST(KillTest, SavesSurviveKillsAtAnyInstant) {
       "reached\n",
       rounds, firstSave, inWrite, graceful, unreadable, lost, leftovers, lastLevel);
   EXPECT_GT(lastLevel, 1) << "the first run saved no finished level within 30 s";
+  fs::remove_all(dir);
+}
+
+// The kit showcase writes "gamedata.json" only when it quits (or is paused): a SIGTERM asks it
+// to quit and a SIGKILL soon after lands before, in or after that write (every other round as
+// soon as the write is seen under way). The file holds many
+// entries of other scenes, so that each write takes long enough to be hit, and all of them must
+// be there after every round; the next start must find the file whole.
+TEST(KillTest, KitSavesSurviveKillsAtAnyInstant) {
+  using Stackyard::Save::SaveData;
+  const fs::path dir =
+      fs::temp_directory_path() / ("bricktown-kitkill-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path save = dir / "gamedata.json";
+  const std::string money = nlohmann::json::parse(
+      std::ifstream(fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() /
+                    "content/kit_demo/variables/money.asset.json"))["_guid"];
+  constexpr int OTHERS = 200000;
+  {
+    std::string keys, values;
+    for (int i = 0; i < OTHERS; ++i) {
+      keys += (i ? ",\"other-" : "\"other-") + std::to_string(i) + "\"";
+      values += (i ? "," : "") + std::to_string(i);
+    }
+    std::ofstream(save) << R"({"keys":[)" << keys << R"(],"values":[)" << values << "]}";
+  }
+  const char* env = std::getenv("BRICKTOWN_KILL_ROUNDS");
+  const int rounds = env ? std::atoi(env) : 10;
+  std::mt19937 rng(54321);
+  int broken = 0, lost = 0, leftovers = 0, graceful = 0, inWrite = 0;
+  for (int round = 0; round < rounds; ++round) {
+    const fs::path log = dir / "run.log";
+    fs::remove(log);
+    pid_t pid = Spawn({"--headless", "--scene", "KitDemo", "--bot", "--seed",
+                       std::to_string(round + 1), "--data-dir", dir.string()},
+                      log);
+    ASSERT_GT(pid, 0);
+    // Once the bot plays, the save was restored and the quit will write it.
+    auto start = std::chrono::steady_clock::now();
+    while (ReadText(log).find("kit bot:") == std::string::npos &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 300)(rng)));
+    kill(pid, SIGTERM);
+    if (round % 2 == 0) {
+      // At once when the write is seen under way (its temporary file appears), if it is.
+      const auto asked = std::chrono::steady_clock::now();
+      while (!fs::exists(dir / "gamedata.json.writing") &&
+             std::chrono::steady_clock::now() - asked < std::chrono::seconds(5))
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    } else {
+      std::this_thread::sleep_for(
+          std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 60)(rng)));
+    }
+    kill(pid, SIGKILL);
+    if (Wait(pid) == 0) ++graceful;
+    if (fs::exists(dir / "gamedata.json.writing")) ++inWrite;
+
+    // Whatever the instant, the file is one whole write holding every other scene's entry.
+    std::vector<std::string> problems;
+    SaveData data;
+    try {
+      data = SaveData::FromJson(ReadText(save), problems);
+    } catch (const std::exception& e) {
+      ++broken;
+      ADD_FAILURE() << "round " << round << ": the save cannot be read: " << e.what();
+      break;
+    }
+    EXPECT_TRUE(problems.empty()) << "round " << round << ": "
+                                  << (problems.empty() ? "" : problems[0]);
+    int missing = 0;
+    for (int i = 0; i < OTHERS; ++i) missing += data.saves.Find("other-" + std::to_string(i)) != i;
+    if (missing > 0) {
+      ++lost;
+      ADD_FAILURE() << "round " << round << ": " << missing << " entries of other scenes lost";
+    }
+    const std::string said = ReadText(log);
+    if (auto at = said.find("money="); at != std::string::npos && data.saves.Find(money)) {
+      EXPECT_EQ(std::stol(said.substr(at + 6)), *data.saves.Find(money))
+          << "round " << round << ": the run ended and said so, so its save is on the disk";
+    }
+
+    // The next start reads it, removes what a killed write left and plays on from there.
+    fs::remove(log);
+    pid_t next = Spawn(
+        {"--headless", "--scene", "KitDemo", "--frames", "1", "--data-dir", dir.string()}, log);
+    ASSERT_GT(next, 0);
+    EXPECT_EQ(Wait(next), 0) << ReadText(log);
+    EXPECT_EQ(ReadText(log).find("unreadable"), std::string::npos) << ReadText(log);
+    for (auto& e : fs::directory_iterator(dir)) {
+      std::string name = e.path().filename().string();
+      if (name.ends_with(".writing") || name.find(".unreadable") != std::string::npos) {
+        ++leftovers;
+        ADD_FAILURE() << "round " << round << ": " << name << " is left after the next start";
+      }
+    }
+  }
+  std::printf(
+      "kit kill test: %d rounds (%d killed in the middle of a write, %d ended by their SIGTERM "
+      "before the SIGKILL): %d unreadable, %d with entries lost, %d leftovers\n",
+      rounds, inWrite, graceful, broken, lost, leftovers);
   fs::remove_all(dir);
 }
 

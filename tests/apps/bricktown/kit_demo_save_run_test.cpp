@@ -90,14 +90,17 @@ TEST_F(KitDemoSaveRun, HandWrittenAndUnreadableFilesStartTheShowcaseAsTheyShould
     std::string file;
     int money;
     bool keptAside;
+    bool othersKept;  // "somebody-else" is in the next save
   } cases[] = {
-      // three keys, two values: the pairs that exist are restored
-      {R"({"keys":[")" + money + R"(","kitdemo-unlocks-8a40f3","extra"],"values":[42,3]})", 42,
+      // an identifier the showcase does not know belongs to someone else: written back
+      {R"({"keys":["somebody-else",")" + money + R"("],"values":[5,77]})", 77, false, true},
+      // a value that cannot be used costs only its own variable; the file is copied aside
+      {R"({"keys":["somebody-else",")" + money + R"("],"values":[5,"77"]})", 0, true, true},
+      // three keys, two values: no pair can be trusted, so the file is kept aside
+      {R"({"keys":[")" + money + R"(","kitdemo-unlocks-8a40f3","extra"],"values":[42,3]})", 0, true,
        false},
-      // an identifier the showcase does not know is ignored
-      {R"({"keys":["somebody-else",")" + money + R"("],"values":[5,77]})", 77, false},
-      // not the file's shape: kept aside, the run starts from the initial money
-      {R"({"keys":[")" + money + R"("],"values":[77)", 0, true},
+      // not the file's shape
+      {R"({"keys":[")" + money + R"("],"values":[77)", 0, true, false},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -106,10 +109,43 @@ TEST_F(KitDemoSaveRun, HandWrittenAndUnreadableFilesStartTheShowcaseAsTheyShould
     std::ofstream(dir / "gamedata.json", std::ios::binary) << c.file;
     EXPECT_EQ(Money(Run({"--frames", "10"})), c.money);
     EXPECT_EQ(fs::exists(dir / "gamedata.json.unreadable"), c.keptAside);
+    if (c.keptAside) {
+      EXPECT_EQ(apptest::ReadText(dir / "gamedata.json.unreadable"), c.file);
+    }
     const std::string saved = Saved();
-    EXPECT_EQ(saved.find("somebody-else"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("\"somebody-else\"") != std::string::npos, c.othersKept) << saved;
     EXPECT_NE(saved.find("\"" + money + "\""), std::string::npos) << saved;
   }
+}
+
+// The game started as a player starts it, on a save nested far deeper than any reader's stack
+// could follow: it starts, keeps the file aside with the place of the problem, and the next
+// start is clean.
+TEST_F(KitDemoSaveRun, ASaveNested100000DeepStartsTheGameAndIsKeptAside) {
+  const std::string nested =
+      R"({"keys":["A"],"values":[)" + std::string(100000, '[') + std::string(100000, ']') + "]}";
+  fs::create_directories(dir);
+  std::ofstream(dir / "gamedata.json", std::ios::binary) << nested;
+  const std::vector<std::string> start = {"--headless", "--scene",    "KitDemo",   "--frames",
+                                          "10",         "--data-dir", dir.string()};
+  const fs::path log = fs::temp_directory_path() / (dir.filename().string() + ".log");
+  apptest::Outcome first = apptest::RunProgram(start, log);
+  EXPECT_EQ(first.status, 0) << first.out;
+  EXPECT_NE(first.out.find("gamedata.json: line 1, column 87: lists and objects are nested more "
+                           "than 64 deep"),
+            std::string::npos)
+      << first.out;
+  EXPECT_NE(first.out.find("kept as gamedata.json.unreadable"), std::string::npos) << first.out;
+  EXPECT_EQ(apptest::ReadText(dir / "gamedata.json.unreadable"), nested);
+  const std::string fresh = Saved();
+  EXPECT_EQ(fresh.rfind(R"({"keys":[")", 0), 0u) << fresh;
+
+  apptest::Outcome next = apptest::RunProgram(start, log);
+  EXPECT_EQ(next.status, 0) << next.out;
+  EXPECT_EQ(next.out.find("unreadable"), std::string::npos) << next.out;
+  EXPECT_FALSE(fs::exists(dir / "gamedata.json.unreadable-2"));
+  EXPECT_EQ(Saved(), fresh);
+  fs::remove(log);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Headless runs of the program, as the command line starts them, in a small scene of the kit's
 // test content: the kit's "gamedata.json" written on quit in exactly its shape, restored by the
-// next run, hand-written files restored as far as they pair up, unreadable files kept aside.
+// next run, hand-written files restored pair by pair, unreadable files kept aside.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -60,13 +60,16 @@ TEST_F(KitSaveRun, AFreshRunSavesTheInitialValuesAndTheNextRunRestoresThem) {
   EXPECT_EQ(Saved(), R"({"keys":["A","B"],"values":[777,5]})");  // restored, then saved again
 }
 
-TEST_F(KitSaveRun, HandWrittenFilesRestoreWhatPairsUp) {
-  Write(R"({"keys":["A","B","C"],"values":[120,7]})");  // three keys, two values
+TEST_F(KitSaveRun, HandWrittenFilesKeepWhatTheSceneDoesNotList) {
+  Write(R"({"keys":["Z","A"],"values":[9,130]})");  // an identifier of another scene
   ASSERT_EQ(Run(), 0);
-  EXPECT_EQ(Saved(), R"({"keys":["A","B"],"values":[120,7]})");
-  Write(R"({"keys":["Z","A"],"values":[9,130],"note":"by hand"})");  // an unknown key and member
+  EXPECT_EQ(Saved(), R"({"keys":["Z","A","B"],"values":[9,130,0]})");  // B missing: it keeps 0
+  EXPECT_FALSE(fs::exists(dir / "gamedata.json.unreadable"));
+  Write(R"({"keys":["Z","A","B"],"values":[9,"130",5]})");  // one value that cannot be used
   ASSERT_EQ(Run(), 0);
-  EXPECT_EQ(Saved(), R"({"keys":["A","B"],"values":[130,0]})");  // B missing: it keeps 0
+  EXPECT_EQ(Saved(), R"({"keys":["Z","B","A"],"values":[9,5,50]})");  // A starts from 50
+  EXPECT_EQ(ReadText(dir / "gamedata.json.unreadable"),
+            R"({"keys":["Z","A","B"],"values":[9,"130",5]})");
 }
 
 TEST_F(KitSaveRun, AnUnreadableFileIsKeptAsideAndTheRunStartsFromInitialValues) {

@@ -113,6 +113,39 @@ TEST_F(ReplayRunTest, AReplayStartsFromTheSavesTheRecordedRunFound) {
   EXPECT_NE(refused.err.find("is not empty"), std::string::npos) << refused.err;
 }
 
+// A recording carries the kit's save as the recorded run found it, unusable or not: the replay
+// puts it back in its folder and the showcase's start keeps it aside there, as the recorded
+// run's did.
+TEST_F(ReplayRunTest, AReplayFromAKitSaveNested100000DeepKeepsItAsideAsTheRecordedRunDid) {
+  fs::create_directories(dir / "data");
+  const std::string nested =
+      R"({"keys":["A"],"values":[)" + std::string(100000, '[') + std::string(100000, ']') + "]}";
+  std::ofstream(dir / "data" / "gamedata.json", std::ios::binary) << nested;
+  Outcome recorded = Record({"--headless", "--scene", "KitDemo", "--frames", "10", "--digest"});
+  ASSERT_EQ(recorded.status, 0) << recorded.err;
+  EXPECT_EQ(ReadFile(dir / "data" / "gamedata.json.unreadable"), nested);
+
+  Outcome replayed = apptest::Run({"--replay", file, "--data-dir", (dir / "again").string()});
+  ASSERT_EQ(replayed.status, 0) << replayed.err;
+  EXPECT_EQ(Lines(replayed.out, "state="), Lines(recorded.out, "state="));
+  EXPECT_EQ(ReadFile(dir / "again" / "gamedata.json.unreadable"), nested);
+  EXPECT_EQ(ReadFile(dir / "again" / "gamedata.json"), ReadFile(dir / "data" / "gamedata.json"));
+}
+
+// A save that is not text (here not UTF-8) cannot travel in the recording's header: it is left
+// out with a warning, and the recording and its replay go on as the recorded run did.
+TEST_F(ReplayRunTest, ASaveThatIsNotTextIsLeftOutOfTheRecording) {
+  fs::create_directories(dir / "data");
+  std::ofstream(dir / "data" / "gamedata.json", std::ios::binary) << "{\"keys\":[\"\xff\"]}";
+  engine::LogCapture log;
+  Outcome recorded = Record({"--headless", "--scene", "KitDemo", "--frames", "10", "--digest"});
+  ASSERT_EQ(recorded.status, 0) << recorded.err;
+  EXPECT_TRUE(log.Contains("gamedata.json is left out of the recording: it is not UTF-8 text"));
+  Outcome replayed = apptest::Run({"--replay", file});
+  ASSERT_EQ(replayed.status, 0) << replayed.err;
+  EXPECT_EQ(Lines(replayed.out, "state="), Lines(recorded.out, "state="));
+}
+
 TEST_F(ReplayRunTest, ARecordingOfOtherContentIsRefused) {
   const fs::path content = dir / "content";
   fs::copy(engine::Content::DefaultRoot(), content, fs::copy_options::recursive);

@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"not_there.template.json", "cannot open the file"},
         BadCase{"bad_action.template.json",
                 "components[0].onFire[0].target: Holder has no action \"Bmup\""},
-        BadCase{"huge_number.template.json", "a number is out of range"},
+        BadCase{"huge_number.template.json", "line 1, column 69: a number is out of range"},
         BadCase{"wide_layer.template.json",
                 "layer: the whole number 4294967307 is outside -2147483648 to 2147483647"},
         BadCase{"fraction.template.json", "components[0].count: expected a whole number, got 2.5"},
@@ -164,12 +164,28 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"out_of_range_struct.template.json",
                 "lens.angle: the value 0 is outside the valid range 1 to 179"},
         BadCase{"deep_children.template.json", "children are nested more than 32 levels deep"},
-        BadCase{"deep_json.template.json", "lists and objects are nested more than 128 deep"}),
+        BadCase{"deep_json.template.json",
+                "line 1, column 190: lists and objects are nested more than 128 deep"}),
     [](const ::testing::TestParamInfo<BadCase>& info) {
       std::string name = info.param.file;
       name = name.substr(0, name.find('.'));
       return name;
     });
+
+TEST_F(ContentTest, AnAssetFileWithoutItsTypeNamesTheKey) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"bad/no_type.asset.json", "bad/no_type.asset.json: asset: missing; an asset file is {"},
+      {"bad/type_number.asset.json",
+       "bad/type_number.asset.json: asset: expected the name of an asset type, got number"}};
+  for (auto [file, expected] : cases) {
+    try {
+      w.world.content().LoadAsset<Settings>(file);
+      ADD_FAILURE() << "loading " << file << " should fail";
+    } catch (const ContentError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(expected, 0), 0u) << e.what();
+    }
+  }
+}
 
 TEST_F(ContentTest, TheFirstErrorALoadLetsOutIsKeptForTheRun) {
   EXPECT_EQ(w.world.content().firstError(), "");

@@ -1,7 +1,7 @@
 // A save killed at any moment (SIGKILL: no handler, no flush) leaves "gamedata.json" either as it
-// was or complete, never cut short or empty. A child process saves a long list over and over;
-// once its first save is on the disk, the parent kills it at spread-out moments of the saves
-// that follow and reads what is left after each kill.
+// was or complete, never cut short or empty, and with the entries of other scenes it held. A
+// child process saves a long list over and over; once its first save is on the disk, the parent
+// kills it at spread-out moments of the saves that follow and reads what is left after each kill.
 #include <gtest/gtest.h>
 
 #if defined(__unix__)
@@ -25,6 +25,7 @@ namespace Stackyard::Save {
 namespace {
 
 constexpr int VARIABLES = 3000;
+constexpr int OTHERS = 3000;  // entries of other scenes, in the file before the first start
 
 // Saves over and over; writes one byte to `ready` once the first save is on the disk.
 [[noreturn]] void SaveForever(int ready) {
@@ -55,8 +56,15 @@ TEST(KitSaveKill, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
   std::filesystem::remove_all(dir);
   engine::Application::SetPersistentDataPath(dir.string());
   const auto file = dir / SaveManager::FILE_NAME;
+  std::string others = R"({"keys":[)", values;
+  for (int i = 0; i < OTHERS; ++i) {
+    others += (i ? ",\"other-" : "\"other-") + std::to_string(i) + "\"";
+    values += (i ? "," : "") + std::to_string(-i);
+  }
+  others += R"(],"values":[)" + values + "]}";
   for (int attempt = 0; attempt < 12; ++attempt) {
     std::filesystem::remove_all(dir);
+    ASSERT_TRUE(engine::WriteFileAtomically(file, others));
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     pid_t child = fork();
@@ -78,12 +86,14 @@ TEST(KitSaveKill, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
     auto text = engine::ReadWholeFile(file);
     ASSERT_TRUE(text && !text->empty()) << "attempt " << attempt;
     SaveData data;
-    ASSERT_NO_THROW(data = SaveData::FromJson(*text))
+    std::vector<std::string> problems;
+    ASSERT_NO_THROW(data = SaveData::FromJson(*text, problems))
         << "attempt " << attempt << ": " << text->substr(0, 80);
-    ASSERT_EQ(data.saves.size(), static_cast<size_t>(VARIABLES));
+    ASSERT_EQ(data.saves.size(), static_cast<size_t>(OTHERS + VARIABLES));
+    for (int i = 0; i < OTHERS; ++i) ASSERT_EQ(data.values[static_cast<size_t>(i)], -i);
     // One save's values throughout: never a mix of two rounds.
-    int32_t round = data.values.front();
-    for (int32_t v : data.values) ASSERT_EQ(v, round);
+    int32_t round = data.values.back();
+    for (size_t i = OTHERS; i < data.values.size(); ++i) ASSERT_EQ(data.values[i], round);
   }
   std::filesystem::remove_all(dir);
 }

@@ -104,72 +104,157 @@ TEST_F(KitSave, SavesOnPauseAndQuitOnly) {
   EXPECT_EQ(File(), R"({"keys":["A","B"],"values":[50,9]})");
 }
 
-TEST_F(KitSave, ASecondRunRestoresInListOrder) {
+TEST_F(KitSave, ASecondRunRestoresEveryVariableAndKeepsTheFilesOrder) {
   WriteFile(R"({"keys":["B","A"],"values":[4,120]})");
   SceneRun run;
   run.t.Frame();
   EXPECT_EQ(run.a->RuntimeValue(), 120);
   EXPECT_EQ(run.b->RuntimeValue(), 4);
-  // The parsed record is not kept: the next save writes the list's order.
   run.t.world.SendApplicationQuit();
-  EXPECT_EQ(File(), R"({"keys":["A","B"],"values":[120,4]})");
+  EXPECT_EQ(File(), R"({"keys":["B","A"],"values":[4,120]})");
+  EXPECT_TRUE(run.t.log.entries().empty());
 }
 
-TEST_F(KitSave, FilesThatDisagreeWithTheListRestoreWhatTheyPair) {
+// Identifiers the scene does not list belong to other scenes (or to a later version of this
+// one): every save writes them back as they were, however many there are.
+TEST_F(KitSave, EntriesTheSceneDoesNotListAreWrittenBackAsTheyWere) {
+  std::string keys, values;
+  for (int i = 0; i < 5000; ++i) {
+    keys += "\"other-" + std::to_string(i) + "\",";
+    values += std::to_string(i * 7 - 900) + ",";
+  }
+  WriteFile(R"({"keys":[)" + keys + R"("A"],"values":[)" + values + "60]}");
+  SceneRun run;
+  run.t.Frame();
+  EXPECT_EQ(run.a->RuntimeValue(), 60);
+  run.a->SetRuntimeValue(61);
+  run.t.world.SendApplicationQuit();
+  EXPECT_EQ(File(), R"({"keys":[)" + keys + R"("A","B"],"values":[)" + values + "61,0]}");
+  EXPECT_TRUE(run.t.log.entries().empty());
+}
+
+// A file that reads but holds pairs or members that cannot be used: each costs only itself (its
+// variable starts from its initial value), the file as it was is copied aside with a warning
+// that names the place, and the next save leaves the unusable parts out.
+TEST_F(KitSave, AnUnusablePairCostsOnlyItsOwnVariable) {
   struct Case {
     const char* file;
-    int32_t a, b;       // after the restore
-    const char* saved;  // the next save
+    int32_t a, b;         // after the restore (initial values 50 and 3; absent keeps 0)
+    const char* saved;    // the next save
+    const char* problem;  // in the warning
   } cases[] = {
-      // three keys, two values: the third key has no value and is ignored
-      {R"({"keys":["A","B","C"],"values":[7,8]})", 7, 8, R"({"keys":["A","B"],"values":[7,8]})"},
-      // more values than keys
-      {R"({"keys":["A"],"values":[7,8,9]})", 7, 0, R"({"keys":["A","B"],"values":[7,0]})"},
-      // an identifier no longer listed is dropped; an unknown member is ignored
-      {R"({"version":2,"keys":["Old","A"],"values":[1,60]})", 60, 0,
-       R"({"keys":["A","B"],"values":[60,0]})"},
-      // a listed variable missing from the file keeps 0 (not its initial value), joins at the end
-      {R"({"keys":["B"],"values":[5]})", 0, 5, R"({"keys":["A","B"],"values":[0,5]})"},
+      {R"({"keys":["A","B"],"values":[1,"2"]})", 1, 3, R"({"keys":["A","B"],"values":[1,3]})",
+       R"(values[1] ("B") is the text "2", not a whole number of 32 bits)"},
+      {R"({"keys":["A","B"],"values":[4294967296,8]})", 50, 8,
+       R"({"keys":["B","A"],"values":[8,50]})", "values[0] (\"A\") is 4294967296"},
+      {R"({"keys":["A","B"],"values":[-2147483649,[[8]]]})", 50, 3,
+       R"({"keys":["A","B"],"values":[50,3]})", "values[1] (\"B\") is a list"},
+      {R"({"keys":["A","B"],"values":[1e3,2.5]})", 1000, 3,
+       R"({"keys":["A","B"],"values":[1000,3]})", "values[1] (\"B\") is 2.5"},
+      // an unlisted pair whose value is unusable is left out too
+      {R"({"keys":["Old","B"],"values":[null,8]})", 0, 8, R"({"keys":["B","A"],"values":[8,0]})",
+       "values[0] (\"Old\") is null"},
+      // a key that is not a text names no variable: A is then simply not in the file
+      {R"({"keys":[5,"B"],"values":[1,2]})", 0, 2, R"({"keys":["B","A"],"values":[2,0]})",
+       "keys[0] is 5, not a text"},
+      {R"({"version":{"major":2},"keys":["A"],"values":[60]})", 60, 0,
+       R"({"keys":["A","B"],"values":[60,0]})", "\"version\" is not a member of the file"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.file);
+    std::filesystem::remove_all(dir);
     WriteFile(c.file);
     SceneRun run;
     run.t.Frame();
     EXPECT_EQ(run.a->RuntimeValue(), c.a);
     EXPECT_EQ(run.b->RuntimeValue(), c.b);
     EXPECT_TRUE(run.t.log.Errors().empty());
+    auto warnings = run.t.log.Texts(engine::LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("gamedata.json: "), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find(c.problem), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("kept as gamedata.json.unreadable"), std::string::npos)
+        << warnings[0];
     run.t.world.SendApplicationQuit();
+    EXPECT_EQ(ReadText(dir / "gamedata.json.unreadable"), c.file);
     EXPECT_EQ(File(), c.saved);
   }
 }
 
+std::string Nested(int depth) {
+  return std::string(static_cast<size_t>(depth), '[') +
+         std::string(static_cast<size_t>(depth), ']');
+}
+
 TEST_F(KitSave, AnUnreadableFileIsKeptAsideAndEveryVariableStartsFromItsInitialValue) {
-  const char* files[] = {
-      R"({"keys":["A","B"],"values":[150,)",            // cut short
-      R"([150, 3])",                                    // not an object
-      R"({"keys":["A","B"]})",                          // no values
-      R"({"keys":["A","A"],"values":[1,2]})",           // an identifier twice
-      R"({"keys":["A","B"],"values":[1,"2"]})",         // a value that is not a number
-      R"({"keys":["A","B"],"values":[1,4294967296]})",  // beyond 32 bits
-      R"({"keys":["A",5],"values":[1,2]})",             // a key that is not a text
+  const std::string deep = Nested(100000);
+  struct Case {
+    std::string file;
+    std::string problem;  // the place and what is wrong, after "gamedata.json: "
+  } cases[] = {
+      {R"({"keys":["A","B"],"values":[150,)",
+       "line 1, column 33: it is not valid JSON (syntax error"},
+      {"{\"keys\":[\"A\",\"B\"],\n \"values\":[1,1e400]}",
+       "line 2, column 14: a number is beyond the range of a double"},
+      {R"({"keys":["A","B"],"values":[1,)" + deep + "]}",
+       "line 1, column 93: lists and objects are nested more than 64 deep"},
+      {R"({"keys":["A","B"],"values":[1,2],"x":)" + deep + "}",
+       "line 1, column 101: lists and objects are nested more than 64 deep"},
+      {deep, "line 1, column 65: lists and objects are nested more than 64 deep"},
+      {R"([150, 3])", "it holds a list instead of an object"},
+      {R"({"keys":["A","B"]})", "it has no \"values\" list"},
+      {R"({"keys":["A"],"values":5})", "\"values\" is a number, not a list"},
+      {R"({"keys":["A"],"values":[1],"keys":["B"]})", "\"keys\" is given twice"},
+      {R"({"keys":["A","B","A"],"values":[1,2,3]})",
+       "keys[2]: the identifier \"A\" is given twice (also keys[0])"},
+      {R"({"keys":["A","B","C"],"values":[7,8]})",
+       "\"keys\" holds 3 identifiers and \"values\" 2 values"},
+      {R"({"keys":["A"],"values":[7,8,9]})",
+       "\"keys\" holds 1 identifiers and \"values\" 3 values"},
   };
-  for (const char* text : files) {
-    SCOPED_TRACE(text);
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.file.substr(0, 80));
     std::filesystem::remove_all(dir);
-    WriteFile(text);
+    WriteFile(c.file);
     SceneRun run;
     run.t.Frame();
     EXPECT_EQ(run.a->RuntimeValue(), 50);
     EXPECT_EQ(run.b->RuntimeValue(), 3);
     ASSERT_EQ(run.t.log.Errors().size(), 1u);
-    EXPECT_NE(run.t.log.Errors()[0].find("gamedata.json: "), std::string::npos);
-    EXPECT_NE(run.t.log.Errors()[0].find("kept as gamedata.json.unreadable"), std::string::npos)
-        << run.t.log.Errors()[0];
+    const std::string error = run.t.log.Errors()[0];
+    EXPECT_NE(error.find("gamedata.json: " + c.problem), std::string::npos) << error;
+    EXPECT_NE(error.find("kept as gamedata.json.unreadable"), std::string::npos) << error;
+    EXPECT_LT(error.size(), 400u) << "the message quotes the file, not its values";
     run.t.world.SendApplicationQuit();
-    EXPECT_EQ(ReadText(dir / "gamedata.json.unreadable"), text);  // untouched by the save
+    EXPECT_EQ(ReadText(dir / "gamedata.json.unreadable"), c.file);  // untouched by the save
     EXPECT_EQ(File(), R"({"keys":["A","B"],"values":[50,3]})");
   }
+}
+
+TEST_F(KitSave, AFileBeyondTheSizeBoundIsNotReadAndAFolderIsLeftWhereItIs) {
+  WriteFile("");
+  std::filesystem::resize_file(dir / "gamedata.json", SaveData::MAX_FILE_BYTES + 1);  // sparse
+  {
+    SceneRun run;
+    run.t.Frame();
+    EXPECT_EQ(run.a->RuntimeValue(), 50);
+    ASSERT_EQ(run.t.log.Errors().size(), 1u);
+    EXPECT_NE(run.t.log.Errors()[0].find("gamedata.json: it is 67108865 bytes"), std::string::npos)
+        << run.t.log.Errors()[0];
+    EXPECT_EQ(std::filesystem::file_size(dir / "gamedata.json.unreadable"),
+              SaveData::MAX_FILE_BYTES + 1);
+  }
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "gamedata.json" / "inside");
+  SceneRun run;
+  run.t.Frame();
+  EXPECT_EQ(run.b->RuntimeValue(), 3);
+  ASSERT_EQ(run.t.log.Errors().size(), 1u);
+  EXPECT_NE(run.t.log.Errors()[0].find("gamedata.json: it is a folder, not a file"),
+            std::string::npos)
+      << run.t.log.Errors()[0];
+  EXPECT_TRUE(std::filesystem::exists(dir / "gamedata.json" / "inside"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "gamedata.json.unreadable"));
 }
 
 TEST_F(KitSave, ASecondUnreadableFileDoesNotReplaceTheFirst) {

@@ -44,6 +44,17 @@ TEST(KitSaveables, ADuplicateOrMissingIdentifierIsALoadErrorNamingTheFiles) {
     EXPECT_NE(text.find("save/money.asset.json"), std::string::npos) << text;
     EXPECT_NE(text.find("\"A\""), std::string::npos) << text;
   }
+  // One saveable listed twice: its second entry would be neither restored nor saved.
+  try {
+    t.world.content().LoadAsset<SaveablesList>("save/listed_twice.asset.json");
+    FAIL() << "loaded a list that names one saveable twice";
+  } catch (const engine::ContentError& e) {
+    EXPECT_NE(std::string(e.what()).find("save/listed_twice.asset.json: _saveables[3]: "
+                                         "save/money.asset.json is listed already as "
+                                         "_saveables[0]"),
+              std::string::npos)
+        << e.what();
+  }
   // The refused asset is not handed out later either.
   EXPECT_THROW(t.world.content().LoadAsset<SaveableSO>("save/twin.asset.json"),
                engine::ContentError);
