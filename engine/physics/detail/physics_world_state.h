@@ -82,9 +82,12 @@ struct PhysicsWorldState {
   std::vector<ColliderRecord*> ownObjects;
   void ListOwnObject(ColliderRecord& c);
   void UnlistOwnObject(ColliderRecord& c);
-  // Bodies waiting to join Bullet's world (empty slots are ones that left before joining).
+  // Bodies waiting to join Bullet's world or to be built again with their colliders. A body is
+  // here exactly while its record says `queued`: one built meanwhile (a changed setting) or gone
+  // leaves an empty slot, so the queue never holds a freed record.
   std::vector<BodyRecord*> joining;
   void QueueJoin(BodyRecord& rec);
+  void UnqueueJoin(BodyRecord& rec);
   void JoinPending(const uint32_t* matrix);
   uint64_t bodiesBuilt = 0;  // Bullet bodies made: once per body joining, once per rebuild
   // Bullet bodies whose records left (with the shapes of theirs they use), waiting to leave
