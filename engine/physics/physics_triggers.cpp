@@ -193,12 +193,19 @@ void PhysicsWorldState::TakePairsOf(ColliderRecord& c, std::vector<TriggerEvent>
 
 namespace {
 
+// Only behaviours that stay live hear: one whose object is being torn down (destroyed, its scene
+// unloaded) or switched off has nothing left to hear but its OnDisable (and OnDestroy), even
+// while its turn for them has not come yet.
+bool Hears(const Component& c) {
+  return c.IsBehaviour() && c.IsLive() && !c.IsClosing() && c.sceneObject().activeInHierarchy();
+}
+
 void CallTrigger(SceneObject& receiver, TriggerEvent::Kind kind, Collider& other) {
   // The components there were when the call began (a hook may add more, always at the end).
   const auto& components = receiver.components();
   for (size_t i = 0, n = components.size(); i < n && i < components.size(); ++i) {
     Component* c = components[i].get();
-    if (!c->IsBehaviour() || !c->IsLive()) continue;
+    if (!Hears(*c)) continue;
     auto* b = static_cast<Behaviour*>(c);
     const char* hook = kind == TriggerEvent::Enter  ? "OnTriggerEnter"
                        : kind == TriggerEvent::Stay ? "OnTriggerStay"
@@ -245,7 +252,7 @@ PhysicsWorldState::Pair* PhysicsWorldState::FindPair(uint32_t triggerSerial, uin
 // Each event is checked when its turn comes, since an earlier callback may have changed the
 // contact: an Enter or Stay whose pair ended meanwhile is dropped (its Exit went out, or it ends
 // unheard), and each side hears a pair's Exit only after its Enter.
-void PhysicsWorldState::Deliver(const std::vector<TriggerEvent>& events, const Collider* leaving) {
+void PhysicsWorldState::Deliver(const std::vector<TriggerEvent>& events) {
   for (const TriggerEvent& e : events) {
     Collider* trigger = e.trigger.Get();
     Collider* other = e.other.Get();
@@ -268,10 +275,6 @@ void PhysicsWorldState::Deliver(const std::vector<TriggerEvent>& events, const C
         else if (!(pair->told & bit))
           continue;
       }
-      // A collider whose object is going away tells only the other side.
-      if (&self == leaving &&
-          (!self.sceneObject().activeInHierarchy() || self.sceneObject().IsMarkedForDestruction()))
-        continue;
       SceneObject* receivers[2];
       Receivers(self, receivers);
       for (SceneObject* r : receivers)

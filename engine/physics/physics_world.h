@@ -29,8 +29,12 @@
 // before its Enter went out ends unheard). A pair needs a trigger and a
 // solid collider on layers that collide, and at least one side that can move (a body or a
 // character mover); two triggers never pair. When a collider leaves the world (disabled,
-// object deactivated or destroyed) its pairs end at once with OnTriggerExit to the side that
-// is still live.
+// object deactivated or destroyed, scene unloaded) its pairs end at once with OnTriggerExit to
+// the behaviours that stay live, its body's object among them. A behaviour whose object is
+// closing (destroyed or unloaded: Component::IsClosing) or being switched off hears no trigger
+// callback, even before its own OnDisable: objects that go together (a parent destroyed,
+// deactivated or unloaded with two children that touch) hear nothing of their pairs ending,
+// whichever of them leaves the world first.
 //
 // Queries see the world as of the last step plus every collider that joined since; a layer
 // mask selects the layers (bit n = layer n) and QueryTriggers whether triggers count.

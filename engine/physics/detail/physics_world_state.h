@@ -180,7 +180,7 @@ struct PhysicsWorldState {
   ColliderRecord* Resolve(const btCollisionObject* o, int childIndex);
   void GatherTriggers(const uint32_t* matrix, std::vector<TriggerEvent>& events);
   void TakePairsOf(ColliderRecord& c, std::vector<TriggerEvent>& exits);
-  void Deliver(const std::vector<TriggerEvent>& events, const Collider* leaving);
+  void Deliver(const std::vector<TriggerEvent>& events);
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "tests/engine/physics/physics_scene.h"
@@ -248,6 +249,111 @@ TEST(Triggers, AnExitDuringATeardownCannotKeepAnythingOfItAlive) {
   EXPECT_FALSE(hatRef);
   EXPECT_EQ(s.physics().colliderCount(), 1u);
   EXPECT_EQ(s.physics().triggerPairCount(), 0u);
+}
+
+// A family whose two children touch: a zone and a box. A visitor outside the family stands in
+// the zone, and the box stands in a gate outside it too.
+struct Family : PhysicsScene {
+  SceneObject* family;
+  SceneObject* visitor;
+  SceneObject* gate;
+  explicit Family(bool zoneFirst) : PhysicsScene(WithEmptyScene()) {
+    family = Object("Family");
+    BoxCollider* zone = TriggerBox({0, 0, 0}, {2, 2, 2}, "Zone");
+    RigidBody* box = DynamicBox({0.5f, 0, 0}, {0.5f, 0.5f, 0.5f}, "Box");
+    zone->sceneObject().SetParent(family);
+    box->sceneObject().SetParent(family);
+    if (!zoneFirst) box->sceneObject().SetAsFirstSibling();
+    RigidBody* v = DynamicBox({-0.5f, 0, 0}, {0.5f, 0.5f, 0.5f}, "Visitor");
+    gate = &TriggerBox({0.9f, 0, 0}, {0.5f, 0.5f, 0.5f}, "Gate")->sceneObject();
+    visitor = &v->sceneObject();
+    for (RigidBody* b : {box, v}) b->SetKinematic(true);
+    for (SceneObject* o : {&zone->sceneObject(), &box->sceneObject(), visitor, gate})
+      o->AddComponent<TriggerProbe>();
+  }
+  static WorldSettings WithEmptyScene() {
+    WorldSettings settings = DefaultSettings();
+    settings.contentRoot = TEST_CONTENT_DIR;
+    return settings;
+  }
+};
+
+// Sorted: the order in which objects leaving together are heard follows their order, which the
+// cases vary.
+Trace Sorted(Trace t) {
+  std::sort(t.begin(), t.end());
+  return t;
+}
+
+// Objects closing together (destroyed, unloaded) or switched off together hear no exits of their
+// own pairs, whichever of them leaves the world first; a partner that stays hears its exit.
+TEST(Triggers, ObjectsGoingAwayTogetherHearNothingWhileTheirPartnersHearTheExits) {
+  struct Case {
+    const char* name;
+    std::function<void(Family&)> leave;
+    Trace heard;
+  } cases[] = {
+      {"parent destroyed",
+       [](Family& s) {
+         Destroy(s.family);
+         s.world.FlushDestroyed();
+       },
+       {"Gate:Exit(Box)", "Visitor:Exit(Zone)"}},
+      {"parent deactivated",
+       [](Family& s) { s.family->SetActive(false); },
+       {"Gate:Exit(Box)", "Visitor:Exit(Zone)"}},
+      {"scene unloaded, the partners kept",
+       [](Family& s) {
+         s.visitor->KeepAcrossSceneLoads();
+         s.gate->KeepAcrossSceneLoads();
+         s.world.LoadScene("Empty");
+       },
+       {"Gate:Exit(Box)", "Visitor:Exit(Zone)"}},
+  };
+  for (const Case& c : cases)
+    for (bool zoneFirst : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (zoneFirst ? ", zone first" : ", box first"));
+      Family s(zoneFirst);
+      EXPECT_EQ(Sorted(Step(s)),
+                (Trace{"Box:Enter(Gate)", "Box:Enter(Zone)", "Gate:Enter(Box)",
+                       "Visitor:Enter(Zone)", "Zone:Enter(Box)", "Zone:Enter(Visitor)"}));
+      TriggerProbe::Trace().clear();
+      c.leave(s);
+      EXPECT_EQ(Sorted(TriggerProbe::Trace()), c.heard);
+      EXPECT_EQ(s.physics().triggerPairCount(), 0u);
+      EXPECT_TRUE(s.log.Errors().empty());
+    }
+}
+
+// The body's object hears for the colliders below it, and so hears their exits when they leave
+// while it stays.
+TEST(Triggers, ABodysObjectHearsTheExitOfAChildColliderThatLeaves) {
+  const std::pair<const char*, std::function<void(SceneObject&)>> leaves[] = {
+      {"collider disabled",
+       [](SceneObject& o) { o.GetComponent<SphereCollider>()->SetEnabled(false); }},
+      {"child deactivated", [](SceneObject& o) { o.SetActive(false); }},
+      {"child destroyed",
+       [](SceneObject& o) {
+         Destroy(&o);
+         World::Get().FlushDestroyed();
+       }},
+  };
+  for (const auto& [name, leave] : leaves) {
+    SCOPED_TRACE(name);
+    PhysicsScene s;
+    auto* player = s.Object("Player");
+    player->AddComponent<RigidBody>()->SetKinematic(true);
+    player->AddComponent<TriggerProbe>();
+    auto* reach = s.Object("Reach", player);
+    reach->AddComponent<SphereCollider>()->SetTrigger(true);
+    RigidBody* crate = s.DynamicBox({0.5f, 0, 0}, {0.5f, 0.5f, 0.5f}, "Crate");
+    crate->SetKinematic(true);
+    crate->sceneObject().AddComponent<TriggerProbe>();
+    EXPECT_EQ(Sorted(Step(s)), (Trace{"Crate:Enter(Reach)", "Player:Enter(Crate)"}));
+    TriggerProbe::Trace().clear();
+    leave(*reach);
+    EXPECT_EQ(Sorted(TriggerProbe::Trace()), (Trace{"Crate:Exit(Reach)", "Player:Exit(Crate)"}));
+  }
 }
 
 }  // namespace
