@@ -356,5 +356,89 @@ TEST(Triggers, ABodysObjectHearsTheExitOfAChildColliderThatLeaves) {
   }
 }
 
+// A behaviour that ends the pair it hears about (switching the other collider off) ends it for
+// the behaviours after it too: on its own object and on its body's object, they hear neither that
+// call nor, for an Enter, the Exit, which goes only to those that heard the Enter.
+TEST(Triggers, ABehaviourThatEndsAPairEndsItForTheBehavioursAfterIt) {
+  struct Case {
+    const char* name;
+    const char* endsOn;
+    bool onABodysChild;  // the script on a child collider of a body whose object has the probe
+    Trace first, second;
+  } cases[] = {
+      {"in an Enter", "Enter", false, {"Script:Enter(Box)", "Script:Exit(Box)"}, {}},
+      {"in a Stay",
+       "Stay",
+       false,
+       {"Script:Enter(Box)", "Zone:Enter(Box)", "Box:Enter(Zone)"},
+       {"Script:Stay(Box)", "Script:Exit(Box)", "Zone:Exit(Box)", "Box:Exit(Zone)"}},
+      {"in an Enter, on a body's child",
+       "Enter",
+       true,
+       {"Script:Enter(Box)", "Script:Exit(Box)"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PhysicsScene s;
+    SceneObject* zone = &s.TriggerBox({0, 0, 0}, {2, 2, 2}, "Zone")->sceneObject();
+    SceneObject* listener = zone;
+    if (c.onABodysChild) {
+      listener = s.Object("Player");
+      listener->AddComponent<RigidBody>()->SetKinematic(true);
+      zone->SetParent(listener);
+    }
+    zone->AddComponent<ZoneScript>()->script = [&c](const char* what, Collider& other) {
+      TriggerProbe::Trace().push_back(std::string("Script:") + what + "(" +
+                                      other.sceneObject().name() + ")");
+      if (std::string(what) == c.endsOn) other.SetEnabled(false);
+    };
+    listener->AddComponent<TriggerProbe>();
+    RigidBody* box = s.DynamicBox({0.5f, 0, 0}, {0.5f, 0.5f, 0.5f}, "Box");
+    box->SetKinematic(true);
+    box->sceneObject().AddComponent<TriggerProbe>();
+    EXPECT_EQ(Step(s), c.first);
+    EXPECT_EQ(Step(s), c.second);
+    EXPECT_EQ(s.physics().triggerPairCount(), 0u);
+  }
+}
+
+// A pair is heard by the objects that heard it begin, however the collider's body changes while
+// it lasts: a body added above the zone, the zone moved under a body, or the body above a
+// collider taken away.
+TEST(Triggers, WhoHearsAPairIsSetWhenItBegins) {
+  TriggerScene s;
+  auto* holder = s.Object("Holder");
+  holder->AddComponent<TriggerProbe>();
+  s.zone->sceneObject().SetParent(holder);
+  s.box->transform().SetPosition({0.5f, 0, 0});
+  EXPECT_EQ(Step(s), (Trace{"Zone:Enter(Box)", "Box:Enter(Zone)"}));
+  holder->AddComponent<RigidBody>()->SetKinematic(true);
+  EXPECT_EQ(Step(s), (Trace{"Zone:Stay(Box)", "Box:Stay(Zone)"}));
+  s.box->transform().SetPosition({5, 0, 0});
+  EXPECT_EQ(Step(s), (Trace{"Zone:Exit(Box)", "Box:Exit(Zone)"}));
+  // A contact that begins now is the body's too.
+  s.box->transform().SetPosition({0.5f, 0, 0});
+  EXPECT_EQ(Step(s), (Trace{"Zone:Enter(Box)", "Holder:Enter(Box)", "Box:Enter(Zone)"}));
+  // The body goes while the pair lasts: the holder hears its end.
+  Destroy(holder->GetComponent<RigidBody>());
+  s.world.FlushDestroyed();
+  EXPECT_EQ(Step(s), (Trace{"Zone:Stay(Box)", "Holder:Stay(Box)", "Box:Stay(Zone)"}));
+  s.box->transform().SetPosition({5, 0, 0});
+  EXPECT_EQ(Step(s), (Trace{"Zone:Exit(Box)", "Holder:Exit(Box)", "Box:Exit(Zone)"}));
+
+  // A static zone moved under a body in mid-contact: the body's object hears nothing of it.
+  auto* carrier = s.Object("Carrier");
+  carrier->AddComponent<RigidBody>()->SetKinematic(true);
+  carrier->AddComponent<TriggerProbe>();
+  s.zone->sceneObject().SetParent(nullptr);
+  s.box->transform().SetPosition({0.5f, 0, 0});
+  EXPECT_EQ(Step(s), (Trace{"Zone:Enter(Box)", "Box:Enter(Zone)"}));
+  s.zone->sceneObject().SetParent(carrier);
+  EXPECT_EQ(Step(s), (Trace{"Zone:Stay(Box)", "Box:Stay(Zone)"}));
+  s.box->transform().SetPosition({5, 0, 0});
+  EXPECT_EQ(Step(s), (Trace{"Zone:Exit(Box)", "Box:Exit(Zone)"}));
+}
+
 }  // namespace
 }  // namespace engine::testing
