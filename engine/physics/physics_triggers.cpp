@@ -130,7 +130,12 @@ void PhysicsWorldState::GatherTriggers(const uint32_t* matrix, std::vector<Trigg
     t.testedAt = changes;
     found.clear();
     TriggerContacts cb(*this, t, matrix, found);
+    // Bullet skips some part pairs of a compound (a box against a box) when both objects sleep,
+    // and a trigger always does (it is static): awake for its test, it sees every part of a
+    // resting body.
+    t.object->setActivationState(ACTIVE_TAG);
     world.contactTest(t.object.get(), cb);
+    t.object->forceActivationState(ISLAND_SLEEPING);
     for (ColliderRecord* o : found)
       now.push_back(
           {t.serial, o->serial, t.collider, o->collider, &t, o, 0, {HolderOf(t), HolderOf(*o)}});
