@@ -440,5 +440,26 @@ TEST(Triggers, WhoHearsAPairIsSetWhenItBegins) {
   EXPECT_EQ(Step(s), (Trace{"Zone:Exit(Box)", "Box:Exit(Zone)"}));
 }
 
+// Callbacks follow pairs of colliders: a box of two parts in a zone is two pairs, each heard
+// whole by the objects on both sides, and a behaviour added mid-contact hears what is left of
+// them.
+TEST(Triggers, BehavioursHearEachPairOfCollidersFromWhenTheyAreLive) {
+  TriggerScene s;
+  s.box->sceneObject().AddComponent<SphereCollider>()->SetCenter({-1, 0, 0});
+  s.box->transform().SetPosition({0.5f, 0, 0});
+  EXPECT_EQ(Step(s),
+            (Trace{"Zone:Enter(Box)", "Box:Enter(Zone)", "Zone:Enter(Box)", "Box:Enter(Zone)"}));
+  s.zone->sceneObject().AddComponent<ZoneScript>()->script = [](const char* what, Collider& c) {
+    TriggerProbe::Trace().push_back(std::string("Late:") + what + "(" + c.sceneObject().name() +
+                                    ")");
+  };
+  // The box's part leaves, the sphere stays inside.
+  s.box->transform().SetPosition({1.5f, 0, 0});
+  EXPECT_EQ(Step(s), (Trace{"Zone:Exit(Box)", "Late:Exit(Box)", "Box:Exit(Zone)", "Zone:Stay(Box)",
+                            "Late:Stay(Box)", "Box:Stay(Zone)"}));
+  s.box->transform().SetPosition({5, 0, 0});
+  EXPECT_EQ(Step(s), (Trace{"Zone:Exit(Box)", "Late:Exit(Box)", "Box:Exit(Zone)"}));
+}
+
 }  // namespace
 }  // namespace engine::testing
