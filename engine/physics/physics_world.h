@@ -25,18 +25,19 @@
 // bodies they belonged to when the contact began, when those differ (a body added above a
 // collider or taken away changes who hears its next contacts, not the ones it is in). They run
 // after the simulation, never inside Bullet, so they may do anything: activate, deactivate,
-// destroy, move. Each call is checked against the contact as it
-// is when its turn comes, behaviour by behaviour: an Enter or Stay whose contact an earlier call
-// ended is dropped (so a behaviour that ends it ends it for those after it), and an Exit goes
-// only to those that heard the Enter (a contact that ends before its Enter went out ends
-// unheard). A pair needs a trigger and a solid collider on layers that collide, and at least one
-// side that can move (a body or a character mover); two triggers never pair. When a collider
-// leaves the world (disabled, object deactivated or destroyed, scene unloaded) its pairs end at
-// once with OnTriggerExit to the behaviours that stay live, its body's object among them. A
-// behaviour whose object is closing (destroyed or unloaded: Component::IsClosing) or being
-// switched off hears no trigger callback, even before its own OnDisable: objects that go together
-// (a parent destroyed, deactivated or unloaded with two children that touch) hear nothing of
-// their pairs ending, whichever of them leaves the world first.
+// destroy, move. Each call is checked against the contact as it is when its turn comes,
+// behaviour by behaviour: an Enter or Stay whose contact an earlier call ended is dropped (so a
+// behaviour that ends it ends it for those after it), and an Exit goes only to the sides that
+// heard the Enter, on a side whose Enter is still going out only to the behaviours that heard
+// it (a contact that ends before its Enter went out ends unheard). A pair needs a trigger and a
+// solid collider on layers that collide, and at least one side that can move (a body or a
+// character mover); two triggers never pair. When a collider leaves the world
+// (disabled, object deactivated or destroyed, scene unloaded) its pairs end at once with
+// OnTriggerExit to the behaviours that stay live, its body's object among them. A behaviour whose
+// object is closing (destroyed or unloaded: Component::IsClosing) or being switched off hears no
+// trigger callback, even before its own OnDisable: objects that go together (a parent destroyed,
+// deactivated or unloaded with two children that touch) hear nothing of their pairs ending,
+// whichever of them leaves the world first.
 //
 // The order (Enter, then a Stay each step, then Exit) holds per pair of colliders, and a
 // behaviour hears it whole when it is live for the whole contact. So a behaviour that becomes
