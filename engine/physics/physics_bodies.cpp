@@ -160,7 +160,7 @@ void PhysicsWorld::Remove(RigidBody& b) {
     s_->WakeBodiesAround(*rec->bt);  // what rested on it falls
     s_->leaving.push_back({std::move(rec->bt), std::move(rec->compound), std::move(rec->single)});
   }
-  if (rec->queued) s_->joining[rec->queueSlot] = nullptr;
+  s_->UnqueueJoin(*rec);
   // A body that moved in this step and leaves during its trigger callbacks is not written back.
   std::replace(s_->moved.begin(), s_->moved.end(), rec, static_cast<BodyRecord*>(nullptr));
   ++s_->changes;
@@ -219,6 +219,12 @@ void PhysicsWorldState::QueueJoin(BodyRecord& rec) {
   joining.push_back(&rec);
 }
 
+void PhysicsWorldState::UnqueueJoin(BodyRecord& rec) {
+  if (!rec.queued) return;
+  rec.queued = false;
+  joining[rec.queueSlot] = nullptr;
+}
+
 void PhysicsWorldState::BodyNeedsBuild(BodyRecord& rec, const uint32_t* matrix) {
   if (rec.bt)
     BuildBody(rec, matrix);
@@ -226,11 +232,11 @@ void PhysicsWorldState::BodyNeedsBuild(BodyRecord& rec, const uint32_t* matrix) 
     QueueJoin(rec);
 }
 
-// Bodies join in the order they were added; one built in the meantime (its record says so) is
-// skipped. Building wakes what the body touches, which queues nothing.
+// Bodies join in the order they were added; one built or gone in the meantime left an empty
+// slot. Building wakes what the body touches, which queues nothing.
 void PhysicsWorldState::JoinPending(const uint32_t* matrix) {
   for (size_t i = 0; i < joining.size(); ++i)
-    if (BodyRecord* rec = joining[i]; rec && rec->queued) BuildBody(*rec, matrix);
+    if (BodyRecord* rec = joining[i]) BuildBody(*rec, matrix);
   joining.clear();
 }
 
@@ -320,7 +326,7 @@ btCollisionShape* AssembleShape(PhysicsWorldState& s, BodyRecord& rec) {
 // (Re)makes the Bullet body from the record's colliders, keeping its motion.
 void PhysicsWorldState::BuildBody(BodyRecord& rec, const uint32_t* matrix) {
   ++changes;
-  rec.queued = false;
+  UnqueueJoin(rec);  // built now with every collider it has: the queue forgets it
   RigidBody& b = *rec.body;
   Vector3 v = b.velocity_, w = b.angularVelocity_;
   btVector3 force = ToBt(b.pendingForce_), torque = ToBt(b.pendingTorque_);

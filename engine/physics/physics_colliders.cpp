@@ -179,7 +179,7 @@ void PhysicsWorld::Remove(Collider& c) {
   std::swap(s_->colliders[slot], s_->colliders.back());
   s_->colliders[slot]->slot = slot;
   s_->colliders.pop_back();
-  s_->Deliver(exits, &c);
+  s_->Deliver(exits);
 }
 
 std::unique_ptr<btCollisionShape> PhysicsWorldState::MakeShape(const ShapeDescription& d) {

@@ -93,7 +93,7 @@ void PhysicsWorld::OnPhysicsStep(float step) {
   std::vector<TriggerEvent>& events = s_->stepEvents;
   events.clear();
   s_->GatherTriggers(matrix_, events);
-  s_->Deliver(events, nullptr);
+  s_->Deliver(events);
 }
 
 }  // namespace engine

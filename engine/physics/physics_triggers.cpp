@@ -34,6 +34,11 @@ bool CanMove(const ColliderRecord& c) {
   return c.body != nullptr || c.collider->sceneObject().GetComponent<CharacterMover>() != nullptr;
 }
 
+// The object that hears a collider's contacts besides its own: its body's, when that differs.
+SceneObject* HolderOf(const ColliderRecord& c) {
+  return c.body && c.body->sceneObject != c.sceneObject ? &c.body->body->sceneObject() : nullptr;
+}
+
 struct TriggerContacts : btCollisionWorld::ContactResultCallback {
   PhysicsWorldState& s;
   ColliderRecord& trigger;
@@ -114,7 +119,7 @@ void PhysicsWorldState::GatherTriggers(const uint32_t* matrix, std::vector<Trigg
     if (!t.trigger) continue;
     if (t.body) SyncObject(t);  // it rode along with its body during the step
     auto previous = std::equal_range(
-        pairs.begin(), pairs.end(), Pair{t.serial, 0, {}, {}, nullptr, nullptr, 0},
+        pairs.begin(), pairs.end(), Pair{t.serial, 0, {}, {}, nullptr, nullptr, 0, {}},
         [](const Pair& a, const Pair& b) { return a.triggerSerial < b.triggerSerial; });
     std::span<const Pair> before(pairs.data() + (previous.first - pairs.begin()),
                                  static_cast<size_t>(previous.second - previous.first));
@@ -125,9 +130,15 @@ void PhysicsWorldState::GatherTriggers(const uint32_t* matrix, std::vector<Trigg
     t.testedAt = changes;
     found.clear();
     TriggerContacts cb(*this, t, matrix, found);
+    // Bullet skips some part pairs of a compound (a box against a box) when both objects sleep,
+    // and a trigger always does (it is static): awake for its test, it sees every part of a
+    // resting body.
+    t.object->setActivationState(ACTIVE_TAG);
     world.contactTest(t.object.get(), cb);
+    t.object->forceActivationState(ISLAND_SLEEPING);
     for (ColliderRecord* o : found)
-      now.push_back({t.serial, o->serial, t.collider, o->collider, &t, o, 0});
+      now.push_back(
+          {t.serial, o->serial, t.collider, o->collider, &t, o, 0, {HolderOf(t), HolderOf(*o)}});
   }
   std::sort(now.begin(), now.end());
   // Merge the sorted lists: ended pairs exit, new ones enter, the rest stay.
@@ -140,18 +151,24 @@ void PhysicsWorldState::GatherTriggers(const uint32_t* matrix, std::vector<Trigg
     if (j == now.size() || (i < pairs.size() && pairs[i] < now[j])) {
       const Pair& p = pairs[i];
       if (p.told)
-        events.push_back(
-            {TriggerEvent::Exit, p.trigger, p.other, p.triggerSerial, p.otherSerial, p.told});
+        events.push_back({TriggerEvent::Exit,
+                          p.trigger,
+                          p.other,
+                          p.triggerSerial,
+                          p.otherSerial,
+                          p.told,
+                          {p.holders[0], p.holders[1]}});
       ++i;
     } else if (i == pairs.size() || now[j] < pairs[i]) {
       const Pair& p = now[j];
       enters.push_back(
-          {TriggerEvent::Enter, p.trigger, p.other, p.triggerSerial, p.otherSerial, 0});
+          {TriggerEvent::Enter, p.trigger, p.other, p.triggerSerial, p.otherSerial, 0, {}});
       ++j;
     } else {
-      now[j].told = pairs[i].told;  // the same contact going on
+      now[j] = pairs[i];  // the same contact going on, as it began
       const Pair& p = now[j];
-      stays.push_back({TriggerEvent::Stay, p.trigger, p.other, p.triggerSerial, p.otherSerial, 0});
+      stays.push_back(
+          {TriggerEvent::Stay, p.trigger, p.other, p.triggerSerial, p.otherSerial, 0, {}});
       ++i;
       ++j;
     }
@@ -182,8 +199,13 @@ void PhysicsWorldState::TakePairsOf(ColliderRecord& c, std::vector<TriggerEvent>
       // A pair whose Enter has not gone out yet (it ends during its own step's delivery) ends
       // unheard: no side gets an Exit for an Enter it never had.
       if (it->told)
-        exits.push_back({TriggerEvent::Exit, it->trigger, it->other, it->triggerSerial,
-                         it->otherSerial, it->told});
+        exits.push_back({TriggerEvent::Exit,
+                         it->trigger,
+                         it->other,
+                         it->triggerSerial,
+                         it->otherSerial,
+                         it->told,
+                         {it->holders[0], it->holders[1]}});
     } else {
       *keep++ = *it;
     }
@@ -193,49 +215,48 @@ void PhysicsWorldState::TakePairsOf(ColliderRecord& c, std::vector<TriggerEvent>
 
 namespace {
 
-void CallTrigger(SceneObject& receiver, TriggerEvent::Kind kind, Collider& other) {
-  // The components there were when the call began (a hook may add more, always at the end).
-  const auto& components = receiver.components();
-  for (size_t i = 0, n = components.size(); i < n && i < components.size(); ++i) {
-    Component* c = components[i].get();
-    if (!c->IsBehaviour() || !c->IsLive()) continue;
-    auto* b = static_cast<Behaviour*>(c);
-    const char* hook = kind == TriggerEvent::Enter  ? "OnTriggerEnter"
-                       : kind == TriggerEvent::Stay ? "OnTriggerStay"
-                                                    : "OnTriggerExit";
-    try {
-      if (kind == TriggerEvent::Enter)
-        b->OnTriggerEnter(other);
-      else if (kind == TriggerEvent::Stay)
-        b->OnTriggerStay(other);
-      else
-        b->OnTriggerExit(other);
-    } catch (const std::exception& e) {
-      Log::Error(std::string(hook) + " of " + b->Type().name() + " on \"" + receiver.name() +
-                 "\" failed: " + e.what());
-    }
+// Only behaviours that stay live hear: one whose object is being torn down (destroyed, its scene
+// unloaded) or switched off has nothing left to hear but its OnDisable (and OnDestroy), even
+// while its turn for them has not come yet.
+bool Hears(const Component& c) {
+  return c.IsBehaviour() && c.IsLive() && !c.IsClosing() && c.sceneObject().activeInHierarchy();
+}
+
+void Call(Behaviour& b, TriggerEvent::Kind kind, Collider& other) {
+  const char* hook = kind == TriggerEvent::Enter  ? "OnTriggerEnter"
+                     : kind == TriggerEvent::Stay ? "OnTriggerStay"
+                                                  : "OnTriggerExit";
+  try {
+    if (kind == TriggerEvent::Enter)
+      b.OnTriggerEnter(other);
+    else if (kind == TriggerEvent::Stay)
+      b.OnTriggerStay(other);
+    else
+      b.OnTriggerExit(other);
+  } catch (const std::exception& e) {
+    Log::Error(std::string(hook) + " of " + b.Type().name() + " on \"" + b.sceneObject().name() +
+               "\" failed: " + e.what());
   }
 }
 
-// The objects that hear about a collider's contacts: its own, and its body's when that differs.
-void Receivers(Collider& c, SceneObject* out[2]) {
-  out[0] = &c.sceneObject();
-  out[1] = nullptr;
-  if (RigidBody* body = c.attachedBody()) {  // in the world: its record knows the body
-    if (&body->sceneObject() != out[0]) out[1] = &body->sceneObject();
-    return;
+// Every behaviour of `receiver` that hears, as listed when the call began (a hook may add more,
+// always at the end), each once `before` allowed it (false: the rest hear nothing).
+template <class Before>
+void CallTrigger(SceneObject& receiver, TriggerEvent::Kind kind, Collider& other, Before before) {
+  const auto& components = receiver.components();
+  for (size_t i = 0, n = components.size(); i < n && i < components.size(); ++i) {
+    Component* c = components[i].get();
+    if (!Hears(*c)) continue;
+    auto* b = static_cast<Behaviour*>(c);
+    if (!before(*b)) return;
+    Call(*b, kind, other);
   }
-  for (SceneObject* p = &c.sceneObject(); p; p = p->parent())
-    if (auto* body = p->GetComponent<RigidBody>(); body && body->IsInWorld()) {
-      if (p != out[0]) out[1] = p;
-      break;
-    }
 }
 
 }  // namespace
 
 PhysicsWorldState::Pair* PhysicsWorldState::FindPair(uint32_t triggerSerial, uint32_t otherSerial) {
-  Pair key{triggerSerial, otherSerial, {}, {}, nullptr, nullptr, 0};
+  Pair key{triggerSerial, otherSerial, {}, {}, nullptr, nullptr, 0, {}};
   auto it = std::lower_bound(pairs.begin(), pairs.end(), key);
   return it != pairs.end() && it->triggerSerial == triggerSerial && it->otherSerial == otherSerial
              ? &*it
@@ -245,7 +266,7 @@ PhysicsWorldState::Pair* PhysicsWorldState::FindPair(uint32_t triggerSerial, uin
 // Each event is checked when its turn comes, since an earlier callback may have changed the
 // contact: an Enter or Stay whose pair ended meanwhile is dropped (its Exit went out, or it ends
 // unheard), and each side hears a pair's Exit only after its Enter.
-void PhysicsWorldState::Deliver(const std::vector<TriggerEvent>& events, const Collider* leaving) {
+void PhysicsWorldState::Deliver(const std::vector<TriggerEvent>& events) {
   for (const TriggerEvent& e : events) {
     Collider* trigger = e.trigger.Get();
     Collider* other = e.other.Get();
@@ -256,28 +277,58 @@ void PhysicsWorldState::Deliver(const std::vector<TriggerEvent>& events, const C
     for (int side = 0; side < 2; ++side) {
       Collider& self = side == 0 ? *trigger : *other;
       Collider& peer = side == 0 ? *other : *trigger;
-      const uint8_t bit = static_cast<uint8_t>(1u << side);
       if (e.kind == TriggerEvent::Exit) {
-        if (!(e.told & bit)) continue;
-      } else {
-        // Looked up again for each side: the first side's callback may have ended the pair.
-        Pair* pair = FindPair(e.triggerSerial, e.otherSerial);
-        if (!pair) break;
-        if (e.kind == TriggerEvent::Enter)
-          pair->told |= bit;
-        else if (!(pair->told & bit))
-          continue;
+        if (e.told & (1u << side)) TellExit(e, side, self, peer);
+      } else if (!Tell(e, side, self, peer)) {
+        break;
       }
-      // A collider whose object is going away tells only the other side.
-      if (&self == leaving &&
-          (!self.sceneObject().activeInHierarchy() || self.sceneObject().IsMarkedForDestruction()))
-        continue;
-      SceneObject* receivers[2];
-      Receivers(self, receivers);
-      for (SceneObject* r : receivers)
-        if (r) CallTrigger(*r, e.kind, peer);
     }
   }
+}
+
+// The pair is looked up again before each behaviour's call: an earlier one (on this side, or on
+// the first side) may have ended it, and then the rest hear nothing. The behaviours that heard an
+// Enter are kept, for the Exit of a pair that ends while its Enter goes out.
+bool PhysicsWorldState::Tell(const TriggerEvent& e, int side, Collider& self, Collider& peer) {
+  Pair* pair = FindPair(e.triggerSerial, e.otherSerial);
+  if (!pair) return false;
+  const uint8_t bit = static_cast<uint8_t>(1u << side);
+  const bool enter = e.kind == TriggerEvent::Enter;
+  if (enter)
+    pair->told |= bit;
+  else if (!(pair->told & bit))
+    return true;
+  Ref<SceneObject> holder = pair->holders[side];
+  // (Enters go out only from a step's delivery, never inside another Enter's callbacks.)
+  if (enter) {
+    entering.triggerSerial = e.triggerSerial;
+    entering.otherSerial = e.otherSerial;
+    entering.side = side;
+    entering.told.clear();
+  }
+  auto goesOn = [&](Behaviour& b) {
+    if (!FindPair(e.triggerSerial, e.otherSerial)) return false;
+    if (enter) entering.told.push_back(&b);
+    return true;
+  };
+  CallTrigger(self.sceneObject(), e.kind, peer, goesOn);
+  if (SceneObject* h = holder.Get(); h && h != &self.sceneObject())
+    CallTrigger(*h, e.kind, peer, goesOn);
+  if (enter) entering.side = -1;
+  return true;
+}
+
+void PhysicsWorldState::TellExit(const TriggerEvent& e, int side, Collider& self, Collider& peer) {
+  if (entering.side == side && entering.triggerSerial == e.triggerSerial &&
+      entering.otherSerial == e.otherSerial) {
+    for (const Ref<Behaviour>& b : entering.told)
+      if (Behaviour* heard = b.Get(); heard && Hears(*heard)) Call(*heard, e.kind, peer);
+    return;
+  }
+  auto all = [](Behaviour&) { return true; };
+  CallTrigger(self.sceneObject(), e.kind, peer, all);
+  if (SceneObject* h = e.holders[side].Get(); h && h != &self.sceneObject())
+    CallTrigger(*h, e.kind, peer, all);
 }
 
 }  // namespace engine

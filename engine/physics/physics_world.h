@@ -22,15 +22,30 @@
 //
 // Trigger callbacks go to every live behaviour on the trigger's object (with the other
 // collider) and on the other collider's object (with the trigger), and on the objects of the
-// bodies they belong to when those differ. They run after the simulation, never inside Bullet,
-// so they may do anything: activate, deactivate, destroy, move. Each callback is checked against
-// the contact as it is when its turn comes: an Enter or Stay whose contact an earlier callback
-// ended is dropped, and a side hears a contact's Exit only after its Enter (a contact that ends
-// before its Enter went out ends unheard). A pair needs a trigger and a
+// bodies they belonged to when the contact began, when those differ (a body added above a
+// collider or taken away changes who hears its next contacts, not the ones it is in). They run
+// after the simulation, never inside Bullet, so they may do anything: activate, deactivate,
+// destroy, move. Each call is checked against the contact as it is when its turn comes,
+// behaviour by behaviour: an Enter or Stay whose contact an earlier call ended is dropped (so a
+// behaviour that ends it ends it for those after it), and an Exit goes only to the sides that
+// heard the Enter, on a side whose Enter is still going out only to the behaviours that heard
+// it (a contact that ends before its Enter went out ends unheard). A pair needs a trigger and a
 // solid collider on layers that collide, and at least one side that can move (a body or a
-// character mover); two triggers never pair. When a collider leaves the world (disabled,
-// object deactivated or destroyed) its pairs end at once with OnTriggerExit to the side that
-// is still live.
+// character mover); two triggers never pair. When a collider leaves the world
+// (disabled, object deactivated or destroyed, scene unloaded) its pairs end at once with
+// OnTriggerExit to the behaviours that stay live, its body's object among them. A behaviour whose
+// object is closing (destroyed or unloaded: Component::IsClosing) or being switched off hears no
+// trigger callback, even before its own OnDisable: objects that go together (a parent destroyed,
+// deactivated or unloaded with two children that touch) hear nothing of their pairs ending,
+// whichever of them leaves the world first.
+//
+// The order (Enter, then a Stay each step, then Exit) holds per pair of colliders, and a
+// behaviour hears it whole when it is live for the whole contact. So a behaviour that becomes
+// live mid-contact (added, or enabled again) hears the contact's Stay and Exit without its
+// Enter, and one whose object or body has several colliders touching one collider (the parts of
+// a body, a body's own collider and a child's) hears each of those pairs: Enter(other) once per
+// pair, and an Exit(other) for a part that left while the Stay(other) of a part still inside
+// goes on. To know whether something is inside, count its Enters against its Exits.
 //
 // Queries see the world as of the last step plus every collider that joined since; a layer
 // mask selects the layers (bit n = layer n) and QueryTriggers whether triggers count.

@@ -15,13 +15,15 @@ namespace engine {
 
 // A trigger callback to deliver. Enter and Stay are checked against the live pair when their
 // turn comes (a callback before them may have ended it); an Exit goes only to the sides that
-// heard the pair's Enter (`told`: bit 0 the trigger's side, bit 1 the other's).
+// heard the pair's Enter (`told`: bit 0 the trigger's side, bit 1 the other's), and to the
+// objects that heard it (`holders`: the pair's, see PhysicsWorldState::Pair).
 struct TriggerEvent {
   enum Kind { Enter, Stay, Exit } kind;
   Ref<Collider> trigger;
   Ref<Collider> other;
   uint32_t triggerSerial = 0, otherSerial = 0;
   uint8_t told = 3;
+  Ref<SceneObject> holders[2];
 };
 
 // Bullet's world, minus the per-step work on sleeping bodies: a sleeping body has no velocity
@@ -82,9 +84,12 @@ struct PhysicsWorldState {
   std::vector<ColliderRecord*> ownObjects;
   void ListOwnObject(ColliderRecord& c);
   void UnlistOwnObject(ColliderRecord& c);
-  // Bodies waiting to join Bullet's world (empty slots are ones that left before joining).
+  // Bodies waiting to join Bullet's world or to be built again with their colliders. A body is
+  // here exactly while its record says `queued`: one built meanwhile (a changed setting) or gone
+  // leaves an empty slot, so the queue never holds a freed record.
   std::vector<BodyRecord*> joining;
   void QueueJoin(BodyRecord& rec);
+  void UnqueueJoin(BodyRecord& rec);
   void JoinPending(const uint32_t* matrix);
   uint64_t bodiesBuilt = 0;  // Bullet bodies made: once per body joining, once per rebuild
   // Bullet bodies whose records left (with the shapes of theirs they use), waiting to leave
@@ -127,6 +132,10 @@ struct PhysicsWorldState {
     ColliderRecord* triggerRecord;  // pairs end (TakePairsOf) before a record goes
     ColliderRecord* otherRecord;
     uint8_t told = 0;  // sides that heard the Enter: bit 0 trigger, bit 1 other
+    // Each side's body's object when it is not the collider's own (else none), as the pair
+    // began: it hears the whole pair, however the collider's body changes meanwhile (a body
+    // added above it or taken away, its object moved under another).
+    Ref<SceneObject> holders[2];
     bool operator<(const Pair& o) const {
       return triggerSerial != o.triggerSerial ? triggerSerial < o.triggerSerial
                                               : otherSerial < o.otherSerial;
@@ -134,6 +143,13 @@ struct PhysicsWorldState {
   };
   std::vector<Pair> pairs;  // trigger contacts as of the last step, sorted
   Pair* FindPair(uint32_t triggerSerial, uint32_t otherSerial);
+  // The Enter going out to one side of a pair (side < 0: none), and the behaviours that heard it
+  // so far: if a callback ends the pair meanwhile, that side's Exit goes to them alone.
+  struct Entering {
+    uint32_t triggerSerial = 0, otherSerial = 0;
+    int side = -1;
+    std::vector<Ref<Behaviour>> told;
+  } entering;
   // Working lists of a step, kept so that steps allocate nothing once they have grown.
   std::vector<Pair> scratchPairs;
   std::vector<ColliderRecord*> scratchFound;
@@ -177,7 +193,9 @@ struct PhysicsWorldState {
   ColliderRecord* Resolve(const btCollisionObject* o, int childIndex);
   void GatherTriggers(const uint32_t* matrix, std::vector<TriggerEvent>& events);
   void TakePairsOf(ColliderRecord& c, std::vector<TriggerEvent>& exits);
-  void Deliver(const std::vector<TriggerEvent>& events, const Collider* leaving);
+  void Deliver(const std::vector<TriggerEvent>& events);
+  bool Tell(const TriggerEvent& e, int side, Collider& self, Collider& peer);  // Enter, Stay
+  void TellExit(const TriggerEvent& e, int side, Collider& self, Collider& peer);
 };
 
 }  // namespace engine

@@ -11,6 +11,7 @@ namespace engine::testing {
 
 class PhysicsScene : public TestWorld {
  public:
+  using TestWorld::TestWorld;
   PhysicsWorld& physics() { return PhysicsWorld::Of(world); }
 
   // A static box whose top face is at y = top.

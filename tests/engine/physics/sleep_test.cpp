@@ -191,5 +191,34 @@ TEST(Sleeping, SleepersAreSeenByQueriesSensorsAndTriggers) {
   EXPECT_EQ(log->trace, std::vector<std::string>{"Exit(Top)"});
 }
 
+// A body of several parts asleep in a trigger stays inside it with every part, whatever the
+// shapes: the part pairs of two sleeping objects are still tested.
+TEST(Sleeping, EveryPartOfASleeperStaysInATrigger) {
+  using Add = Collider* (*)(SceneObject&);
+  const std::pair<const char*, Add> shapes[] = {
+      {"box", [](SceneObject& o) -> Collider* { return o.AddComponent<BoxCollider>(); }},
+      {"sphere", [](SceneObject& o) -> Collider* { return o.AddComponent<SphereCollider>(); }},
+      {"capsule", [](SceneObject& o) -> Collider* { return o.AddComponent<CapsuleCollider>(); }},
+  };
+  for (const auto& [zoneName, addZone] : shapes)
+    for (const auto& [partName, addPart] : shapes) {
+      SCOPED_TRACE(std::string(partName) + " parts in a " + zoneName);
+      PhysicsScene s;
+      auto* zone = s.Object("Zone");
+      zone->transform().SetLocalScale({4, 4, 4});
+      addZone(*zone)->SetTrigger(true);
+      auto* body = s.Object("Body");
+      body->transform().SetLocalScale({0.4f, 0.4f, 0.4f});
+      body->AddComponent<RigidBody>()->SetKinematic(true);
+      addPart(*body)->SetCenter({-0.5f, 0, 0});
+      addPart(*body)->SetCenter({0.5f, 0, 0});
+      for (int i = 0; i < 5; ++i) {
+        s.world.Step(0.02f);
+        EXPECT_EQ(s.physics().triggerPairCount(), 2u) << "step " << i;
+      }
+      EXPECT_TRUE(body->GetComponent<RigidBody>()->IsSleeping());
+    }
+}
+
 }  // namespace
 }  // namespace engine::testing

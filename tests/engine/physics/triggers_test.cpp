@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "tests/engine/physics/physics_scene.h"
@@ -248,6 +249,216 @@ TEST(Triggers, AnExitDuringATeardownCannotKeepAnythingOfItAlive) {
   EXPECT_FALSE(hatRef);
   EXPECT_EQ(s.physics().colliderCount(), 1u);
   EXPECT_EQ(s.physics().triggerPairCount(), 0u);
+}
+
+// A family whose two children touch: a zone and a box. A visitor outside the family stands in
+// the zone, and the box stands in a gate outside it too.
+struct Family : PhysicsScene {
+  SceneObject* family;
+  SceneObject* visitor;
+  SceneObject* gate;
+  explicit Family(bool zoneFirst) : PhysicsScene(WithEmptyScene()) {
+    family = Object("Family");
+    BoxCollider* zone = TriggerBox({0, 0, 0}, {2, 2, 2}, "Zone");
+    RigidBody* box = DynamicBox({0.5f, 0, 0}, {0.5f, 0.5f, 0.5f}, "Box");
+    zone->sceneObject().SetParent(family);
+    box->sceneObject().SetParent(family);
+    if (!zoneFirst) box->sceneObject().SetAsFirstSibling();
+    RigidBody* v = DynamicBox({-0.5f, 0, 0}, {0.5f, 0.5f, 0.5f}, "Visitor");
+    gate = &TriggerBox({0.9f, 0, 0}, {0.5f, 0.5f, 0.5f}, "Gate")->sceneObject();
+    visitor = &v->sceneObject();
+    for (RigidBody* b : {box, v}) b->SetKinematic(true);
+    for (SceneObject* o : {&zone->sceneObject(), &box->sceneObject(), visitor, gate})
+      o->AddComponent<TriggerProbe>();
+  }
+  static WorldSettings WithEmptyScene() {
+    WorldSettings settings = DefaultSettings();
+    settings.contentRoot = TEST_CONTENT_DIR;
+    return settings;
+  }
+};
+
+// Sorted: the order in which objects leaving together are heard follows their order, which the
+// cases vary.
+Trace Sorted(Trace t) {
+  std::sort(t.begin(), t.end());
+  return t;
+}
+
+// Objects closing together (destroyed, unloaded) or switched off together hear no exits of their
+// own pairs, whichever of them leaves the world first; a partner that stays hears its exit.
+TEST(Triggers, ObjectsGoingAwayTogetherHearNothingWhileTheirPartnersHearTheExits) {
+  struct Case {
+    const char* name;
+    std::function<void(Family&)> leave;
+    Trace heard;
+  } cases[] = {
+      {"parent destroyed",
+       [](Family& s) {
+         Destroy(s.family);
+         s.world.FlushDestroyed();
+       },
+       {"Gate:Exit(Box)", "Visitor:Exit(Zone)"}},
+      {"parent deactivated",
+       [](Family& s) { s.family->SetActive(false); },
+       {"Gate:Exit(Box)", "Visitor:Exit(Zone)"}},
+      {"scene unloaded, the partners kept",
+       [](Family& s) {
+         s.visitor->KeepAcrossSceneLoads();
+         s.gate->KeepAcrossSceneLoads();
+         s.world.LoadScene("Empty");
+       },
+       {"Gate:Exit(Box)", "Visitor:Exit(Zone)"}},
+  };
+  for (const Case& c : cases)
+    for (bool zoneFirst : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (zoneFirst ? ", zone first" : ", box first"));
+      Family s(zoneFirst);
+      EXPECT_EQ(Sorted(Step(s)),
+                (Trace{"Box:Enter(Gate)", "Box:Enter(Zone)", "Gate:Enter(Box)",
+                       "Visitor:Enter(Zone)", "Zone:Enter(Box)", "Zone:Enter(Visitor)"}));
+      TriggerProbe::Trace().clear();
+      c.leave(s);
+      EXPECT_EQ(Sorted(TriggerProbe::Trace()), c.heard);
+      EXPECT_EQ(s.physics().triggerPairCount(), 0u);
+      EXPECT_TRUE(s.log.Errors().empty());
+    }
+}
+
+// The body's object hears for the colliders below it, and so hears their exits when they leave
+// while it stays.
+TEST(Triggers, ABodysObjectHearsTheExitOfAChildColliderThatLeaves) {
+  const std::pair<const char*, std::function<void(SceneObject&)>> leaves[] = {
+      {"collider disabled",
+       [](SceneObject& o) { o.GetComponent<SphereCollider>()->SetEnabled(false); }},
+      {"child deactivated", [](SceneObject& o) { o.SetActive(false); }},
+      {"child destroyed",
+       [](SceneObject& o) {
+         Destroy(&o);
+         World::Get().FlushDestroyed();
+       }},
+  };
+  for (const auto& [name, leave] : leaves) {
+    SCOPED_TRACE(name);
+    PhysicsScene s;
+    auto* player = s.Object("Player");
+    player->AddComponent<RigidBody>()->SetKinematic(true);
+    player->AddComponent<TriggerProbe>();
+    auto* reach = s.Object("Reach", player);
+    reach->AddComponent<SphereCollider>()->SetTrigger(true);
+    RigidBody* crate = s.DynamicBox({0.5f, 0, 0}, {0.5f, 0.5f, 0.5f}, "Crate");
+    crate->SetKinematic(true);
+    crate->sceneObject().AddComponent<TriggerProbe>();
+    EXPECT_EQ(Sorted(Step(s)), (Trace{"Crate:Enter(Reach)", "Player:Enter(Crate)"}));
+    TriggerProbe::Trace().clear();
+    leave(*reach);
+    EXPECT_EQ(Sorted(TriggerProbe::Trace()), (Trace{"Crate:Exit(Reach)", "Player:Exit(Crate)"}));
+  }
+}
+
+// A behaviour that ends the pair it hears about (switching the other collider off) ends it for
+// the behaviours after it too: on its own object and on its body's object, they hear neither that
+// call nor, for an Enter, the Exit, which goes only to those that heard the Enter.
+TEST(Triggers, ABehaviourThatEndsAPairEndsItForTheBehavioursAfterIt) {
+  struct Case {
+    const char* name;
+    const char* endsOn;
+    bool onABodysChild;  // the script on a child collider of a body whose object has the probe
+    Trace first, second;
+  } cases[] = {
+      {"in an Enter", "Enter", false, {"Script:Enter(Box)", "Script:Exit(Box)"}, {}},
+      {"in a Stay",
+       "Stay",
+       false,
+       {"Script:Enter(Box)", "Zone:Enter(Box)", "Box:Enter(Zone)"},
+       {"Script:Stay(Box)", "Script:Exit(Box)", "Zone:Exit(Box)", "Box:Exit(Zone)"}},
+      {"in an Enter, on a body's child",
+       "Enter",
+       true,
+       {"Script:Enter(Box)", "Script:Exit(Box)"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PhysicsScene s;
+    SceneObject* zone = &s.TriggerBox({0, 0, 0}, {2, 2, 2}, "Zone")->sceneObject();
+    SceneObject* listener = zone;
+    if (c.onABodysChild) {
+      listener = s.Object("Player");
+      listener->AddComponent<RigidBody>()->SetKinematic(true);
+      zone->SetParent(listener);
+    }
+    zone->AddComponent<ZoneScript>()->script = [&c](const char* what, Collider& other) {
+      TriggerProbe::Trace().push_back(std::string("Script:") + what + "(" +
+                                      other.sceneObject().name() + ")");
+      if (std::string(what) == c.endsOn) other.SetEnabled(false);
+    };
+    listener->AddComponent<TriggerProbe>();
+    RigidBody* box = s.DynamicBox({0.5f, 0, 0}, {0.5f, 0.5f, 0.5f}, "Box");
+    box->SetKinematic(true);
+    box->sceneObject().AddComponent<TriggerProbe>();
+    EXPECT_EQ(Step(s), c.first);
+    EXPECT_EQ(Step(s), c.second);
+    EXPECT_EQ(s.physics().triggerPairCount(), 0u);
+  }
+}
+
+// A pair is heard by the objects that heard it begin, however the collider's body changes while
+// it lasts: a body added above the zone, the zone moved under a body, or the body above a
+// collider taken away.
+TEST(Triggers, WhoHearsAPairIsSetWhenItBegins) {
+  TriggerScene s;
+  auto* holder = s.Object("Holder");
+  holder->AddComponent<TriggerProbe>();
+  s.zone->sceneObject().SetParent(holder);
+  s.box->transform().SetPosition({0.5f, 0, 0});
+  EXPECT_EQ(Step(s), (Trace{"Zone:Enter(Box)", "Box:Enter(Zone)"}));
+  holder->AddComponent<RigidBody>()->SetKinematic(true);
+  EXPECT_EQ(Step(s), (Trace{"Zone:Stay(Box)", "Box:Stay(Zone)"}));
+  s.box->transform().SetPosition({5, 0, 0});
+  EXPECT_EQ(Step(s), (Trace{"Zone:Exit(Box)", "Box:Exit(Zone)"}));
+  // A contact that begins now is the body's too.
+  s.box->transform().SetPosition({0.5f, 0, 0});
+  EXPECT_EQ(Step(s), (Trace{"Zone:Enter(Box)", "Holder:Enter(Box)", "Box:Enter(Zone)"}));
+  // The body goes while the pair lasts: the holder hears its end.
+  Destroy(holder->GetComponent<RigidBody>());
+  s.world.FlushDestroyed();
+  EXPECT_EQ(Step(s), (Trace{"Zone:Stay(Box)", "Holder:Stay(Box)", "Box:Stay(Zone)"}));
+  s.box->transform().SetPosition({5, 0, 0});
+  EXPECT_EQ(Step(s), (Trace{"Zone:Exit(Box)", "Holder:Exit(Box)", "Box:Exit(Zone)"}));
+
+  // A static zone moved under a body in mid-contact: the body's object hears nothing of it.
+  auto* carrier = s.Object("Carrier");
+  carrier->AddComponent<RigidBody>()->SetKinematic(true);
+  carrier->AddComponent<TriggerProbe>();
+  s.zone->sceneObject().SetParent(nullptr);
+  s.box->transform().SetPosition({0.5f, 0, 0});
+  EXPECT_EQ(Step(s), (Trace{"Zone:Enter(Box)", "Box:Enter(Zone)"}));
+  s.zone->sceneObject().SetParent(carrier);
+  EXPECT_EQ(Step(s), (Trace{"Zone:Stay(Box)", "Box:Stay(Zone)"}));
+  s.box->transform().SetPosition({5, 0, 0});
+  EXPECT_EQ(Step(s), (Trace{"Zone:Exit(Box)", "Box:Exit(Zone)"}));
+}
+
+// Callbacks follow pairs of colliders: a box of two parts in a zone is two pairs, each heard
+// whole by the objects on both sides, and a behaviour added mid-contact hears what is left of
+// them.
+TEST(Triggers, BehavioursHearEachPairOfCollidersFromWhenTheyAreLive) {
+  TriggerScene s;
+  s.box->sceneObject().AddComponent<SphereCollider>()->SetCenter({-1, 0, 0});
+  s.box->transform().SetPosition({0.5f, 0, 0});
+  EXPECT_EQ(Step(s),
+            (Trace{"Zone:Enter(Box)", "Box:Enter(Zone)", "Zone:Enter(Box)", "Box:Enter(Zone)"}));
+  s.zone->sceneObject().AddComponent<ZoneScript>()->script = [](const char* what, Collider& c) {
+    TriggerProbe::Trace().push_back(std::string("Late:") + what + "(" + c.sceneObject().name() +
+                                    ")");
+  };
+  // The box's part leaves, the sphere stays inside.
+  s.box->transform().SetPosition({1.5f, 0, 0});
+  EXPECT_EQ(Step(s), (Trace{"Zone:Exit(Box)", "Late:Exit(Box)", "Box:Exit(Zone)", "Zone:Stay(Box)",
+                            "Late:Stay(Box)", "Box:Stay(Zone)"}));
+  s.box->transform().SetPosition({5, 0, 0});
+  EXPECT_EQ(Step(s), (Trace{"Zone:Exit(Box)", "Late:Exit(Box)", "Box:Exit(Zone)"}));
 }
 
 }  // namespace
