@@ -19,7 +19,9 @@ void RegisterTypes();
 // SIGINT/SIGTERM into a quit request. Call once before the world is made.
 void Prepare(const Options& options);
 engine::WorldSettings MakeSettings(const Options& options);
-// Loads the options' first scene; false with the content error written to `err`.
+// Loads the options' first scene; false with the content error written to `err`, also when the
+// scene loaded but a load made while it was built failed (ContentFailure). Every mode (window,
+// headless, the kit showcase) starts through here and exits 1 when it is false.
 bool LoadFirstScene(engine::World& world, const Options& options, std::ostream& err);
 // A quit was asked for, or --frames / --seconds is reached.
 bool Done(const Options& options, engine::World& world);
