@@ -43,6 +43,10 @@ const RuleCase CASES[] = {
          "TypeCountPairs": [{"Count": 0}]})",
      "recipe.asset.json: TypeCountPairs[0].Count: the value 0 is outside the valid range 1 to "
      "1000000"},
+    {"recipe.asset.json",
+     R"({"asset": "Stackyard.Pickables.PickableCollectorStockpilerRuleset",
+         "InputPoolerSO": "pools/ore.asset.json"})",
+     "recipe.asset.json: OutputPoolerSO: no pickable type to make"},
     {"thing.template.json",
      OneComponent("Inventory.InventoryManager", R"("_inventoryInvisible": {"_capacity": -1})"),
      "thing.template.json: components[0]._inventoryInvisible._capacity: the value -1 is outside "
