@@ -161,6 +161,11 @@ bool LoadFirstScene(engine::World& world, const Options& options, std::ostream& 
     err << "bricktown: cannot start: " << e.what() << "\n";
     return false;
   }
+  // A load the scene's creation steps asked for and only logged failed: the scene is half built.
+  if (!ContentFailure(world).empty()) {
+    err << "bricktown: cannot start: " << ContentFailure(world) << "\n";
+    return false;
+  }
   return true;
 }
 

@@ -28,7 +28,9 @@ void CatchQuitSignals();
 // folder itself (one holding a folder stays). Empty: none.
 void RemoveOnForcedQuit(const std::string& folder);
 engine::WorldSettings MakeSettings(const Options& options);
-// Loads the options' first scene; false with the content error written to `err`.
+// Loads the options' first scene; false with the content error written to `err`, also when the
+// scene loaded but a load made while it was built failed (ContentFailure). Every mode (window,
+// headless, the kit showcase) starts through here and exits 1 when it is false.
 bool LoadFirstScene(engine::World& world, const Options& options, std::ostream& err);
 // A quit was asked for, or --frames / --seconds is reached.
 bool Done(const Options& options, engine::World& world);

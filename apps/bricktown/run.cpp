@@ -219,10 +219,6 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
     recorder.Start(world, run);  // before the scene: its load may draw random numbers
     engine::RenderSystem::Of(world).autoRender = false;  // drawn once, at the end, when asked
     if (!LoadFirstScene(world, run, err)) return 1;
-    if (!ContentFailure(world).empty()) {
-      err << "bricktown: cannot start: " << ContentFailure(world) << "\n";
-      return 1;
-    }
     status = run.scene == KIT_DEMO_SCENE ? RunKitDemo(world, run, recorder, out, err)
                                          : RunGame(world, run, recorder, out, err);
   }

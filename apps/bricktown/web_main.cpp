@@ -112,10 +112,6 @@ void StartGame() {
     ReportToPage("error", err.str());
     return;
   }
-  if (const std::string& failure = bricktown::ContentFailure(*g.world); !failure.empty()) {
-    ReportToPage("error", "cannot start: " + failure);
-    return;
-  }
   ReportToPage("started", "the game runs (scene " + g.options.scene + ")");
   engine::WebPlatform::RunFrames([](float elapsed) {
     if (g_game->stopped) return;

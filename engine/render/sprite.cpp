@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <memory>
 
-#include "engine/core/log.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -25,15 +25,18 @@ void Sprite::OnEnable() {
     return;
   }
   World* w = World::Current();
-  std::string full = w ? w->content().Resolve(file).string() : file;
+  std::filesystem::path full = w ? w->content().Resolve(file) : std::filesystem::path(file);
   std::string error;
-  if (auto img = ReadPng(full, &error)) {
+  if (auto img = ReadPng(full.string(), &error)) {
     SetImage(std::move(*img));
-  } else {
-    Log::Error("Sprite " + path() + ": " + error +
-               "; check the \"file\" field (a PNG under the content folder)");
-    SetImage(MakeShape(SpriteShape::Square));
+    return;
   }
+  std::error_code ec;
+  const std::string why = std::filesystem::is_regular_file(full, ec)
+                              ? "\"" + file + "\" is not a PNG picture (" + error + ")"
+                              : "there is no file \"" + file + "\" in the content folder";
+  throw ContentError((path().empty() ? "Sprite \"" + name() + "\"" : path()) + ": file: " + why +
+                     "; the field names a PNG under the content folder");
 }
 
 Sprite* Sprite::BuiltIn(SpriteShape shape) {

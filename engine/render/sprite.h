@@ -5,6 +5,9 @@
 //
 //   {"asset": "Sprite", "file": "sprites/brick_icon.png"}
 //   {"asset": "Sprite", "shape": "Check"}
+//
+// A "file" that is missing or is not a PNG picture is a load error (a ContentError naming the
+// asset file and the field), never a silent stand-in picture.
 
 #include <string>
 

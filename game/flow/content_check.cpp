@@ -1,6 +1,7 @@
 #include "game/flow/content_check.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -70,7 +71,8 @@ void CheckLevel(Level& level, ContentFinding& finding) {
   auto problem = [&](std::string text) { finding.problems.push_back(std::move(text)); };
   if (!level.GetComponentInChildren<Player>(true)) problem("there is no player in the level");
 
-  int coins = 0, price = 0;
+  // Summed in 64 bits: prices are up to 1e9 each, and a few of them overflow a 32-bit sum.
+  int64_t coins = 0, price = 0;
   for (Coin* c : level.GetComponentsInChildren<Coin>(true))
     if (!c->GetComponentInParent<Price>(true)) ++coins;
   for (Chest* chest : level.GetComponentsInChildren<Chest>(true)) {
@@ -197,8 +199,6 @@ ContentReport CheckContent(engine::World& world) {
       CheckLevel(*level, finding);
       report.levels.push_back(std::move(finding));
     }
-    if (list->levels.empty())
-      report.files.push_back({list->name(), {"the level list names no level"}});
   }
   if (report.levels.empty() && report.files.empty())
     report.files.push_back(

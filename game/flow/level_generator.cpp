@@ -8,6 +8,19 @@ void LevelGenerator::Describe(engine::TypeBuilder<LevelGenerator>& t) {
   t.Field("testLevel", &LevelGenerator::testLevel).Field("levels", &LevelGenerator::levels);
 }
 
+void LevelGenerator::OnEnable() {
+  // A list made at run time (tests, tools) is filled in after creation.
+  if (path().empty()) return;
+  if (levels.empty())
+    throw engine::ContentError(path() +
+                               ": levels: the list names no level template; list the templates "
+                               "of the levels in the order they are played");
+  for (size_t i = 0; i < levels.size(); ++i)
+    if (!levels[i])
+      throw engine::ContentError(path() + ": levels[" + std::to_string(i) +
+                                 "]: no level template is given");
+}
+
 Level* LevelGenerator::GetLevelFab(int levelNr) const {
   if (levels.empty()) {
     engine::Log::Error("LevelGenerator \"" + name() +

@@ -1,7 +1,8 @@
 #pragma once
 // The ordered list of level templates. Level numbers count from 1 and wrap around past the
 // last template: with 5 templates level 6 plays the first again and level 12 the second;
-// 0 and negative numbers give the first.
+// 0 and negative numbers give the first. A list file that names no level (or leaves an entry
+// empty) is a load error naming the file and the entry.
 
 #include <vector>
 
@@ -19,4 +20,7 @@ class LevelGenerator : public engine::Asset {
 
   // The template for a level number; nullptr (and an error line) when the list is empty.
   Level* GetLevelFab(int levelNr) const;
+
+ protected:
+  void OnEnable() override;
 };

@@ -12,12 +12,6 @@ namespace Stackyard::Inventory {
 namespace tween = engine::tween;
 using engine::Vector3;
 
-void RowColumnHeight::Clamp() {
-  RowCount = std::clamp(RowCount, 1, 30);
-  ColumnCount = std::clamp(ColumnCount, 1, 30);
-  HeightCount = std::clamp(HeightCount, 1, 30);
-}
-
 InventoryBase::Stack* InventoryBase::StackOf(PickablePoolerSO* type) {
   auto it = index_.find(type);
   return it == index_.end() ? nullptr : &stacks_[it->second].second;

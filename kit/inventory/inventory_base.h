@@ -85,10 +85,12 @@ class InventoryVisible : public InventoryBase {
 // Held pickables fly into the stacking point, vanish and are only counted.
 class InventoryInvisible : public InventoryBase {
  public:
-  int _capacity = 10;
+  static constexpr int MAX_CAPACITY = 1000000;
+  int _capacity = 10;  // 0 to MAX_CAPACITY; refused outside when loaded
   static void Describe(engine::StructBuilder<InventoryInvisible>& s) {
     s.Field<engine::Ref<engine::Transform>>("stackingPoint", &InventoryInvisible::stackingPoint)
-        .Field("_capacity", &InventoryInvisible::_capacity);
+        .Field("_capacity", &InventoryInvisible::_capacity)
+        .Range(0, MAX_CAPACITY);
   }
 
  protected:

@@ -9,7 +9,6 @@ namespace Stackyard::Inventory {
 void InventoryManager::Describe(engine::TypeBuilder<InventoryManager>& t) {
   t.Field("_inventoryInvisible", &InventoryManager::_inventoryInvisible)
       .Field("_inventoryVisible", &InventoryManager::_inventoryVisible)
-      .OnLoaded(&InventoryManager::ClampGrid)
       .State(&InventoryManager::HashState);
 }
 

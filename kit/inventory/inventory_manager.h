@@ -53,7 +53,6 @@ class InventoryManager : public engine::Behaviour {
   InventoryBase* HolderOf(PickablePoolerSO* type);            // none: none of it is held
   void OnAdded(PickablePoolerSO* type) { PickableAdded.Invoke(type); }
   void OnRemoved(PickablePoolerSO* type) { PickableRemoved.Invoke(type); }
-  void ClampGrid() { _inventoryVisible._rowColumnHeight.Clamp(); }
   void HashState(engine::StateHasher& h) const;  // how many it holds, for the state digest
 
   InventoryInvisible _inventoryInvisible;

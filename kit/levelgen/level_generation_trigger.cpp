@@ -1,6 +1,6 @@
 #include "kit/levelgen/level_generation_trigger.h"
 
-#include <algorithm>
+#include <string>
 
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
@@ -13,13 +13,21 @@ void LevelGenerationTrigger::Describe(engine::TypeBuilder<LevelGenerationTrigger
       .Field("_levelStartingPoint", &LevelGenerationTrigger::_levelStartingPoint)
       .Field("_backPortalSpawnPoint", &LevelGenerationTrigger::_backPortalSpawnPoint)
       .Field("_level", &LevelGenerationTrigger::_level)
+      .Range(0, MAX_LEVEL)
       .Field("_difficulty", &LevelGenerationTrigger::_difficulty)
       .Field("_tileLength", &LevelGenerationTrigger::_tileLength)
-      .OnLoaded(&LevelGenerationTrigger::ClampRanges);
+      .Range(0, MAX_TILE_LENGTH)
+      .OnLoaded(&LevelGenerationTrigger::CheckLevel);
 }
 
-void LevelGenerationTrigger::ClampRanges() {
-  _tileLength = std::max(_tileLength, 0);
+void LevelGenerationTrigger::CheckLevel() {
+  const LevelGenerator* generator = _levelGenerator.Get();
+  if (!generator || _level < static_cast<int>(generator->_datas.size())) return;
+  const size_t held = generator->_datas.size();
+  throw engine::ContentError("_level: " + std::to_string(_level) + " is not a level of " +
+                             (generator->path().empty() ? generator->name() : generator->path()) +
+                             ", whose _datas hold " + std::to_string(held) +
+                             (held == 1 ? " level" : " levels") + " (numbered from 0)");
 }
 
 void LevelGenerationTrigger::OnTriggerEnter(engine::Collider& other) {

@@ -13,6 +13,21 @@ void LevelGenerator::Describe(engine::TypeBuilder<LevelGenerator>& t) {
       .Action("DestroyLevel", &LevelGenerator::DestroyLevel);
 }
 
+std::string LevelGenerator::Problem() const {
+  if (!_townPortal) return "_townPortal: no portal template";
+  if (_datas.empty()) return "_datas: no level data, so no level can be built";
+  for (size_t i = 0; i < _datas.size(); ++i)
+    if (!_datas[i]) return "_datas[" + std::to_string(i) + "] is not set";
+  return {};
+}
+
+void LevelGenerator::OnEnable() {
+  // A generator made at run time (tests, tools) is filled in after creation; Generate checks it.
+  if (path().empty()) return;
+  std::string problem = Problem();
+  if (!problem.empty()) throw engine::ContentError(path() + ": " + problem);
+}
+
 std::string LevelGenerator::Problem(int level) const {
   if (!_townPortal) return "_townPortal: no portal template";
   if (level < 0 || level >= static_cast<int>(_datas.size()))

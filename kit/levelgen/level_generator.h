@@ -40,6 +40,10 @@ class LevelGenerator : public engine::Asset {
   void DestroyLevel();
 
   bool HasLevel() const;
+  // Why no level at all can be built (no town portal, no data, data not set), or empty. A
+  // generator file with a problem is a load error naming the file and the field, so a broken
+  // generator shows when the content loads, not when someone first enters.
+  std::string Problem() const;
   // The objects of the current level, in the order made: the back portal, then the tiles from the
   // start tile to the far portal's tile. Content placed on a tile is the tile's child.
   const std::vector<engine::Ref<engine::SceneObject>>& InstantiatedLevel() const {
@@ -49,6 +53,9 @@ class LevelGenerator : public engine::Asset {
 
   std::vector<engine::Ref<LevelGeneratorData>> _datas;
   engine::Ref<Portal> _townPortal;
+
+ protected:
+  void OnEnable() override;
 
  private:
   std::string Problem(int level) const;

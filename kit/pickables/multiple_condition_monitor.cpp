@@ -10,13 +10,28 @@ void MultipleConditionMonitor::Describe(engine::TypeBuilder<MultipleConditionMon
   t.Field("_pickableCollectorMultipleCondition",
           &MultipleConditionMonitor::_pickableCollectorMultipleCondition)
       .Field("_itemCountTexts", &MultipleConditionMonitor::_itemCountTexts)
-      .OnLoaded(&MultipleConditionMonitor::FindCollector);
+      .OnLoaded(&MultipleConditionMonitor::FindCollector)
+      .OnLoaded(&MultipleConditionMonitor::CheckTexts);
 }
 
 void MultipleConditionMonitor::FindCollector() {
   if (!_pickableCollectorMultipleCondition)
     _pickableCollectorMultipleCondition =
         GetComponentInParent<PickableCollectorMultipleCondition>(true);
+}
+
+void MultipleConditionMonitor::CheckTexts() {
+  PickableCollectorMultipleCondition* collector = _pickableCollectorMultipleCondition.Get();
+  if (!collector || !collector->Ruleset) return;
+  const auto* ruleset = collector->Ruleset.Get();
+  const size_t pairs = ruleset->TypeCountPairs.size();
+  if (_itemCountTexts.size() == pairs) return;
+  throw engine::ContentError("_itemCountTexts: " + std::to_string(_itemCountTexts.size()) +
+                             " text field" + (_itemCountTexts.size() == 1 ? "" : "s") +
+                             " for the " + std::to_string(pairs) + " pair" +
+                             (pairs == 1 ? "" : "s") + " of the recipe " +
+                             (ruleset->path().empty() ? ruleset->name() : ruleset->path()) +
+                             "; give one text field per recipe pair, in recipe order");
 }
 
 void MultipleConditionMonitor::OnCreate() {

@@ -1,7 +1,8 @@
 #pragma once
 // Shows on screen how many of each recipe type a recipe station still misses: one text field per
 // recipe pair, in recipe order. Without a station set, the nearest one on its own object or an
-// ancestor is taken when the content loads.
+// ancestor is taken when the content loads; a monitor loaded with more or fewer text fields than
+// its station's recipe has pairs is a load error (one set up in code logs it when created).
 
 #include <utility>
 #include <vector>
@@ -28,6 +29,7 @@ class MultipleConditionMonitor : public engine::Behaviour {
 
  private:
   void FindCollector();
+  void CheckTexts();
   void OnCollected(PickablePoolerSO* type, int missing);
   void OnProduced();
   void ShowRecipe();

@@ -10,6 +10,9 @@
 // The queue keeps at most _maxSize + 1 idle objects: a return finding more than _maxSize idle
 // ones destroys the returned object. Objects out of the pool are neither counted nor limited.
 // Taking and returning allocate nothing once the queue has grown to its working size.
+//
+// A pool loaded from content names its template (a pool file without "_behaviour" is a load
+// error naming the file), and its _maxSize is 0 to MAX_SIZE (a value outside is refused).
 
 #include <string>
 #include <vector>
@@ -26,8 +29,12 @@ template <class T>
 class ObjectPoolerSO : public engine::Asset {
   ENGINE_GENERIC_TYPE(ObjectPoolerSO, "Stackyard.Pickables.ObjectPoolerSO", engine::Asset)
  public:
+  static constexpr int MAX_SIZE = 1000000;  // idle objects kept; far beyond any scene's needs
+
   static void Describe(engine::TypeBuilder<ObjectPoolerSO>& t) {
-    t.Field("_maxSize", &ObjectPoolerSO::_maxSize).Field("_behaviour", &ObjectPoolerSO::_behaviour);
+    t.Field("_maxSize", &ObjectPoolerSO::_maxSize)
+        .Range(0, MAX_SIZE)
+        .Field("_behaviour", &ObjectPoolerSO::_behaviour);
   }
 
   // An active object: the one idle longest, wherever it was left, or a new copy of the template
@@ -88,6 +95,14 @@ class ObjectPoolerSO : public engine::Asset {
  protected:
   // Called on every object the pool makes anew, before it is handed out.
   virtual void OnMade(T&) {}
+
+  // Pools built in code get their template from Setup, after this.
+  void OnEnable() override {
+    if (!path().empty() && !_behaviour)
+      throw engine::ContentError(path() +
+                                 ": _behaviour: the pool names no template, so it would hand "
+                                 "nothing out; give the content path of the template it copies");
+  }
 
   int _maxSize = 0;
   engine::Ref<T> _behaviour;

@@ -18,7 +18,6 @@ void PickableCollectorBase::Describe(engine::TypeBuilder<PickableCollectorBase>&
 }
 
 void PickableCollectorBase::ClampRanges() {
-  RowColumnHeight.Clamp();
   JumpDuration = std::clamp(JumpDuration, 0.01f, 2.0f);
 }
 

@@ -8,23 +8,29 @@ namespace Stackyard::Pickables {
 void PickableCollectorMultipleConditionRuleset::Describe(
     engine::TypeBuilder<PickableCollectorMultipleConditionRuleset>& t) {
   t.Field("TypeCountPairs", &PickableCollectorMultipleConditionRuleset::TypeCountPairs)
-      .Field("OutputPooler", &PickableCollectorMultipleConditionRuleset::OutputPooler)
-      .OnLoaded(&PickableCollectorMultipleConditionRuleset::CheckPairs);
+      .Field("OutputPooler", &PickableCollectorMultipleConditionRuleset::OutputPooler);
 }
 
-// A recipe naming a type twice would count one of its entries for ever; a pair without a type
-// can never be delivered. Both are authoring mistakes reported when the asset loads.
-void PickableCollectorMultipleConditionRuleset::CheckPairs() {
+// A recipe without pairs is done before anything is delivered; a recipe naming a type twice
+// would count one of its entries for ever; a pair without a type can never be delivered.
+std::string PickableCollectorMultipleConditionRuleset::Problem() const {
+  if (TypeCountPairs.empty())
+    return "TypeCountPairs: the recipe names no pickable type; give at least one type and count";
   for (size_t i = 0; i < TypeCountPairs.size(); ++i) {
     if (!TypeCountPairs[i].PickablePooler)
-      throw engine::ContentError("TypeCountPairs[" + std::to_string(i) +
-                                 "] names no pickable type");
+      return "TypeCountPairs[" + std::to_string(i) + "] names no pickable type";
     for (size_t j = 0; j < i; ++j)
       if (TypeCountPairs[j].PickablePooler == TypeCountPairs[i].PickablePooler)
-        throw engine::ContentError(
-            "TypeCountPairs[" + std::to_string(j) + "] and [" + std::to_string(i) +
-            "] name the same type; give each type once with its whole count");
+        return "TypeCountPairs[" + std::to_string(j) + "] and [" + std::to_string(i) +
+               "] name the same type; give each type once with its whole count";
   }
+  return {};
+}
+
+void PickableCollectorMultipleConditionRuleset::OnEnable() {
+  if (path().empty()) return;  // built in code: filled in after creation
+  std::string problem = Problem();
+  if (!problem.empty()) throw engine::ContentError(path() + ": " + problem);
 }
 
 bool PickableCollectorMultipleConditionRuleset::Contains(const PickablePoolerSO* type) const {

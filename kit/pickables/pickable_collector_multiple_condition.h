@@ -8,6 +8,7 @@
 // a listener, say) does not change the rounds; only the output type is read from it at each
 // output (none: no output).
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -19,10 +20,13 @@
 namespace Stackyard::Pickables {
 
 struct TypeCountPair {
+  static constexpr int MAX_COUNT = 1000000;
   engine::Ref<PickablePoolerSO> PickablePooler;
-  int Count = 1;  // how many the recipe needs
+  int Count = 1;  // how many the recipe needs: 1 to MAX_COUNT, refused outside when loaded
   static void Describe(engine::StructBuilder<TypeCountPair>& s) {
-    s.Field("PickablePooler", &TypeCountPair::PickablePooler).Field("Count", &TypeCountPair::Count);
+    s.Field("PickablePooler", &TypeCountPair::PickablePooler)
+        .Field("Count", &TypeCountPair::Count)
+        .Range(1, MAX_COUNT);
   }
 };
 
@@ -32,12 +36,15 @@ class PickableCollectorMultipleConditionRuleset : public engine::Asset {
  public:
   static void Describe(engine::TypeBuilder<PickableCollectorMultipleConditionRuleset>& t);
   bool Contains(const PickablePoolerSO* type) const;
+  // Why the recipe cannot be worked (no pair, a pair without a type, a type named twice), or
+  // empty. A ruleset file with a problem is a load error naming the file and the pair.
+  std::string Problem() const;
 
-  std::vector<TypeCountPair> TypeCountPairs;  // the recipe; each type at most once
+  std::vector<TypeCountPair> TypeCountPairs;  // the recipe: at least one pair, each type once
   engine::Ref<PickablePoolerSO> OutputPooler;
 
- private:
-  void CheckPairs();
+ protected:
+  void OnEnable() override;
 };
 
 class PickableCollectorMultipleCondition : public PickableCollectorBase {

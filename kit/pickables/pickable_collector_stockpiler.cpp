@@ -7,6 +7,14 @@
 
 namespace Stackyard::Pickables {
 
+void PickableCollectorStockpilerRuleset::OnEnable() {
+  if (path().empty()) return;  // built in code: filled in after creation
+  if (!InputPoolerSO)
+    throw engine::ContentError(path() + ": InputPoolerSO: no pickable type to take from carriers");
+  if (!OutputPoolerSO)
+    throw engine::ContentError(path() + ": OutputPoolerSO: no pickable type to make");
+}
+
 void PickableCollectorStockpiler::Describe(engine::TypeBuilder<PickableCollectorStockpiler>& t) {
   t.Field("_ruleset", &PickableCollectorStockpiler::_ruleset)
       .Field("_modifiedStockpilePoint", &PickableCollectorStockpiler::_modifiedStockpilePoint)

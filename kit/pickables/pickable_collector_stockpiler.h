@@ -24,6 +24,10 @@ class PickableCollectorStockpilerRuleset : public engine::Asset {
   }
   engine::Ref<PickablePoolerSO> InputPoolerSO;   // taken from carriers
   engine::Ref<PickablePoolerSO> OutputPoolerSO;  // produced
+
+ protected:
+  // A ruleset file must name both types: without them its station takes or makes nothing.
+  void OnEnable() override;
 };
 
 class PickableCollectorStockpiler : public PickableCollectorBase, public IUpgradable {

@@ -10,14 +10,13 @@ namespace Stackyard::Resources {
 void ResourceSpender::Describe(engine::TypeBuilder<ResourceSpender>& t) {
   t.Field("_resourceSpenderDatas", &ResourceSpender::_resourceSpenderDatas)
       .Field("_visualFeedbackSpawnRate", &ResourceSpender::_visualFeedbackSpawnRate)
+      .Range(1, VISUAL_FEEDBACK_SPAWN_RATE_MAX)
       .Field("_jumpHeight", &ResourceSpender::_jumpHeight)
       .Field("_jumpDuration", &ResourceSpender::_jumpDuration)
       .OnLoaded(&ResourceSpender::ClampRanges);
 }
 
 void ResourceSpender::ClampRanges() {
-  _visualFeedbackSpawnRate =
-      std::clamp(_visualFeedbackSpawnRate, 1, VISUAL_FEEDBACK_SPAWN_RATE_MAX);
   _jumpHeight = std::clamp(_jumpHeight, 0.0f, 10.0f);
   _jumpDuration = std::clamp(_jumpDuration, 0.0f, 3.0f);
 }

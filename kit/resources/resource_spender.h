@@ -46,7 +46,7 @@ class ResourceSpender : public engine::Behaviour {
       Pickables::PickableResourcePoolerSO* pickableResource) const;
 
   std::vector<ResourceSpenderData> _resourceSpenderDatas;
-  int _visualFeedbackSpawnRate = VISUAL_FEEDBACK_SPAWN_RATE_MAX;  // 1 to 40
+  int _visualFeedbackSpawnRate = VISUAL_FEEDBACK_SPAWN_RATE_MAX;  // 1 to 40, refused outside
   float _jumpHeight = 1;                                          // 0 to 10
   float _jumpDuration = 0.4f;                                     // 0 to 3, seconds
 

@@ -24,6 +24,7 @@ void Unlocker::Describe(engine::TypeBuilder<Unlocker>& t) {
       .Field("_spendingEase", &Unlocker::_spendingEase)
       .Field("_spendingSpeed", &Unlocker::_spendingSpeed)
       .Field("_requiredResource", &Unlocker::_requiredResource)
+      .Range(0, MAX_PRICE)
       .Field("_canWorkMultipleTimes", &Unlocker::_canWorkMultipleTimes)
       .Action("SetRequiredResource", &Unlocker::SetRequiredResource)
       .OnLoaded(&Unlocker::ClampRanges);
@@ -31,7 +32,6 @@ void Unlocker::Describe(engine::TypeBuilder<Unlocker>& t) {
 
 void Unlocker::ClampRanges() {
   _spendingSpeed = std::clamp(_spendingSpeed, 0.0f, 100.0f);
-  _requiredResource = std::max(_requiredResource, 0);
 }
 
 void Unlocker::OnCreate() {

@@ -38,6 +38,7 @@ class Unlocker : public engine::Behaviour {
   ENGINE_TYPE_NAMED(Unlocker, "Stackyard.Resources.Unlocker", engine::Behaviour)
  public:
   static constexpr float CHECK_INTERVAL = 0.1f;  // seconds between two looks at a moving carrier
+  static constexpr int MAX_PRICE = 1000000000;
   static void Describe(engine::TypeBuilder<Unlocker>& t);
 
   // Starts a new price from nothing, at any time: a payment under way stops, what was paid
@@ -62,8 +63,8 @@ class Unlocker : public engine::Behaviour {
   engine::Ref<engine::Component> _progressBar;
   engine::Ref<Pickables::PickableResourcePoolerSO> _neededResource;
   engine::Ease _spendingEase = engine::Ease::Linear;
-  float _spendingSpeed = 2;  // 0 to 100, seconds to pay the whole price from nothing
-  int _requiredResource = 10;
+  float _spendingSpeed = 2;    // 0 to 100, seconds to pay the whole price from nothing
+  int _requiredResource = 10;  // the price: 0 to MAX_PRICE, refused outside when loaded
   bool _canWorkMultipleTimes = false;
 
  protected:

@@ -6,6 +6,7 @@ namespace Stackyard::Save {
 
 void SaveableRuntimeIntVariable::Describe(engine::TypeBuilder<SaveableRuntimeIntVariable>& t) {
   t.Field("_initialValue", &SaveableRuntimeIntVariable::_initialValue)
+      .Range(0, MAX_INITIAL_VALUE)
       .Field("ValueChanged", &SaveableRuntimeIntVariable::ValueChanged)
       .Action("SetRuntimeValue", &SaveableRuntimeIntVariable::SetRuntimeValue)
       .Action("Add", &SaveableRuntimeIntVariable::Add)

@@ -4,6 +4,8 @@
 // manager restores it at start and writes it on pause and quit.
 //
 //   {"asset": "Stackyard.Save.SaveableRuntimeIntVariable", "_guid": "6f1c…", "_initialValue": 50}
+// The kit's variables count things (money, carried items): an _initialValue outside 0 to
+// MAX_INITIAL_VALUE is refused when the asset loads.
 
 #include <cstdint>
 
@@ -17,6 +19,7 @@ class SaveableRuntimeIntVariable : public SaveableSO {
                     SaveableSO)
  public:
   static void Describe(engine::TypeBuilder<SaveableRuntimeIntVariable>& t);
+  static constexpr int32_t MAX_INITIAL_VALUE = 1000000000;
 
   int32_t RuntimeValue() const { return _runtimeValue; }
   // Stores the value and raises ValueChanged with it, every time, also when it did not change.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "tests/apps/bricktown/app_run.h"
@@ -52,6 +53,38 @@ TEST(ContentCheckRunTest, ABrokenFolderFailsAndSaysWhatIsWrongPerLevel) {
   Outcome missing = Check({"--content", (fixture / "nowhere").string()});
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("there is no content folder at"), std::string::npos);
+}
+
+// Three structures at the highest price: their sum is beyond a 32-bit int, and still far more
+// than the 75 coins of three chests.
+TEST(ContentCheckRunTest, PricesAddUpWithoutOverflowing) {
+  const fs::path fixture =
+      fs::path(__FILE__).parent_path().parent_path().parent_path() / "game" / "content_check";
+  const fs::path root = engine::testing::FreshTempDir("bricktown-content-check-prices");
+  fs::copy(fixture, root / "content", fs::copy_options::recursive);
+  fs::remove(root / "content" / "templates" / "typo.template.json");
+  std::ofstream(root / "content" / "assets" / "levels.asset.json")
+      << R"({ "asset": "LevelGenerator", "levels": [ "levels/dear.template.json" ] })";
+  std::string children = R"({ "template": "templates/player.template.json" })";
+  for (int i = 0; i < 3; ++i) {
+    const std::string x = std::to_string(4 * i);
+    children +=
+        R"(, { "template": "templates/hut.template.json", "position": [)" + x +
+        R"(, 0, 3], "overrides": { "Structure": { "price": 1000000000 } } })" +
+        R"(, { "template": "templates/pile.template.json", "position": [)" + x + R"(, 0, -3] })" +
+        R"(, { "template": "templates/chest.template.json", "position": [)" + x + R"(, 0, -6] })";
+  }
+  std::ofstream(root / "content" / "levels" / "dear.template.json")
+      << R"({ "name": "Dear", "components": [ { "component": "Level" } ], "children": [ )" +
+             children + " ] }";
+  Outcome r = Check({"--content", (root / "content").string()});
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_EQ(r.out,
+            "level Dear: FAILED\n"
+            "  - the prices add up to 3000000000 coins, but the level holds only 75 (its chests "
+            "and the coins lying in it)\n"
+            "content check: 1 levels, 1 failed; 0 files that do not load\n");
+  fs::remove_all(root);
 }
 
 TEST(ContentCheckRunTest, ItRunsNoGame) {

@@ -152,15 +152,22 @@ TEST(RecipeCollectorTest, TwoCarriersAdvanceTheOneTakeTimerTogether) {
   EXPECT_EQ(s.trace.size(), 2u);
 }
 
-TEST(RecipeCollectorTest, RulesetRejectsATypeNamedTwice) {
+TEST(RecipeCollectorTest, RulesetRejectsATypeNamedTwiceAnEmptyRecipeAndAPairWithoutAType) {
   KitWorld w;
   PickablePoolerSO* a = w.MakeType("A");
   auto* ruleset =
       w.world.content().CreateAsset<PickableCollectorMultipleConditionRuleset>("recipe");
   ruleset->TypeCountPairs = {{a, 1}, {a, 2}};
-  EXPECT_THROW(PickableCollectorMultipleConditionRuleset::StaticType().ApplyLoadedRules(*ruleset),
-               engine::ContentError);
+  EXPECT_EQ(ruleset->Problem(),
+            "TypeCountPairs[0] and [1] name the same type; give each type once with its whole "
+            "count");
+  ruleset->TypeCountPairs = {};
+  EXPECT_EQ(ruleset->Problem(),
+            "TypeCountPairs: the recipe names no pickable type; give at least one type and count");
+  ruleset->TypeCountPairs = {{a, 1}, {nullptr, 1}};
+  EXPECT_EQ(ruleset->Problem(), "TypeCountPairs[1] names no pickable type");
   ruleset->TypeCountPairs = {{a, 1}};
+  EXPECT_EQ(ruleset->Problem(), "");
   EXPECT_TRUE(ruleset->Contains(a));
   EXPECT_FALSE(ruleset->Contains(w.MakeType("B")));
 }
