@@ -59,6 +59,7 @@ struct PendingLoad {
 
 // The run's state: the random source, the objects to pick from, and what was found wrong.
 struct Chaos {
+  uint32_t seed;
   std::mt19937 rng;
   World* world = nullptr;
   Kavel::Events::EventBus bus;
@@ -88,7 +89,7 @@ struct Chaos {
   int nextId = 0;
   size_t liveAtFrameStart = 0, physicalAtFrameStart = 0;
 
-  explicit Chaos(uint32_t seed) : rng(seed) {}
+  explicit Chaos(uint32_t seed) : seed(seed), rng(seed) {}
 
   bool Chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; }
   int Below(int n) { return n <= 0 ? 0 : std::uniform_int_distribution<int>(0, n - 1)(rng); }

@@ -3,6 +3,7 @@
 // asynchronously; destruction flushed.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/tween/tween_engine.h"
 #include "tests/engine/core/chaos/chaos.h"
@@ -31,7 +32,12 @@ Role RoleOf(const SceneObject& o) {
 
 void Chaos::Violation(const std::string& kind, const std::string& detail) {
   Kind& k = kinds[kind];
-  if (k.count++ == 0) k.firstFrame = Frame();
+  if (k.count++ == 0) {
+    k.firstFrame = Frame();
+    // Said at once: a sanitizer report later in the run ends it before its summary.
+    std::fprintf(stderr, "chaos seed %u, frame %llu: first %s%s\n", seed,
+                 static_cast<unsigned long long>(k.firstFrame), kind.c_str(), detail.c_str());
+  }
   // The first few of each kind, so a frequent kind hides no rare one.
   if (k.count <= 3) violations.push_back("frame " + std::to_string(Frame()) + ": " + kind + detail);
 }
@@ -360,6 +366,34 @@ void PhysicsEdit(Chaos& c, SceneObject& o) {
   }
 }
 
+// One edit, or a few of the same object in a row (a body rebuilt more than once before the
+// next step), sometimes followed by its leaving the physics world at once.
+void EditPhysical(Chaos& c, SceneObject& o) {
+  if (!c.Chance(0.3)) {
+    PhysicsEdit(c, o);
+    return;
+  }
+  const int edits = 2 + c.Below(3);
+  for (int i = 0; i < edits; ++i) PhysicsEdit(c, o);
+  if (!c.Chance(0.3)) return;
+  switch (c.Below(3)) {
+    case 0:
+      o.SetActive(false);
+      break;
+    case 1:
+      Destroying(c, &o);
+      break;
+    default:
+      Destroying(c, o.GetComponent<RigidBody>());
+  }
+}
+
+// ---- scenes -----------------------------------------------------------------------------------
+
+const char* AnyScene(Chaos& c) {
+  return c.Chance(0.7) ? "Chaos" : "Empty";
+}
+
 // ---- tweens -----------------------------------------------------------------------------------
 
 void Remember(Chaos& c, Tween t) {
@@ -369,11 +403,21 @@ void Remember(Chaos& c, Tween t) {
     c.tweens[static_cast<size_t>(c.Below(48))] = t;
 }
 
-// A callback of a tween on `ref`'s object: it must never run once that object is freed.
+// A callback of a tween on `ref`'s object: it must never run once that object is freed. Run
+// by a control call between frames, it sometimes frees that object there and then (a flush or a
+// load runs at once outside a frame), and the tween must stop quietly.
 std::function<void()> OnTarget(Chaos& c, Ref<SceneObject> ref, const char* what, double p) {
   return [&c, ref, what, p] {
     if (!ref) c.Violation(std::string("tween ") + what + " ran for a freed target");
     ++c.callbacks[FROM_TWEEN];
+    if (!c.world->inFrame() && c.Chance(0.1)) {
+      if (c.Chance(0.8)) {
+        Destroying(c, ref.Get());
+        Flush(c);
+      } else {
+        LoadNow(c, AnyScene(c));
+      }
+    }
     if (c.Chance(p)) c.Op(nullptr);
   };
 }
@@ -439,12 +483,6 @@ void StartSequence(Chaos& c, SceneObject& target) {
       .WhenCompleted(OnTarget(c, ref, "sequence WhenCompleted", 0.2))
       .WhenKilled(OnTarget(c, ref, "sequence WhenKilled", 0.2));
   Remember(c, s);
-}
-
-// ---- scenes -----------------------------------------------------------------------------------
-
-const char* AnyScene(Chaos& c) {
-  return c.Chance(0.7) ? "Chaos" : "Empty";
 }
 
 }  // namespace
@@ -646,7 +684,7 @@ void Chaos::Op(Actor* self) {
     case 18:
     case 19:
     case 20:
-      if (SceneObject* p = AnyPhysical()) PhysicsEdit(*this, *p);
+      if (SceneObject* p = AnyPhysical()) EditPhysical(*this, *p);
       break;
     case 21:
       TweenControl(*this);
