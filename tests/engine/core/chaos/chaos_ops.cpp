@@ -131,6 +131,37 @@ SceneObject* NewPart(Chaos& c, SceneObject& body) {
   return o;
 }
 
+Collider* AnyCollider(Chaos& c, SceneObject& o) {
+  auto all = o.GetComponents<Collider>();
+  return all.empty() ? nullptr : all[static_cast<size_t>(c.Below(static_cast<int>(all.size())))];
+}
+
+void ShakeTrackers(SceneObject& o, uint64_t step) {
+  for (Actor* a : o.GetComponents<Actor>())
+    if (a->tracker) a->Shake(step);
+}
+
+// The rigid body goes at the frame's end: its colliders stand on their own from then on.
+void TakeBody(Chaos& c, SceneObject& o, RigidBody& rb) {
+  Destroying(c, &rb);
+  ShakeTrackers(o, c.Steps() + 2);
+}
+
+// An object of the physics world leaves it: switched off, destroyed, or its body taken.
+void Leave(Chaos& c, SceneObject& o) {
+  RigidBody* rb = o.GetComponent<RigidBody>();
+  switch (c.Below(3)) {
+    case 0:
+      o.SetActive(false);
+      break;
+    case 1:
+      Destroying(c, &o);
+      break;
+    default:
+      if (rb) TakeBody(c, o, *rb);
+  }
+}
+
 // An edit of a body that is still waiting to join the physics world, and sometimes its leaving
 // before it ever does.
 void EditAtOnce(Chaos& c, SceneObject& o, RigidBody& rb) {
@@ -147,17 +178,7 @@ void EditAtOnce(Chaos& c, SceneObject& o, RigidBody& rb) {
     default:
       NewPart(c, o);
   }
-  if (!c.Chance(0.5)) return;
-  switch (c.Below(3)) {
-    case 0:
-      o.SetActive(false);
-      break;
-    case 1:
-      Destroying(c, &o);
-      break;
-    default:
-      Destroying(c, &rb);
-  }
+  if (c.Chance(0.5)) Leave(c, o);
 }
 
 SceneObject* NewBody(Chaos& c, SceneObject* parent, Vector3 at) {
@@ -270,16 +291,6 @@ void CopySomething(Chaos& c, SceneObject& target) {
 
 // ---- physics ----------------------------------------------------------------------------------
 
-Collider* AnyCollider(Chaos& c, SceneObject& o) {
-  auto all = o.GetComponents<Collider>();
-  return all.empty() ? nullptr : all[static_cast<size_t>(c.Below(static_cast<int>(all.size())))];
-}
-
-void ShakeTrackers(SceneObject& o, uint64_t step) {
-  for (Actor* a : o.GetComponents<Actor>())
-    if (a->tracker) a->Shake(step);
-}
-
 // The queries join what waits to join; whatever they return is in the world.
 void Query(Chaos& c, SceneObject& o) {
   auto& physics = PhysicsWorld::Of(*c.world);
@@ -345,8 +356,7 @@ void PhysicsEdit(Chaos& c, SceneObject& o) {
       break;
     case 6:  // the rigid body taken away (at the frame's end) or given back
       if (rb) {
-        Destroying(c, rb);
-        ShakeTrackers(o, c.Steps() + 2);
+        TakeBody(c, o, *rb);
       } else if (role == Role::Body) {
         o.AddComponent<RigidBody>()->SetKinematic(c.Chance(0.3));
         ShakeTrackers(o, c.Steps() + 1);
@@ -375,17 +385,7 @@ void EditPhysical(Chaos& c, SceneObject& o) {
   }
   const int edits = 2 + c.Below(3);
   for (int i = 0; i < edits; ++i) PhysicsEdit(c, o);
-  if (!c.Chance(0.3)) return;
-  switch (c.Below(3)) {
-    case 0:
-      o.SetActive(false);
-      break;
-    case 1:
-      Destroying(c, &o);
-      break;
-    default:
-      Destroying(c, o.GetComponent<RigidBody>());
-  }
+  if (c.Chance(0.3)) Leave(c, o);
 }
 
 // ---- scenes -----------------------------------------------------------------------------------
