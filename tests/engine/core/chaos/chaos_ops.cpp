@@ -602,7 +602,7 @@ void Chaos::Op(Actor* self) {
       if (!crowded) NewObject(*this, Chance(0.5) ? target : nullptr);
       break;
     case 1:
-      if (!crowded && Chance(0.3) && physicalAtFrameStart < 20) NewPhysical(*this);
+      if (!crowded && Chance(0.3) && physicalAtFrameStart < 16) NewPhysical(*this);
       break;
     case 2:  // a copy, with references inside it remapped
       if (!crowded && target) CopySomething(*this, *target);
@@ -693,7 +693,7 @@ void Chaos::Op(Actor* self) {
       if (target && Chance(0.5)) StartSequence(*this, *target);
       break;
     case 23:
-      if (!crowded && Chance(0.2) && physicalAtFrameStart < 20) NewRig(*this, nullptr);
+      if (!crowded && Chance(0.2) && physicalAtFrameStart < 16) NewRig(*this, nullptr);
       break;
   }
   --depth;
