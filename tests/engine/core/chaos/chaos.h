@@ -1,7 +1,7 @@
 #pragma once
 // The lifecycle chaos run's shared pieces: the run's state, the probe behaviour that checks each
-// callback it gets, and the random operations (chaos_ops.cpp) that the probe, the tweens, the
-// loads and the driver call.
+// callback it gets (chaos_actor.cpp), and the random operations (chaos_ops.cpp, chaos_bodies.cpp)
+// that the probe, the tweens, the loads and the driver call.
 
 #include <cstdint>
 #include <map>
@@ -95,6 +95,7 @@ struct Chaos {
   int Below(int n) { return n <= 0 ? 0 : std::uniform_int_distribution<int>(0, n - 1)(rng); }
   float Range(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); }
   Vector3 Spot() { return {Range(-6, 6), Range(0.3f, 1.5f), Range(-1, 1)}; }
+  std::string Name(const char* prefix) { return prefix + std::to_string(nextId++); }
 
   uint64_t Frame() const { return world->clock().frameCount; }
   uint64_t Steps() const { return PhysicsWorld::Of(*world).stepCount(); }
@@ -193,14 +194,22 @@ class Actor : public Behaviour {
   void Trigger(const char* hook, Collider& c, TriggerKind kind);
 };
 
-// Operations the driver calls directly (chaos_ops.cpp).
+// Objects, tweens and scenes (chaos_ops.cpp).
 SceneObject* NewObject(Chaos& c, SceneObject* parent);
-SceneObject* NewPhysical(Chaos& c);
 void Destroying(Chaos& c, Object* what);
 void TweenControl(Chaos& c);
 void LoadAsync(Chaos& c, const char* scene);
 void LoadNow(Chaos& c, const char* scene);
 void Flush(Chaos& c);
+
+// The physics side (chaos_bodies.cpp).
+SceneObject* NewPhysical(Chaos& c);  // a zone, a body or a rig, at the root
+SceneObject* NewBody(Chaos& c, SceneObject* parent, Vector3 at);
+SceneObject* NewPart(Chaos& c, SceneObject& body);
+SceneObject* NewRig(Chaos& c, SceneObject* parent);
+Collider* AnyCollider(Chaos& c, SceneObject& o);
+// One edit of a body, part, zone or rig, or a few in a row, sometimes followed by its leaving.
+void EditPhysical(Chaos& c, SceneObject& o);
 void RecallStrays(Chaos& c);  // bodies that fell or flew off the ground go back onto it
 
 }  // namespace engine::chaos
