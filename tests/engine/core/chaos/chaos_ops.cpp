@@ -130,6 +130,19 @@ void CopySomething(Chaos& c, SceneObject& target) {
   Copy(c, target, parent);
 }
 
+// Kept across loads from a closing scene (a teardown hook's doing), an object lives on: its
+// trackers may have heard nothing while their scene closed, so what they count may be stale.
+void Keep(Chaos& c, SceneObject& o) {
+  SceneObject* root = o.root();
+  const bool rescued = root->scene() && root->scene()->IsClosing();
+  o.KeepAcrossSceneLoads();
+  if (!rescued) return;
+  root->ForEachInHierarchy([&](SceneObject& x) {
+    for (Actor* a : x.GetComponents<Actor>())
+      if (a->tracker) a->Shake(c.Steps() + 1);
+  });
+}
+
 // ---- scenes -----------------------------------------------------------------------------------
 
 const char* AnyScene(Chaos& c) {
@@ -390,7 +403,7 @@ void Chaos::Op(Actor* self) {
       if (target && target->GetComponent<RigidBody>()) target->transform().SetPosition(Spot());
       break;
     case 15:
-      if (target && Chance(0.2)) target->KeepAcrossSceneLoads();
+      if (target && Chance(0.2)) Keep(*this, *target);
       break;
     case 16: {  // scenes: at once (or at the end of what runs), asynchronously; flushes
       const double r = Range(0, 1);
