@@ -176,12 +176,14 @@ class Actor : public Behaviour {
 
  private:
   enum TriggerKind { ENTER, STAY, EXIT };
-  // A tracker's contacts with one partner collider: how many are open as far as it heard, and
-  // how many it heard begin or go on (Enter or Stay) in the physics step `step`.
+  // A tracker's contacts with one partner collider: how many are open as far as it heard, how
+  // many it heard begin or go on (Enter or Stay) in the physics step `step`, and whether the
+  // last it heard of them in that step was an Exit.
   struct Contact {
     int open = 0;
     int heard = 0;
     uint64_t step = 0;
+    bool endedLast = false;
   };
   std::unordered_map<uint64_t, Contact> contacts_;
   // Unsure: the tracker went off, or its colliders changed body, since the counts were last

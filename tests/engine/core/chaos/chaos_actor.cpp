@@ -165,16 +165,22 @@ void Actor::Shake(uint64_t step) {
 
 // Every contact that goes on is heard once per physics step (Enter in its first, Stay after),
 // so a tracker that was live and unshaken through the whole of the last step heard each of its
-// open contacts in it: the contacts it heard then bound the ones it counts (an Exit may have
-// gone unheard, by the side of a collider leaving with its object).
+// open contacts in it. An exact one has one contact per partner: open when the last it heard of
+// it then was not its Exit. A counted one may have several: the ones it heard then bound the
+// ones it counts (an Exit may have gone unheard, by the side of a collider leaving with its
+// object), and after it went off or changed body they are all it knows.
 void Actor::Resync(uint64_t now) {
   if (now == seenStep_) return;
   seenStep_ = now;
   if (liveStep_ + 1 >= now || shakenStep_ + 1 >= now) return;
   for (auto it = contacts_.begin(); it != contacts_.end();) {
     Contact& k = it->second;
-    const int heard = k.step + 1 == now ? k.heard : 0;
-    k.open = unsure_ ? heard : std::min(k.open, heard);
+    const bool inLast = k.step + 1 == now;
+    const int heard = inLast ? k.heard : 0;
+    if (exact)
+      k.open = inLast && !k.endedLast && heard > 0 ? 1 : 0;
+    else
+      k.open = unsure_ ? heard : std::min(k.open, heard);
     it = k.open == 0 ? contacts_.erase(it) : std::next(it);
   }
   unsure_ = false;
@@ -209,6 +215,7 @@ void Actor::Trigger(const char* hook, Collider& c, TriggerKind kind) {
     } else {
       k.open = std::max(0, k.open - 1);
     }
+    k.endedLast = kind == EXIT;
   }
   MaybeOp(FROM_TRIGGER, 0.2);
 }
