@@ -86,8 +86,10 @@ class SceneObject final : public Object {
   // Destroyed, or under an object that is, as of now: moving an object out from under a
   // destroyed parent before the frame ends saves it. Cost: the depth of the object.
   bool IsMarkedForDestruction() const;
-  // Its OnDisable/OnDestroy sequence has begun (its own, an ancestor's or its scene's). Such an
-  // object can no longer be moved, nothing can be moved under it, and no hook runs on it again.
+  // Its OnDisable/OnDestroy sequence has begun (its own or an ancestor's). Such an object can no
+  // longer be moved, nothing can be moved under it, and no hook runs on it again. During an
+  // unload a root whose turn has not come is not closing yet (it may still be kept across scene
+  // loads), but its scene is (Scene::IsClosing): nothing under it is created or enabled again.
   bool IsClosing() const { return closing_; }
   // Marks the object to live on when other scenes are loaded (moves it to the kept scene).
   void KeepAcrossSceneLoads();

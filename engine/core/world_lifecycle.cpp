@@ -53,7 +53,8 @@ void Lifecycle::Refresh(Component& c) {
     c.creating_ = false;
   }
   bool shouldLive = c.created_ && o.activeInHierarchy() && c.IsEnabledSelf();
-  if (shouldLive && !c.enableCalled_) {
+  // Switched on again in a closing scene, it would be switched off moments later: it stays off.
+  if (shouldLive && !c.enableCalled_ && !(o.scene_ && o.scene_->IsClosing())) {
     c.enableCalled_ = true;
     HierarchyChanged();
     if (!c.started_ && World::Current()) World::Current()->QueueStart(c);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/character_mover.h"
 #include "engine/physics/collider.h"
@@ -217,9 +218,12 @@ namespace {
 
 // Only behaviours that stay live hear: one whose object is being torn down (destroyed, its scene
 // unloaded) or switched off has nothing left to hear but its OnDisable (and OnDestroy), even
-// while its turn for them has not come yet.
+// while its turn for them has not come yet. During an unload that holds for the roots whose
+// teardown has not begun either: their scene is closing, and they go with it.
 bool Hears(const Component& c) {
-  return c.IsBehaviour() && c.IsLive() && !c.IsClosing() && c.sceneObject().activeInHierarchy();
+  const Scene* scene = c.sceneObject().scene();
+  return c.IsBehaviour() && c.IsLive() && !c.IsClosing() && !(scene && scene->IsClosing()) &&
+         c.sceneObject().activeInHierarchy();
 }
 
 void Call(Behaviour& b, TriggerEvent::Kind kind, Collider& other) {

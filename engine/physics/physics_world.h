@@ -34,10 +34,11 @@
 // character mover); two triggers never pair. When a collider leaves the world
 // (disabled, object deactivated or destroyed, scene unloaded) its pairs end at once with
 // OnTriggerExit to the behaviours that stay live, its body's object among them. A behaviour whose
-// object is closing (destroyed or unloaded: Component::IsClosing) or being switched off hears no
-// trigger callback, even before its own OnDisable: objects that go together (a parent destroyed,
-// deactivated or unloaded with two children that touch) hear nothing of their pairs ending,
-// whichever of them leaves the world first.
+// object is closing (destroyed or unloaded: Component::IsClosing, or in a scene being unloaded
+// whose teardown has not reached it yet) or being switched off hears no trigger callback, even
+// before its own OnDisable: objects that go together (a parent destroyed, deactivated or
+// unloaded with two children that touch, two roots of one scene) hear nothing of their pairs
+// ending, whichever of them leaves the world first.
 //
 // The order (Enter, then a Stay each step, then Exit) holds per pair of colliders, and a
 // behaviour hears it whole when it is live for the whole contact. So a behaviour that becomes

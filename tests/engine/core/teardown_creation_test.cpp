@@ -125,6 +125,28 @@ INSTANTIATE_TEST_SUITE_P(EveryWayOfMakingAndClosing, TeardownCreationTest,
                            return os.str();
                          });
 
+class TeardownReactivationTest : public TeardownCreationTest {};
+
+// An object created before, switched off, and switched on again by a hook under a root not torn
+// down yet stays off: it hears only its OnDestroy when the teardown reaches it.
+TEST_F(TeardownReactivationTest, AnObjectSwitchedOnAgainUnderALaterRootStaysOff) {
+  for (Close close : {Close::Load, Close::AsyncLoad, Close::WorldDestroyed}) {
+    auto w = std::make_unique<TestWorld>(WithTestContent());
+    auto* first = w->Object("first")->AddComponent<Scripted>();
+    SceneObject* later = w->Object("later");
+    SceneObject* woken = w->Object("woken", later);
+    woken->AddComponent<Probe>();
+    first->onDisable = [woken](Scripted&) { woken->SetActive(true); };
+    first->onDestroy = [woken](Scripted&) { woken->SetActive(true); };
+    w->Frame();
+    woken->SetActive(false);
+    Take();
+    CloseEverything(close, w);
+    EXPECT_EQ(Hooks(Take()), (Trace{"first:OnDisable", "first:OnDestroy", "woken:OnDestroy"}))
+        << static_cast<int>(close);
+  }
+}
+
 class TeardownKeptTest : public testing::LifecycleFixture {};
 
 // A later root that a hook keeps across scene loads after making something under it is no longer

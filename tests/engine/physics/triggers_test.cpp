@@ -309,6 +309,8 @@ TEST(Triggers, ObjectsGoingAwayTogetherHearNothingWhileTheirPartnersHearTheExits
          s.world.LoadScene("Empty");
        },
        {"Gate:Exit(Box)", "Visitor:Exit(Zone)"}},
+      // The partners are later roots of the same scene: it is closing, they go with it.
+      {"scene unloaded", [](Family& s) { s.world.LoadScene("Empty"); }, {}},
   };
   for (const Case& c : cases)
     for (bool zoneFirst : {true, false}) {
