@@ -5,8 +5,7 @@
 #include <map>
 #include <memory>
 
-#include "engine/core/log.h"
-#include "engine/core/world.h"
+#include "engine/core/content.h"
 
 namespace engine {
 
@@ -24,16 +23,10 @@ void Sprite::OnEnable() {
     SetImage(MakeShape(shape));
     return;
   }
-  World* w = World::Current();
-  std::string full = w ? w->content().Resolve(file).string() : file;
   std::string error;
-  if (auto img = ReadPng(full, &error)) {
-    SetImage(std::move(*img));
-  } else {
-    Log::Error("Sprite " + path() + ": " + error +
-               "; check the \"file\" field (a PNG under the content folder)");
-    SetImage(MakeShape(SpriteShape::Square));
-  }
+  auto img = DecodePng(ReadAssetFile(*this, "file", file, MAX_PNG_BYTES), &error);
+  if (!img) throw ContentError(path() + ": file: " + file + ": " + error);
+  SetImage(std::move(*img));
 }
 
 Sprite* Sprite::BuiltIn(SpriteShape shape) {

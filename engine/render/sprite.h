@@ -5,6 +5,9 @@
 //
 //   {"asset": "Sprite", "file": "sprites/brick_icon.png"}
 //   {"asset": "Sprite", "shape": "Check"}
+//
+// A picture file that is missing, not a regular file, longer than MAX_PNG_BYTES, larger than
+// MAX_PNG_PIXELS or not a readable PNG is a content error of the sprite's asset file.
 
 #include <string>
 
