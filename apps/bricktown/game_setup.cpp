@@ -5,10 +5,8 @@
 #include <unistd.h>
 #endif
 #include <filesystem>
-#include <fstream>
 #include <iomanip>
 #include <ostream>
-#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
@@ -21,11 +19,19 @@
 namespace bricktown {
 namespace {
 
-// The first Ctrl+C or SIGTERM asks the game to quit at the end of the frame, which saves. A
-// frame that does not end in time (GRACE_SECONDS), or a second signal, ends the process the
-// signal's default way: a save being written then is still whole (writes are atomic).
+// The first Ctrl+C or SIGTERM asks the game to quit at the end of the frame, which saves; a
+// content load under way stops at its next object, and a first scene stopped so ends the run
+// at once. A frame that does not end within GRACE_SECONDS (a long scene build or step), or a
+// second signal, ends the process the signal's default way: a save being written then is still
+// whole (writes are atomic).
 #ifndef __EMSCRIPTEN__
-constexpr unsigned GRACE_SECONDS = 5;
+constexpr unsigned GRACE_SECONDS = 1;
+volatile std::sig_atomic_t g_quitSignal = SIGTERM;
+
+extern "C" void OnGraceOver(int) {
+  std::signal(g_quitSignal, SIG_DFL);
+  std::raise(g_quitSignal);
+}
 #endif
 
 extern "C" void OnQuitSignal(int signal) {
@@ -36,7 +42,8 @@ extern "C" void OnQuitSignal(int signal) {
   }
   engine::Application::Quit();
 #ifndef __EMSCRIPTEN__
-  alarm(GRACE_SECONDS);  // SIGALRM's default action ends the process
+  g_quitSignal = signal;
+  alarm(GRACE_SECONDS);  // OnGraceOver then ends the process
 #endif
 }
 
@@ -58,6 +65,15 @@ void Prepare(const Options& options) {
   engine::JsonFileStore::ClearFailedWrites();
   std::signal(SIGINT, OnQuitSignal);
   std::signal(SIGTERM, OnQuitSignal);
+#ifndef __EMSCRIPTEN__
+  std::signal(SIGALRM, OnGraceOver);
+#endif
+}
+
+void LiftQuitDeadline() {
+#ifndef __EMSCRIPTEN__
+  alarm(0);
+#endif
 }
 
 engine::WorldSettings MakeSettings(const Options& options) {
@@ -74,6 +90,9 @@ engine::WorldSettings MakeSettings(const Options& options) {
 bool LoadFirstScene(engine::World& world, const Options& options, std::ostream& err) {
   try {
     world.LoadScene(options.scene);
+  } catch (const engine::LoadStopped& e) {
+    // Nothing of the scene was built; the run ends at its first look at Done, as a quit does.
+    err << "bricktown: " << e.what() << "\n";
   } catch (const engine::ContentError& e) {
     err << "bricktown: cannot start: " << e.what() << "\n";
     return false;
@@ -82,7 +101,10 @@ bool LoadFirstScene(engine::World& world, const Options& options, std::ostream& 
 }
 
 bool Done(const Options& options, engine::World& world) {
-  if (engine::Application::QuitRequested()) return true;
+  if (engine::Application::QuitRequested()) {
+    LiftQuitDeadline();
+    return true;
+  }
   if (options.frames && world.clock().frameCount >= static_cast<uint64_t>(*options.frames))
     return true;
   if (options.seconds && world.clock().gameTime + 1e-9 >= *options.seconds) return true;
@@ -120,18 +142,19 @@ SaveData100 ReadSavedProgress(const std::string& folder, std::string* problem) {
   std::filesystem::path file = std::filesystem::path(folder) / SaveGameManager::FILE_NAME;
   std::error_code missing;
   if (!std::filesystem::exists(file, missing)) return {};
-  std::ifstream in(file);
-  nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-  try {
-    if (doc.is_discarded() || !doc.is_object()) throw std::runtime_error("it is not a JSON object");
-    if (!doc.contains("SaveData100")) return {};
-    return doc.at("SaveData100").get<SaveData100>();
-  } catch (const std::exception& e) {
-    if (problem)
-      *problem =
-          file.string() + " cannot be read (" + e.what() + "); a fresh game starts at level 1";
-    return {};
-  }
+  // The store's own reader, with its bounds on length, nesting and numbers, rather than a parse
+  // of whatever the file holds.
+  std::string why;
+  auto entries = engine::JsonFileStore::ReadEntries(file, &why);
+  std::vector<std::string> problems;
+  SaveData100 saved;
+  if (entries && entries->contains("SaveData100"))
+    saved = ReadSaveData100(entries->at("SaveData100"), problems);
+  if (!entries) problems.push_back(why);
+  if (!problems.empty() && problem)
+    *problem = file.string() + " cannot be read (" + problems.front() +
+               "); a fresh game starts at level 1";
+  return problems.empty() ? saved : SaveData100{};
 }
 
 void Summary(engine::World& world, std::ostream& out) {

@@ -16,13 +16,20 @@ namespace bricktown {
 void RegisterTypes();
 
 // Registers the types, sets the save folder (--data-dir, else DefaultDataDir()) and turns
-// SIGINT/SIGTERM into a quit request. Call once before the world is made.
+// SIGINT/SIGTERM into a quit request: the run ends at the end of the frame, a content load at
+// its next object, and a frame that does not end within a second ends the process. Call once
+// before the world is made.
 void Prepare(const Options& options);
 engine::WorldSettings MakeSettings(const Options& options);
-// Loads the options' first scene; false with the content error written to `err`.
+// Loads the options' first scene; false with the content error written to `err`. A quit asked
+// for during the load stops it: true then, with the line written, and the run ends at Done.
 bool LoadFirstScene(engine::World& world, const Options& options, std::ostream& err);
-// A quit was asked for, or --frames / --seconds is reached.
+// A quit was asked for, or --frames / --seconds is reached. Once it reports a quit, the frame's
+// deadline that the quit signal set is lifted (LiftQuitDeadline): the save and the teardown run.
 bool Done(const Options& options, engine::World& world);
+// Lifts the deadline a quit signal sets for the frame to end: a loop that has seen the quit
+// request and is winding down calls it.
+void LiftQuitDeadline();
 
 // The first content error of the run (a scene, or anything a creation step or the background
 // load of the main scene asked for), or empty. A run stops on it: exit status 1 with the message.
