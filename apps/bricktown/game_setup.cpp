@@ -2,7 +2,7 @@
 
 #include <csignal>
 #ifndef __EMSCRIPTEN__
-#include <unistd.h>
+#include <time.h>
 #endif
 #include <filesystem>
 #include <iomanip>
@@ -21,16 +21,27 @@ namespace {
 
 // The first Ctrl+C or SIGTERM asks the game to quit at the end of the frame, which saves; a
 // content load under way stops at its next object, and a first scene stopped so ends the run
-// at once. A frame that does not end within GRACE_SECONDS (a long scene build or step), or a
-// second signal, ends the process the signal's default way: a save being written then is still
-// whole (writes are atomic).
+// at once. A frame that does not end within GRACE_MS (a long scene build or step), or a second
+// signal, ends the process the signal's default way: a save being written then is still whole
+// (writes are atomic). The deadline's timer is made beforehand: only arming it is safe inside a
+// signal handler.
 #ifndef __EMSCRIPTEN__
-constexpr unsigned GRACE_SECONDS = 1;
+constexpr long GRACE_MS = 750;
 volatile std::sig_atomic_t g_quitSignal = SIGTERM;
+timer_t g_grace;
+bool g_haveGrace = false;
 
 extern "C" void OnGraceOver(int) {
   std::signal(g_quitSignal, SIG_DFL);
   std::raise(g_quitSignal);
+}
+
+void ArmGrace(long ms) {
+  if (!g_haveGrace) return;
+  itimerspec when{};
+  when.it_value.tv_sec = ms / 1000;
+  when.it_value.tv_nsec = (ms % 1000) * 1000000;
+  timer_settime(g_grace, 0, &when, nullptr);  // 0 ms disarms it
 }
 #endif
 
@@ -43,7 +54,7 @@ extern "C" void OnQuitSignal(int signal) {
   engine::Application::Quit();
 #ifndef __EMSCRIPTEN__
   g_quitSignal = signal;
-  alarm(GRACE_SECONDS);  // OnGraceOver then ends the process
+  ArmGrace(GRACE_MS);  // OnGraceOver then ends the process
 #endif
 }
 
@@ -67,12 +78,19 @@ void Prepare(const Options& options) {
   std::signal(SIGTERM, OnQuitSignal);
 #ifndef __EMSCRIPTEN__
   std::signal(SIGALRM, OnGraceOver);
+  if (!g_haveGrace) {
+    sigevent expiry{};
+    expiry.sigev_notify = SIGEV_SIGNAL;
+    expiry.sigev_signo = SIGALRM;
+    g_haveGrace = timer_create(CLOCK_MONOTONIC, &expiry, &g_grace) == 0;
+  }
+  ArmGrace(0);
 #endif
 }
 
 void LiftQuitDeadline() {
 #ifndef __EMSCRIPTEN__
-  alarm(0);
+  ArmGrace(0);
 #endif
 }
 

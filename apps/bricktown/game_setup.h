@@ -17,7 +17,7 @@ void RegisterTypes();
 
 // Registers the types, sets the save folder (--data-dir, else DefaultDataDir()) and turns
 // SIGINT/SIGTERM into a quit request: the run ends at the end of the frame, a content load at
-// its next object, and a frame that does not end within a second ends the process. Call once
+// its next object, and a frame that does not end within 0.75 s ends the process. Call once
 // before the world is made.
 void Prepare(const Options& options);
 engine::WorldSettings MakeSettings(const Options& options);
