@@ -65,6 +65,7 @@ class ContentBoundsTest : public ::testing::Test {
     ::close(socket_);
     ::unlink(socketPath_.c_str());
     Application::ClearQuitRequest();
+    fs::remove_all(dir_);
   }
 
   // The error of loading a scene whose one object is `object`.

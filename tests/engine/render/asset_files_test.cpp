@@ -55,6 +55,7 @@ class AssetFilesTest : public ::testing::Test {
     for (const char* pipe : {"sprites/pipe.png", "models/pipe.obj", "fonts/pipe.ttf"})
       ASSERT_EQ(mkfifo((root_ / pipe).c_str(), 0644), 0) << pipe;
   }
+  void TearDown() override { fs::remove_all(dir_); }
 
   // The error of loading the asset file `name`, of `type`, whose "file" is `file`.
   std::string Error(const std::string& name, const char* type, const std::string& file) {
