@@ -4,6 +4,7 @@
 #ifndef __EMSCRIPTEN__
 #include <dirent.h>
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 #endif
 #include <filesystem>
@@ -23,12 +24,24 @@
 namespace bricktown {
 namespace {
 
-// The first Ctrl+C or SIGTERM asks the game to quit at the end of the frame, which saves. A
-// frame that does not end in time (GRACE_SECONDS), or a second signal, ends the process the
-// signal's default way: a save being written then is still whole (writes are atomic), and the
-// folder given to RemoveOnForcedQuit is removed first.
+// The first Ctrl+C or SIGTERM asks the game to quit at the end of the frame, which saves; a
+// content load under way stops at its next object, and a first scene stopped so ends the run at
+// once. A frame that does not end within GRACE_MS (a long scene build or step), or a second
+// signal, ends the process the signal's default way: a save being written then is still whole
+// (writes are atomic), and the folder given to RemoveOnForcedQuit is removed first. The
+// deadline's timer is made beforehand: only arming it is safe inside a signal handler.
 #ifndef __EMSCRIPTEN__
-constexpr unsigned GRACE_SECONDS = 5;
+constexpr long GRACE_MS = 750;
+timer_t g_grace;
+bool g_haveGrace = false;
+
+void ArmGrace(long ms) {
+  if (!g_haveGrace) return;
+  itimerspec when{};
+  when.it_value.tv_sec = ms / 1000;
+  when.it_value.tv_nsec = (ms % 1000) * 1000000;
+  timer_settime(g_grace, 0, &when, nullptr);  // 0 ms disarms it
+}
 
 // RemoveOnForcedQuit's folder, for the signal handler: written while `g_forcedQuitFolderSet`
 // is 0, read only while it is 1.
@@ -78,11 +91,11 @@ extern "C" void OnQuitSignal(int signal) {
   }
   engine::Application::Quit();
 #ifndef __EMSCRIPTEN__
-  alarm(GRACE_SECONDS);  // OnGraceOver
+  ArmGrace(GRACE_MS);  // OnGraceOver then ends the process
 #endif
 }
 
-// The quit did not end within GRACE_SECONDS.
+// The quit did not end within GRACE_MS.
 extern "C" void OnGraceOver(int signal) {
   EndNow(signal);
 }
@@ -112,6 +125,19 @@ void CatchQuitSignals() {
   Catch(SIGTERM, OnQuitSignal);
 #ifndef __EMSCRIPTEN__
   Catch(SIGALRM, OnGraceOver);
+  if (!g_haveGrace) {
+    sigevent expiry{};
+    expiry.sigev_notify = SIGEV_SIGNAL;
+    expiry.sigev_signo = SIGALRM;
+    g_haveGrace = timer_create(CLOCK_MONOTONIC, &expiry, &g_grace) == 0;
+  }
+  ArmGrace(0);
+#endif
+}
+
+void LiftQuitDeadline() {
+#ifndef __EMSCRIPTEN__
+  ArmGrace(0);
 #endif
 }
 
@@ -157,6 +183,9 @@ engine::WorldSettings MakeSettings(const Options& options) {
 bool LoadFirstScene(engine::World& world, const Options& options, std::ostream& err) {
   try {
     world.LoadScene(options.scene);
+  } catch (const engine::LoadStopped& e) {
+    // Nothing of the scene was built; the run ends at its first look at Done, as a quit does.
+    err << "bricktown: " << e.what() << "\n";
   } catch (const engine::ContentError& e) {
     err << "bricktown: cannot start: " << e.what() << "\n";
     return false;
@@ -170,7 +199,10 @@ bool LoadFirstScene(engine::World& world, const Options& options, std::ostream& 
 }
 
 bool Done(const Options& options, engine::World& world) {
-  if (engine::Application::QuitRequested()) return true;
+  if (engine::Application::QuitRequested()) {
+    LiftQuitDeadline();
+    return true;
+  }
   if (options.frames && world.clock().frameCount >= static_cast<uint64_t>(*options.frames))
     return true;
   if (options.seconds && world.clock().gameTime + 1e-9 >= *options.seconds) return true;
@@ -208,18 +240,19 @@ SaveData100 ReadSavedProgress(const std::string& folder, std::string* problem) {
   std::filesystem::path file = std::filesystem::path(folder) / SaveGameManager::FILE_NAME;
   std::error_code missing;
   if (!std::filesystem::exists(file, missing)) return {};
-  std::ifstream in(file);
-  nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-  try {
-    if (doc.is_discarded() || !doc.is_object()) throw std::runtime_error("it is not a JSON object");
-    if (!doc.contains("SaveData100")) return {};
-    return doc.at("SaveData100").get<SaveData100>();
-  } catch (const std::exception& e) {
-    if (problem)
-      *problem =
-          file.string() + " cannot be read (" + e.what() + "); a fresh game starts at level 1";
-    return {};
-  }
+  // The store's own reader, with its bounds on length, nesting and numbers, rather than a parse
+  // of whatever the file holds.
+  std::string why;
+  auto entries = engine::JsonFileStore::ReadEntries(file, &why);
+  std::vector<std::string> problems;
+  SaveData100 saved;
+  if (entries && entries->contains("SaveData100"))
+    saved = ReadSaveData100(entries->at("SaveData100"), problems);
+  if (!entries) problems.push_back(why);
+  if (!problems.empty() && problem)
+    *problem = file.string() + " cannot be read (" + problems.front() +
+               "); a fresh game starts at level 1";
+  return problems.empty() ? saved : SaveData100{};
 }
 
 void Summary(engine::World& world, std::ostream& out) {

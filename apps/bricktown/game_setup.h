@@ -19,9 +19,9 @@ void RegisterTypes();
 // caller did so already (catchQuitSignals false), CatchQuitSignals. Call once before the world is
 // made.
 void Prepare(const Options& options, bool catchQuitSignals = true);
-// From now on the first SIGINT/SIGTERM asks the run to quit at the end of its frame; a second
-// one, or a quit not done within 5 seconds, ends the process on the signal. Forgets a quit asked
-// for before.
+// From now on the first SIGINT/SIGTERM asks the run to quit at the end of its frame (a content
+// load stops at its next object); a second one, or a frame that does not end within 0.75 s of
+// the quit, ends the process on the signal. Forgets a quit asked for before.
 void CatchQuitSignals();
 // A folder to remove when a signal ends the process before the run could end itself (above): a
 // replay's own data folder, which would otherwise stay behind. Its files are removed, then the
@@ -30,10 +30,15 @@ void RemoveOnForcedQuit(const std::string& folder);
 engine::WorldSettings MakeSettings(const Options& options);
 // Loads the options' first scene; false with the content error written to `err`, also when the
 // scene loaded but a load made while it was built failed (ContentFailure). Every mode (window,
-// headless, the kit showcase) starts through here and exits 1 when it is false.
+// headless, the kit showcase) starts through here and exits 1 when it is false. A quit asked for
+// during the load stops it: true then, with the line written, and the run ends at Done.
 bool LoadFirstScene(engine::World& world, const Options& options, std::ostream& err);
-// A quit was asked for, or --frames / --seconds is reached.
+// A quit was asked for, or --frames / --seconds is reached. Once it reports a quit, the frame's
+// deadline that the quit signal set is lifted (LiftQuitDeadline): the save and the teardown run.
 bool Done(const Options& options, engine::World& world);
+// Lifts the deadline a quit signal sets for the frame to end: a loop that has seen the quit
+// request and is winding down calls it.
+void LiftQuitDeadline();
 
 // The first content error of the run (a scene, or anything a creation step or the background
 // load of the main scene asked for), or empty. A run stops on it: exit status 1 with the message.

@@ -115,6 +115,9 @@ std::optional<int> PlayBack(const engine::Recording& recording, const Options& r
     if (kitDemo) watch.Attach(world);
     digest.AfterStep(world, out);
   }
+  // A quit signal's deadline is for a frame that does not end; the replay has ended its frames,
+  // and its summary and clean-up run now.
+  if (engine::Application::QuitRequested()) LiftQuitDeadline();
   int status = 0;
   if (!ContentFailure(world).empty()) {
     // The recorded run met it too (same content): it is part of what is played back.

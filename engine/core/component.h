@@ -84,6 +84,7 @@ class Component : public Object {
   // closing), and its place there.
   detail::LookupList* lookupList_ = nullptr;
   uint32_t lookupSlot_ = 0;
+  mutable uint32_t componentIndex_ = 0;  // a hint to its place on its object: checked before use
   bool created_ = false;
   bool enableCalled_ = false;
   bool started_ = false;

@@ -1,5 +1,12 @@
 #include "engine/core/content.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "engine/core/detail/content_file_reader.h"
 #include "engine/core/lifecycle.h"
 #include "engine/core/log.h"
@@ -10,6 +17,88 @@
 #endif
 
 namespace engine {
+
+// ---- reading files ----------------------------------------------------------------------------
+
+namespace {
+std::string KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+bool RefuseKind(const struct stat& info, std::string& problem) {
+  if (S_ISREG(info.st_mode)) return false;
+  problem = "is " + KindOf(info.st_mode) + ", not a regular file (only regular files are read)";
+  return true;
+}
+
+bool RefuseSize(unsigned long long bytes, size_t maxBytes, std::string& problem) {
+  if (bytes <= maxBytes) return false;
+  problem = "is " + std::to_string(bytes) + " bytes, over the cap of " + std::to_string(maxBytes) +
+            " bytes for this kind of file";
+  return true;
+}
+}  // namespace
+
+bool ReadRegularFile(const std::filesystem::path& file, size_t maxBytes, std::string& bytes,
+                     std::string& problem, bool& missing) {
+  missing = false;
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0) {
+    missing = errno == ENOENT || errno == ENOTDIR;
+    problem = std::string("cannot be opened: ") + std::strerror(errno);
+    return false;
+  }
+  if (RefuseKind(info, problem) || RefuseSize(info.st_size, maxBytes, problem)) return false;
+  // Opened without waiting, and looked at again once open: a pipe put in the file's place after
+  // the look above would otherwise block the open for as long as nobody writes to it.
+  int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    missing = errno == ENOENT;
+    problem = std::string("cannot be opened: ") + std::strerror(errno);
+    return false;
+  }
+  bool ok = ::fstat(fd, &info) == 0 && !RefuseKind(info, problem) &&
+            !RefuseSize(info.st_size, maxBytes, problem);
+  bytes.clear();
+  char buffer[1 << 16];
+  while (ok) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      problem = std::string("cannot be read: ") + std::strerror(errno);
+      ok = false;
+    } else if (got == 0) {
+      break;
+    } else {
+      bytes.append(buffer, static_cast<size_t>(got));
+      ok = !RefuseSize(bytes.size(), maxBytes, problem);  // it grew while being read
+    }
+  }
+  ::close(fd);
+  return ok;
+}
+
+std::string ReadAssetFile(const Asset& asset, const char* field, const std::string& file,
+                          size_t maxBytes) {
+  const std::string place = (asset.path().empty() ? "" : asset.path() + ": ") + field + ": ";
+  if (World* world = World::Current()) {
+    try {
+      return world->content().ReadFile(file, maxBytes);
+    } catch (const ContentError& e) {
+      throw ContentError(place + e.what());
+    }
+  }
+  std::string bytes, problem;
+  bool missing = false;
+  if (!ReadRegularFile(file, maxBytes, bytes, problem, missing))
+    throw ContentError(place + file + ": " + problem);
+  return bytes;
+}
 
 // ---- Content ----------------------------------------------------------------------------------
 
@@ -23,6 +112,29 @@ std::filesystem::path Content::DefaultRoot() {
 
 bool Content::Exists(const std::string& path) const {
   return std::filesystem::exists(Resolve(path));
+}
+
+std::string Content::PathProblem(const std::string& path) {
+  const std::string rule = "; content paths are relative to the content folder and stay inside it";
+  if (path.empty()) return "an empty path names no file" + rule;
+  if (path.find('\0') != std::string::npos) return "a path cannot hold a NUL character" + rule;
+  std::filesystem::path p(path);
+  if (p.has_root_path()) return "is an absolute path" + rule;
+  for (const auto& part : p)
+    if (part == "..") return "climbs out with \"..\"" + rule;
+  return {};
+}
+
+std::string Content::ReadFile(const std::string& path, size_t maxBytes) const {
+  if (std::string problem = PathProblem(path); !problem.empty())
+    throw ContentError(path + ": " + problem);
+  std::string bytes, problem;
+  bool missing = false;
+  if (!ReadRegularFile(Resolve(path), maxBytes, bytes, problem, missing))
+    throw ContentError(
+        path + ": " +
+        (missing ? "cannot open the file (looked in " + root_.string() + ")" : problem));
+  return bytes;
 }
 
 Asset* Content::AdoptAsset(std::unique_ptr<Asset> asset, const std::string& path) {
@@ -74,6 +186,8 @@ auto Content::Guarded(const std::string& path, F&& load) {
   } depth(loadDepth_);
   try {
     return load();
+  } catch (const LoadStopped&) {
+    throw;  // not the content's fault: no first error
   } catch (const ContentError& e) {
     if (loadDepth_ == 1 && firstError_.empty()) firstError_ = e.what();
     throw;
@@ -85,15 +199,31 @@ auto Content::Guarded(const std::string& path, F&& load) {
   }
 }
 
+namespace {
+void CheckPath(const std::string& path) {
+  if (std::string problem = Content::PathProblem(path); !problem.empty())
+    throw ContentError(path + ": " + problem);
+}
+}  // namespace
+
 Asset* Content::LoadAsset(const std::string& path, const TypeInfo& want) {
-  return Guarded(path, [&] { return LoadAssetUnguarded(path, want); });
+  return Guarded(path, [&] {
+    CheckPath(path);
+    return LoadAssetUnguarded(path, want);
+  });
 }
 SceneObject* Content::LoadTemplate(const std::string& path) {
-  return Guarded(path, [&] { return LoadTemplateUnguarded(path); });
+  return Guarded(path, [&] {
+    CheckPath(path);
+    return LoadTemplateUnguarded(path);
+  });
 }
 std::vector<std::unique_ptr<SceneObject>> Content::ReadScene(const std::string& sceneName) {
-  return Guarded("scenes/" + sceneName + ".scene.json",
-                 [&] { return ReadSceneUnguarded(sceneName); });
+  const std::string path = "scenes/" + sceneName + ".scene.json";
+  return Guarded(path, [&] {
+    CheckPath(path);
+    return ReadSceneUnguarded(sceneName);
+  });
 }
 
 Asset* Content::LoadAssetUnguarded(const std::string& path, const TypeInfo& want) {
@@ -131,7 +261,7 @@ Asset* Content::LoadAssetUnguarded(const std::string& path, const TypeInfo& want
 }
 
 SceneObject* Content::LoadTemplateUnguarded(const std::string& path) {
-  if (auto it = templatesByPath_.find(path); it != templatesByPath_.end()) return it->second;
+  if (auto it = templatesByPath_.find(path); it != templatesByPath_.end()) return it->second.root;
   LoadingGuard guard(loading_, path);
   FileReader reader(*this, path);
   Json j = reader.Parse();
@@ -140,7 +270,7 @@ SceneObject* Content::LoadTemplateUnguarded(const std::string& path) {
   if (!j.contains("name")) root->SetName(StemOf(path));
   SceneObject* raw = root.get();
   world_.templateStore().AdoptRoot(std::move(root));
-  templatesByPath_[path] = raw;
+  templatesByPath_[path] = {raw, reader.objectCount(), reader.componentCount()};
   return raw;
 }
 

@@ -1,8 +1,6 @@
 #include "engine/core/detail/content_file_reader.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "engine/core/application.h"
 #include "engine/core/content.h"
 #include "engine/core/json_text.h"
 #include "engine/core/scene_object.h"
@@ -23,28 +21,40 @@ template <class F>
 auto FileReader::LoadNested(F&& load) {
   try {
     return load();
+  } catch (const LoadStopped&) {
+    throw;
   } catch (const ContentError& e) {
     throw ContentError(path_ + ": " + PathText() + e.what());
   }
 }
 
 Json FileReader::Parse() {
-  std::error_code ec;
-  std::filesystem::path file = content_.Resolve(path_);
-  if (std::filesystem::is_directory(file, ec))
-    throw ContentError(path_ + ": is a folder, not a content file");
-  std::ifstream in(file, std::ios::binary);
-  if (!in)
-    throw ContentError(path_ + ": cannot open the file (looked in " + content_.root().string() +
-                       ")");
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) throw ContentError(path_ + ": cannot read the file");
+  StopIfQuitting();
+  std::string text = content_.ReadFile(path_, Content::MAX_FILE_BYTES);
   try {
-    return ParseJsonText(buffer.str(), Content::MAX_JSON_DEPTH);
+    return ParseJsonText(text, Content::MAX_JSON_DEPTH);
   } catch (const JsonTextError& e) {
     throw ContentError(path_ + ": " + e.what());
   }
+}
+
+// Checked at every object and component, so a quit asked for during a long load (a signal, a
+// closed window) ends it within one object's work instead of at the end of the file.
+void FileReader::StopIfQuitting() {
+  if (Application::QuitRequested())
+    throw LoadStopped(path_ + ": " + PathText() +
+                      "the load was stopped: the program was asked to quit");
+}
+
+void FileReader::Count(int objects, int components) {
+  objects_ += objects;
+  components_ += components;
+  if (objects_ > Content::MAX_OBJECTS)
+    Fail("the file builds more than " + std::to_string(Content::MAX_OBJECTS) +
+         " objects (a template instance counts with every object it copies)");
+  if (components_ > Content::MAX_COMPONENTS)
+    Fail("the file builds more than " + std::to_string(Content::MAX_COMPONENTS) +
+         " components (a template instance counts with every component it copies)");
 }
 
 void FileReader::Fail(const std::string& reason) {
@@ -85,6 +95,7 @@ std::unique_ptr<SceneObject> FileReader::ReadObject(const Json& j) {
   if (objectDepth_ >= Content::MAX_OBJECT_DEPTH)
     Fail("children are nested more than " + std::to_string(Content::MAX_OBJECT_DEPTH) +
          " levels deep");
+  StopIfQuitting();
   struct DepthScope {
     int& depth;
     explicit DepthScope(int& d) : depth(d) { ++depth; }
@@ -96,9 +107,12 @@ std::unique_ptr<SceneObject> FileReader::ReadObject(const Json& j) {
     if (!j["template"].is_string()) Fail("expected the template's content path");
     std::string templatePath = j["template"].get<std::string>();
     SceneObject* original = LoadNested([&] { return content_.LoadTemplate(templatePath); });
+    const Content::Parts& parts = content_.templatesByPath_.at(templatePath);
+    Count(parts.objects, parts.components);  // before the copy is made
     CopyContext copy;
     object = SceneObject::CloneDetached(*original, copy);
   } else {
+    Count(1, 0);
     object = SceneObject::NewDetached("Object");
   }
   SceneObject& o = *object;
@@ -177,10 +191,12 @@ void FileReader::ReadComponent(const Json& j, SceneObject& o) {
   const TypeInfo* type = Registry::Instance().Find(typeName);
   if (!type) Fail("unknown component type \"" + typeName + "\"");
   if (!type->IsA(Component::StaticType())) Fail(typeName + " is not a component");
+  StopIfQuitting();
   Component* c = nullptr;
   if (type == &Transform::StaticType()) {
     c = &o.transform();
   } else {
+    Count(0, 1);
     auto made = type->Create();
     if (!made) Fail(typeName + " is abstract and cannot be placed");
     c = static_cast<Component*>(made.get());

@@ -210,6 +210,25 @@ size_t SceneObject::FastSiblingIndex() const {
   return siblingIndex_ < list->size() && (*list)[siblingIndex_].get() == this ? siblingIndex_ : 0;
 }
 
+namespace {
+uint64_t g_componentRenumbers = 0;
+}  // namespace
+
+uint64_t SceneObject::componentRenumberCount() {
+  return g_componentRenumbers;
+}
+
+size_t SceneObject::FastComponentIndex(const Component& c) const {
+  const size_t hint = c.componentIndex_;
+  if (hint < components_.size() && components_[hint].get() == &c) return hint;
+  g_componentRenumbers += components_.size();
+  for (size_t i = 0; i < components_.size(); ++i)
+    components_[i]->componentIndex_ = static_cast<uint32_t>(i);
+  return c.componentIndex_ < components_.size() && components_[c.componentIndex_].get() == &c
+             ? c.componentIndex_
+             : 0;
+}
+
 int SceneObject::siblingIndex() const {
   return static_cast<int>(FastSiblingIndex());
 }
@@ -250,6 +269,7 @@ SceneObject* SceneObject::Find(std::string_view path) const {
 Component* SceneObject::Attach(std::unique_ptr<Component> component) {
   Component* raw = component.get();
   raw->owner_ = this;
+  raw->componentIndex_ = static_cast<uint32_t>(components_.size());
   components_.push_back(std::move(component));
   // A new component in a closing scene is held back (Lifecycle::HeldBack): never listed.
   if (activeInHierarchy_ && !closing_ && scene_ && scene_->lookups_ && !scene_->closing_)
@@ -279,6 +299,7 @@ Component* SceneObject::AddComponent(const TypeInfo& type) {
 void SceneObject::AttachDetached(std::unique_ptr<Component> component) {
   component->owner_ = this;
   Component* raw = component.get();
+  raw->componentIndex_ = static_cast<uint32_t>(components_.size());
   components_.push_back(std::move(component));
   if (activeInHierarchy_ && !closing_ && scene_ && scene_->lookups_ && !scene_->closing_)
     scene_->lookups_->Add(*raw);

@@ -63,6 +63,10 @@ class SceneObject final : public Object {
   T* AddComponent();
   Component* AddComponent(const TypeInfo& type);
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // Components renumbered so far, over every object: a look-up orders the components of one
+  // object by their places, which are renumbered once after a change to its list and cost
+  // nothing while it stays as it is, so adding N components costs O(N) (for tests).
+  static uint64_t componentRenumberCount();
 
   template <class T>
   T* GetComponent() const;
@@ -126,6 +130,9 @@ class SceneObject final : public Object {
   SceneObject();
   // siblingIndex() in O(1) while the sibling list is unchanged (renumbered once after a change).
   size_t FastSiblingIndex() const;
+  // The place of `c` among this object's components, in O(1) while the list is unchanged
+  // (renumbered once after a change), so ordering the components of one object costs no walk.
+  size_t FastComponentIndex(const Component& c) const;
   Component* Attach(std::unique_ptr<Component> component);
   std::unique_ptr<SceneObject> TakeFromOwner();  // no hooks: the caller re-adopts at once
   bool ComputeActive(std::vector<SceneObject*>& changed, bool force);

@@ -155,13 +155,7 @@ bool ComponentLookups::InHierarchyOrder(const Component* a, const Component* b) 
   if (a == b) return false;
   const SceneObject* oa = a->owner_;
   const SceneObject* ob = b->owner_;
-  if (oa == ob) {
-    for (auto& c : oa->components_) {
-      if (c.get() == a) return true;
-      if (c.get() == b) return false;
-    }
-    return false;
-  }
+  if (oa == ob) return oa->FastComponentIndex(*a) < oa->FastComponentIndex(*b);
   const size_t depthA = Depth(oa), depthB = Depth(ob);
   const SceneObject* x = oa;
   const SceneObject* y = ob;

@@ -1,9 +1,7 @@
 #include "engine/render/font.h"
 
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 
 #include <stb_truetype.h>
 
@@ -13,32 +11,48 @@
 namespace engine {
 namespace {
 constexpr int FIRST = 32, COUNT = 95, ATLAS = 512;
+
+uint32_t BigEndian(const std::string& b, size_t at, int bytes) {
+  uint32_t v = 0;
+  for (int i = 0; i < bytes; ++i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+  return v;
 }
+
+// stb reads a font's table directory and its tables without looking at the file's length: a
+// file that is not a font, or whose directory points past its end, is refused before that.
+bool TablesInside(const std::string& ttf) {
+  if (ttf.size() < 12) return false;
+  const uint32_t tag = BigEndian(ttf, 0, 4);
+  if (tag != 0x00010000 && tag != 0x74727565 /* true */ && tag != 0x4f54544f /* OTTO */)
+    return false;
+  const size_t tables = BigEndian(ttf, 4, 2);
+  if (12 + 16 * tables > ttf.size()) return false;
+  for (size_t i = 0; i < tables; ++i) {
+    const uint64_t offset = BigEndian(ttf, 12 + 16 * i + 8, 4);
+    const uint64_t length = BigEndian(ttf, 12 + 16 * i + 12, 4);
+    if (offset + length > ttf.size()) return false;
+  }
+  return true;
+}
+}  // namespace
 
 void Font::Describe(TypeBuilder<Font>& t) {
   t.Field("file", &Font::file).Field("bakeSize", &Font::bakeSize);
 }
 
-bool Font::Bake(const std::string& ttfPath, std::string& error) {
-  std::ifstream in(ttfPath, std::ios::binary);
-  if (!in) {
-    error = "cannot read the font file " + ttfPath;
-    return false;
-  }
-  std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)),
-                                 std::istreambuf_iterator<char>());
+bool Font::Bake(const std::string& ttfBytes, std::string& error) {
+  const auto* ttf = reinterpret_cast<const unsigned char*>(ttfBytes.data());
   stbtt_fontinfo info;
-  if (ttf.empty() ||
-      !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
-    error = ttfPath + " is not a TrueType font";
+  if (!TablesInside(ttfBytes) || !stbtt_InitFont(&info, ttf, 0)) {
+    error = "not a TrueType font";
     return false;
   }
   std::vector<unsigned char> coverage(ATLAS * ATLAS);
   std::vector<stbtt_bakedchar> baked(COUNT);
-  int rows = stbtt_BakeFontBitmap(ttf.data(), 0, static_cast<float>(bakeSize), coverage.data(),
-                                  ATLAS, ATLAS, FIRST, COUNT, baked.data());
+  int rows = stbtt_BakeFontBitmap(ttf, 0, static_cast<float>(bakeSize), coverage.data(), ATLAS,
+                                  ATLAS, FIRST, COUNT, baked.data());
   if (rows <= 0) {
-    error = "the glyphs of " + ttfPath + " at " + std::to_string(bakeSize) +
+    error = "the glyphs at " + std::to_string(bakeSize) +
             " pixels do not fit the 512×512 atlas; lower bakeSize";
     return false;
   }
@@ -116,10 +130,9 @@ std::vector<GlyphQuad> Font::Layout(const std::string& text, float size,
 }
 
 void Font::OnEnable() {
-  World* w = World::Current();
-  std::string full = w ? w->content().Resolve(file).string() : file;
+  std::string ttf = ReadAssetFile(*this, "file", file, MAX_FILE_BYTES);
   std::string error;
-  if (!Bake(full, error)) Log::Error("Font " + path() + ": " + error);
+  if (!Bake(ttf, error)) throw ContentError(path() + ": file: " + file + ": " + error);
 }
 
 Font* Font::Default() {
@@ -130,9 +143,14 @@ Font* Font::Default() {
   if (!f) {
     f = std::make_unique<Font>();
     f->SetName("Default font");
-    std::string full = w ? w->content().Resolve(f->file).string() : f->file;
     std::string error;
-    if (!f->Bake(full, error))
+    try {
+      if (!f->Bake(ReadAssetFile(*f, "file", f->file, MAX_FILE_BYTES), error))
+        error = f->file + ": " + error;
+    } catch (const ContentError& e) {
+      error = e.what();
+    }
+    if (!error.empty())
       Log::Error("the default font is missing: " + error +
                  " (it ships as content/fonts/DejaVuSans.ttf)");
   }

@@ -4,6 +4,9 @@
 // be tested headless.
 //
 //   {"asset": "Font", "file": "fonts/DejaVuSans.ttf"}
+//
+// A font file that is missing, not a regular file, longer than MAX_FILE_BYTES or not a
+// TrueType font is a content error of the font's asset file.
 
 #include <string>
 #include <vector>
@@ -34,6 +37,8 @@ class Font : public Asset {
  public:
   static void Describe(TypeBuilder<Font>& t);
 
+  static constexpr size_t MAX_FILE_BYTES = 32u << 20;  // the longest font file read
+
   std::string file = "fonts/DejaVuSans.ttf";  // under the content folder
   int bakeSize = 48;                          // pixel height the glyphs are baked at
 
@@ -47,8 +52,8 @@ class Font : public Asset {
   std::vector<GlyphQuad> Layout(const std::string& text, float size, TextAlignment alignment) const;
   float MeasureWidth(const std::string& text, float size) const;  // the widest line
 
-  // Bakes a TrueType file; false with the reason in `error`.
-  bool Bake(const std::string& ttfPath, std::string& error);
+  // Bakes the bytes of a TrueType file; false with the reason in `error`.
+  bool Bake(const std::string& ttfBytes, std::string& error);
 
   // The font shipped in the content folder, baked on first use for the current world's content.
   static Font* Default();

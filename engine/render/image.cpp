@@ -9,6 +9,8 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include "engine/core/content.h"
+
 namespace engine {
 
 Image::Image(int w, int h, PixelFormat f) : width(w), height(h), format(f) {
@@ -80,16 +82,38 @@ bool WritePng(const std::string& path, const Image& image, std::string* error) {
   return true;
 }
 
-std::optional<Image> ReadPng(const std::string& path, std::string* error) {
-  int w = 0, h = 0, n = 0;
-  unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
-  if (!data) {
-    if (error) *error = "cannot read " + path + ": " + stbi_failure_reason();
+std::optional<Image> DecodePng(const std::string& bytes, std::string* error) {
+  static constexpr unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  auto fail = [&](const std::string& reason) {
+    if (error) *error = reason;
     return std::nullopt;
-  }
+  };
+  if (bytes.size() < sizeof SIGNATURE || std::memcmp(bytes.data(), SIGNATURE, sizeof SIGNATURE))
+    return fail("not a PNG file");
+  if (bytes.size() > static_cast<size_t>(INT32_MAX)) return fail("the file is too long");
+  const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+  const int length = static_cast<int>(bytes.size());
+  int w = 0, h = 0, n = 0;
+  if (!stbi_info_from_memory(data, length, &w, &h, &n))
+    return fail(std::string("not a readable PNG: ") + stbi_failure_reason());
+  if (static_cast<long long>(w) * h > MAX_PNG_PIXELS)
+    return fail("the picture is " + std::to_string(w) + "×" + std::to_string(h) +
+                " pixels, over the cap of " + std::to_string(MAX_PNG_PIXELS) + " pixels");
+  unsigned char* pixels = stbi_load_from_memory(data, length, &w, &h, &n, 4);
+  if (!pixels) return fail(std::string("not a readable PNG: ") + stbi_failure_reason());
   Image img(w, h, PixelFormat::RGBA32);
-  std::memcpy(img.pixels.data(), data, img.pixels.size());
-  stbi_image_free(data);
+  std::memcpy(img.pixels.data(), pixels, img.pixels.size());
+  stbi_image_free(pixels);
+  return img;
+}
+
+std::optional<Image> ReadPng(const std::string& path, std::string* error) {
+  std::string bytes, problem;
+  bool missing = false;
+  std::optional<Image> img;
+  if (ReadRegularFile(path, MAX_PNG_BYTES, bytes, problem, missing))
+    img = DecodePng(bytes, &problem);
+  if (!img && error) *error = path + ": " + problem;
   return img;
 }
 

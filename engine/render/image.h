@@ -34,7 +34,16 @@ std::vector<uint8_t> EncodePng(const Image& image);
 // Writes the image as a PNG file; false (with the reason in `error`) when the file cannot be
 // written.
 bool WritePng(const std::string& path, const Image& image, std::string* error = nullptr);
-// Reads a PNG file as RGBA; nothing (with the reason in `error`) when it cannot be read.
+// Bounds on the PNG files read: longer files and larger pictures are refused before they are
+// decoded (a small file can claim a picture that fills the memory).
+constexpr size_t MAX_PNG_BYTES = 16u << 20;
+constexpr long long MAX_PNG_PIXELS = 4096LL * 4096;  // width × height
+
+// Decodes the bytes of a PNG file as RGBA; nothing (with the reason in `error`) when they are
+// not a PNG, cannot be decoded or hold more than MAX_PNG_PIXELS pixels.
+std::optional<Image> DecodePng(const std::string& bytes, std::string* error = nullptr);
+// Reads a PNG file (a regular file of at most MAX_PNG_BYTES) as RGBA; nothing (with the reason,
+// which names the file, in `error`) when it cannot be read or decoded.
 std::optional<Image> ReadPng(const std::string& path, std::string* error = nullptr);
 
 }  // namespace engine

@@ -2,12 +2,10 @@
 
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <sstream>
 
-#include "engine/core/log.h"
-#include "engine/core/world.h"
+#include "engine/core/content.h"
 #include "engine/math/math_util.h"
 
 namespace engine {
@@ -297,24 +295,14 @@ void Mesh::OnEnable() {
 }
 
 void Mesh::Loaded() {
-  if (!file.empty()) {
-    World* w = World::Current();
-    std::filesystem::path full = w ? w->content().Resolve(file) : std::filesystem::path(file);
-    std::ifstream in(full);
-    if (!in) {
-      Log::Error("Mesh " + path() + ": cannot read the model file " + full.string() +
-                 "; check the \"file\" field (paths are relative to the content folder)");
-      return;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string error;
-    if (!ParseObj(*this, text.str(), error))
-      Log::Error("Mesh " + path() + ": " + full.string() +
-                 " is not a readable .obj model: " + error);
+  if (file.empty()) {
+    BuildPrimitive(*this, primitive, size);
     return;
   }
-  BuildPrimitive(*this, primitive, size);
+  std::string text = ReadAssetFile(*this, "file", file, MAX_FILE_BYTES);
+  std::string error;
+  if (!ParseObj(*this, text, error))
+    throw ContentError(path() + ": file: " + file + ": not a readable .obj model: " + error);
 }
 
 }  // namespace engine

@@ -6,6 +6,9 @@
 //   {"asset": "Mesh", "primitive": "Box", "size": [1, 0.5, 0.5]}
 //   {"asset": "Mesh", "file": "models/coin.obj"}
 //
+// A model file that is missing, not a regular file, longer than MAX_FILE_BYTES or not a
+// readable .obj model is a content error of the mesh's asset file.
+//
 // Winding: Cross(b - a, c - a) of every triangle points out of the surface; in this
 // left-handed world (+x right, +y up, +z forward) such a triangle looks clockwise from
 // outside, so the renderer treats clockwise triangles as front faces. Model files are
@@ -46,6 +49,8 @@ class Mesh : public Asset {
   static void Describe(TypeBuilder<Mesh>& t);
 
   // Authored: either a primitive with its size, or a model file under the content folder.
+  static constexpr size_t MAX_FILE_BYTES = 32u << 20;  // the longest model file read
+
   PrimitiveShape primitive = PrimitiveShape::None;
   Vector3 size{1, 1, 1};
   std::string file;
@@ -75,7 +80,7 @@ class Mesh : public Asset {
   static Mesh* Primitive(PrimitiveShape shape);
 
  protected:
-  void OnEnable() override;  // builds the authored primitive or reads the file
+  void OnEnable() override;  // builds the authored primitive or reads the file (ContentError)
 
  private:
   void Loaded();

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <map>
 #include <memory>
 
-#include "engine/core/world.h"
+#include "engine/core/content.h"
 
 namespace engine {
 
@@ -24,19 +23,10 @@ void Sprite::OnEnable() {
     SetImage(MakeShape(shape));
     return;
   }
-  World* w = World::Current();
-  std::filesystem::path full = w ? w->content().Resolve(file) : std::filesystem::path(file);
   std::string error;
-  if (auto img = ReadPng(full.string(), &error)) {
-    SetImage(std::move(*img));
-    return;
-  }
-  std::error_code ec;
-  const std::string why = std::filesystem::is_regular_file(full, ec)
-                              ? "\"" + file + "\" is not a PNG picture (" + error + ")"
-                              : "there is no file \"" + file + "\" in the content folder";
-  throw ContentError((path().empty() ? "Sprite \"" + name() + "\"" : path()) + ": file: " + why +
-                     "; the field names a PNG under the content folder");
+  auto img = DecodePng(ReadAssetFile(*this, "file", file, MAX_PNG_BYTES), &error);
+  if (!img) throw ContentError(path() + ": file: " + file + ": " + error);
+  SetImage(std::move(*img));
 }
 
 Sprite* Sprite::BuiltIn(SpriteShape shape) {

@@ -6,8 +6,8 @@
 //   {"asset": "Sprite", "file": "sprites/brick_icon.png"}
 //   {"asset": "Sprite", "shape": "Check"}
 //
-// A "file" that is missing or is not a PNG picture is a load error (a ContentError naming the
-// asset file and the field), never a silent stand-in picture.
+// A picture file that is missing, not a regular file, longer than MAX_PNG_BYTES, larger than
+// MAX_PNG_PIXELS or not a readable PNG is a content error of the sprite's asset file.
 
 #include <string>
 

@@ -44,6 +44,9 @@ class FileReader final : public LoadContext {
   void Finish();
 
   const std::string& path() const { return path_; }
+  // What the file has built so far, the copies made for its template instances included.
+  int objectCount() const { return objects_; }
+  int componentCount() const { return components_; }
 
  private:
   // Places and sizes beyond these make no sense in a level (and overflow the physics).
@@ -63,6 +66,8 @@ class FileReader final : public LoadContext {
   void ReadOverrides(const Json& j, SceneObject& o);
   void CheckRange(const Vector3& v, double bound);
   void Register(const std::string& id, Object* o);
+  void StopIfQuitting();
+  void Count(int objects, int components);  // fails past Content::MAX_OBJECTS / MAX_COMPONENTS
   std::string PathText() const;
 
   Content& content_;
@@ -72,6 +77,8 @@ class FileReader final : public LoadContext {
   std::vector<Fixup> fixups_;
   std::vector<Component*> loaded_;
   int objectDepth_ = 0;
+  int objects_ = 0;
+  int components_ = 0;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,6 +67,31 @@ inline Outcome RunProgram(const std::vector<std::string>& args, const std::files
   posix_spawn_file_actions_destroy(&actions);
   r.out = ReadText(log);
   return r;
+}
+
+// The game's own executable started with `args`, its output (both streams) appended to `log`;
+// -1 when it cannot be started. For runs that a test signals or kills.
+inline pid_t Spawn(const std::vector<std::string>& args, const std::filesystem::path& log) {
+  std::vector<std::string> words = args;
+  std::string exe = BRICKTOWN_EXE;
+  std::vector<char*> argv{exe.data()};
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+// The exit status of `pid` once it ends, or 128 + the signal that ended it.
+inline int WaitStatus(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 // A fresh data folder of the test's own, `dir`, removed again after the test.
