@@ -1,6 +1,7 @@
 // The kit chaos run's state: the drawing of operations, where they came from, and what was
 // found.
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "tests/kit/chaos/kit_chaos.h"
@@ -70,7 +71,7 @@ constexpr double AT_ONCE_BOOST = 10;
 
 }  // namespace
 
-Chaos::Chaos(uint32_t seed, engine::World& w) : rng(seed), world(w) {}
+Chaos::Chaos(uint32_t s, engine::World& w) : seed(s), rng(s), world(w) {}
 
 std::string Chaos::Running() const {
   std::string out = "frame " + std::to_string(frame()) + ": ";
@@ -115,6 +116,10 @@ void Chaos::Breach(const std::string& kind, const std::string& detail) {
     }
   // Found inside an operation's callbacks: which operation, made from where.
   found.push_back({kind, frame(), running.empty() ? detail : detail + ", during " + Running()});
+  // Said at once too, so that a crash later in the run does not hide it.
+  std::printf("kit chaos seed %u, frame %llu: %s: %s\n", seed,
+              static_cast<unsigned long long>(frame()), kind.c_str(), found.back().detail.c_str());
+  std::fflush(stdout);
 }
 
 void Chaos::Heard(Source from, double p) {

@@ -119,6 +119,7 @@ class Chaos {
   void CheckMoney();
   void CheckInventory(Inventory::InventoryManager& carrier);
 
+  uint32_t seed;
   std::mt19937 rng;
   engine::World& world;
   engine::Ref<engine::SceneObject> driver;  // kept across scene loads; the listeners' target

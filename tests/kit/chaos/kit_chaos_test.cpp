@@ -6,8 +6,10 @@
 // The short run is a normal test; a long run takes its frames and seeds from the environment:
 //   BRICKTOWN_CHAOS_FRAMES=100000 BRICKTOWN_CHAOS_SEED=7 BRICKTOWN_CHAOS_SEEDS=4
 //   build/tests/kit/chaos/kit_chaos_tests
-// Each seed prints its frames, its operations by kind and by where they came from, and the
-// first frame at which each contract was found broken.
+// Each contract found broken is said the first time it is, with the frame (the world's frame
+// count, the scene's two start-up frames included); each seed then prints its frames, its
+// operations by kind and by where they came from, and the contracts it found broken. Under the
+// sanitizers a crash is followed by the frame it happened in and the latest operations.
 #include <gtest/gtest.h>
 
 #include <cstdio>
