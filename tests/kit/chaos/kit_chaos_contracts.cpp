@@ -110,12 +110,13 @@ void Chaos::CheckUnlockers() {
 }
 
 // Drains a pool's idle queue, checks every idle object against what is in use, and queues them
-// again in the same order. `carried` and `piled` are null for pools of objects that are never
-// carried or piled.
+// again in the same order (a pool without a template is left alone). `carried` and `piled` are null
+// for pools of objects that are never carried or piled.
 template <class T, class Pool>
 static void CheckIdle(Chaos& c, Pool& pool, const std::set<uint64_t>& existing,
                       const std::set<uint64_t>& active, const std::set<uint64_t>* carried,
                       const std::set<uint64_t>* piled, std::set<uint64_t>& idle) {
+  if (!pool.Template()) return;  // it hands nothing out, idle objects included
   std::vector<T*> drained;
   while (pool.IdleCount() > 0)
     if (T* t = pool.TakeFromPool())
