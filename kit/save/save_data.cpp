@@ -1,5 +1,6 @@
 #include "kit/save/save_data.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string_view>
@@ -52,6 +53,11 @@ std::string Quoted(const std::string& text) {
       nlohmann::json(shown).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   if (text.size() > SHOWN) quoted.insert(quoted.size() - 1, "…");
   return quoted;
+}
+
+// "1 value", "3 values".
+std::string Count(size_t n, const char* thing) {
+  return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
 }
 
 // At most this many problems of one kind are listed one by one; the rest are counted.
@@ -214,21 +220,26 @@ SaveData SaveData::FromJson(const std::string& text, std::vector<std::string>& p
   for (const char* member : {"keys", "values"})
     if (!(std::string_view(member) == "keys" ? reader.sawKeys : reader.sawValues))
       throw SaveFileError(std::string("it has no \"") + member + "\" list");
+  // Lists of different lengths pair up to the shorter one; the longer one's rest is dropped.
+  const size_t pairs = std::min(reader.keys.size(), reader.values.size());
   if (reader.keys.size() != reader.values.size())
-    throw SaveFileError("\"keys\" holds " + std::to_string(reader.keys.size()) +
-                        " identifiers and \"values\" " + std::to_string(reader.values.size()) +
-                        " values; they pair by position, so no pair can be trusted");
+    found.push_back("\"keys\" holds " + Count(reader.keys.size(), "identifier") +
+                    " and \"values\" " + Count(reader.values.size(), "value") + "; " +
+                    (pairs == 0   ? std::string("no pair is read")
+                     : pairs == 1 ? std::string("the first pair is read")
+                                  : "the first " + std::to_string(pairs) + " pairs are read") +
+                    " and the rest is dropped");
 
   SaveData data;
-  data.saves.Reserve(reader.keys.size());
-  data.keys.reserve(reader.keys.size());
-  data.values.reserve(reader.keys.size());
+  data.saves.Reserve(pairs);
+  data.keys.reserve(pairs);
+  data.values.reserve(pairs);
   std::unordered_set<std::string> unusableAt;  // identifiers whose value cannot be used
   size_t unusedPairs = 0;
   auto problem = [&](std::string line) {
     if (++unusedPairs <= LISTED_PROBLEMS) found.push_back(std::move(line));
   };
-  for (size_t i = 0; i < reader.keys.size(); ++i) {
+  for (size_t i = 0; i < pairs; ++i) {
     const Element& key = reader.keys[i];
     const Element& value = reader.values[i];
     const std::string at = "[" + std::to_string(i) + "]";

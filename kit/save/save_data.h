@@ -6,7 +6,8 @@
 //
 // `keys` holds the saveables' identifiers, `values` their values at the same positions. The
 // working form is `saves`, a map that keeps the order in which identifiers entered it; the two
-// lists are filled from it just before writing and it is rebuilt from them just after reading.
+// lists are filled from it just before writing and it is rebuilt from them just after reading
+// (the save manager sets the order the file is written in).
 //
 // Reading is bounded like every save of the program: at most MAX_FILE_BYTES, lists and objects
 // nested at most MAX_DEPTH deep, numbers within a double. It builds no document and walks
@@ -67,13 +68,15 @@ struct SaveData {
   // Fills keys and values from saves (both cleared first) and gives the file's text. Throws
   // SaveFileError when an identifier is not valid UTF-8 and so cannot be written as JSON.
   std::string ToJson();
-  // Reads a file's text. Every pair of keys[i] and values[i] that can be used goes into `saves`
-  // (and the two lists), in file order; a pair that cannot (its value is not a whole number of 32
-  // bits, its key is not a text) is left out and a member other than the two is dropped: each adds
-  // one line to `problems`, naming its place ("values[3]"). Throws SaveFileError when the file
-  // cannot be used at all: not JSON or beyond the bounds (with its line and column), not an object,
-  // a list missing, of another kind or given twice, lists of different lengths (the pairs would be
-  // guesses), an identifier given twice.
+  // Reads a file's text. keys[i] pairs with values[i] for every i below the shorter of the two
+  // lengths; the longer list's other entries are dropped (three keys and two values give the
+  // first two keys only) and add one line to `problems` naming both lengths. Every pair that can
+  // be used goes into `saves` (and the two lists), in file order; a pair that cannot (its value
+  // is not a whole number of 32 bits, its key is not a text) is left out and a member other than
+  // the two is dropped: each adds one line to `problems`, naming its place ("values[3]"). Throws
+  // SaveFileError when the file cannot be used at all: not JSON or beyond the bounds (with its
+  // line and column), not an object, a list missing, of another kind or given twice, an
+  // identifier given twice among the pairs.
   static SaveData FromJson(const std::string& text, std::vector<std::string>& problems);
 };
 

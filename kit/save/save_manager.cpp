@@ -106,6 +106,7 @@ std::optional<SaveData> SaveManager::ReadSaveFile() {
 
 void SaveManager::RestoreAll() {
   restored_ = true;
+  savedOnce_ = false;  // the record is the file's again: the next save orders it
   std::vector<SaveableSO*> saveables = UsableSaveables();
   std::optional<SaveData> read = ReadSaveFile();
   if (!read) {
@@ -131,14 +132,27 @@ bool SaveManager::SaveAll() {
                          " is not written: the saved values were not restored yet");
     return false;
   }
+  // The record's order is the written order. The run's first save puts the listed saveables in
+  // first, in list order, then the file's other entries in the file's order; later saves only
+  // update values, and an identifier new to the record joins the end.
+  OrderedSaves fromFile;
+  const bool first = !savedOnce_;
+  if (first) std::swap(fromFile, _saveData.saves);
+  savedOnce_ = true;
   for (SaveableSO* s : UsableSaveables()) {
     std::any state = s->CaptureState();
-    if (const int32_t* value = std::any_cast<int32_t>(&state))
+    if (const int32_t* value = std::any_cast<int32_t>(&state)) {
       _saveData.saves.Set(s->GetGuid(), *value);
-    else
-      engine::Log::Error(s->name() + ": only whole numbers are saved; its value is left out of " +
-                         FILE_NAME);
+      continue;
+    }
+    engine::Log::Error(s->name() + ": only whole numbers are saved; its value is left out of " +
+                       FILE_NAME);
+    if (std::optional<int32_t> kept = fromFile.Find(s->GetGuid()))
+      _saveData.saves.Set(s->GetGuid(), *kept);  // the file's value stays, in the list's place
   }
+  if (first)
+    for (const auto& [key, value] : fromFile.entries())
+      if (!_saveData.saves.Contains(key)) _saveData.saves.Set(key, value);
   std::string text;
   try {
     text = _saveData.ToJson();

@@ -8,18 +8,23 @@
 //   crash or a kill while saving leaves the previous file or the new one, never a broken one;
 // - a write that fails is logged and the previous file stays;
 // - a file that cannot be used at all (beyond the bounds of SaveData, not of the file's shape,
-//   lists of different lengths, an identifier given twice) is reported with its place and
-//   moved aside to "gamedata.json.unreadable" ("-2", "-3", … when taken), where the next save
-//   cannot overwrite it, and every listed variable starts from its initial value;
-// - a file that reads but holds pairs or members that cannot be used is copied aside the same
-//   way before anything is written; a pair whose value cannot be used costs only its own
-//   variable, which starts from its initial value, and is left out of the next save;
+//   an identifier given twice) is reported with its place and moved aside to
+//   "gamedata.json.unreadable" ("-2", "-3", … when taken), where the next save cannot overwrite
+//   it, and every listed variable starts from its initial value;
+// - a file that reads but holds pairs, members or list entries that cannot be used is restored
+//   as far as it can be and copied aside the same way, with a warning, before anything is
+//   written; a pair whose value cannot be used costs only its own variable, which starts from
+//   its initial value, and is left out of the next save; lists of different lengths restore
+//   keys[i] with values[i] below the shorter length (three keys and two values restore the first
+//   two keys only), and the warning names both lengths;
 // - identifiers found in the file but not listed by the scene are kept: every save writes them
-//   back as they were, in the file's order;
+//   back as they were;
 // - nothing is written before the restore has run, so a pause or quit during the scene's very
 //   first frame cannot replace the file with values that were never restored.
-// A listed saveable missing from the file keeps the value it has (0 for a fresh variable) and
-// joins the end of the file's lists at the next save.
+// The file is written in the order identifiers entered the manager's record during the run: at
+// the first save (after the restore), the listed saveables in list order, then the file's other
+// entries in the order the file held them; a saveable listed later in the run joins the end. A
+// listed saveable missing from the file keeps the value it has (0 for a fresh variable).
 
 #include <optional>
 #include <string>
@@ -43,8 +48,8 @@ class SaveManager : public engine::Behaviour {
   // raises the variable's change event. Runs on the manager's first frame. Reading never
   // recurses and is bounded (SaveData), so no file can crash or stall the start.
   void RestoreAll();
-  // Captures every listed saveable and writes the file. Returns false when nothing was written
-  // (the write failed, which is logged, or the restore has not run yet).
+  // Captures every listed saveable and writes the file, in the order above. Returns false when
+  // nothing was written (the write failed, which is logged, or the restore has not run yet).
   bool SaveAll();
   bool HasRestored() const { return restored_; }
   void SaveAllAction() { SaveAll(); }
@@ -72,6 +77,7 @@ class SaveManager : public engine::Behaviour {
   engine::Ref<SaveablesList> _itemListToSave;
   SaveData _saveData;  // the file's entries as restored, then every save's: its map only grows
   bool restored_ = false;
+  bool savedOnce_ = false;  // the record was put in the written order by this run's first save
   bool listProblemsLogged_ = false;
 };
 

@@ -40,8 +40,8 @@ int32_t Restored(const std::optional<SaveData>& read, const std::string& guid, i
   return 0;  // not in the file: a fresh variable keeps its 0
 }
 
-// Restores the listed variables from the data folder, changes each and quits; gives what the
-// quit must have written on top of `written`.
+// Restores the listed variables from the data folder, changes each and quits; puts the values
+// the quit must have written for them in `written`, in list order.
 void PlayKitSave(const std::optional<SaveData>& read, OrderedSaves& written) {
   using namespace Stackyard::Save;
   engine::LogCapture quiet;
@@ -84,11 +84,13 @@ void RunKitSave(const fs::path& dataDir, const std::string& input) {
   } catch (const SaveFileError&) {
   }
   const bool expectKept = !read || !problems.empty();
-  OrderedSaves written;  // the file's usable entries in its order, then the listed ones
-  if (read) written = read->saves;
+  OrderedSaves written;  // the listed variables in list order, then the file's other entries
 
   engine::Application::SetPersistentDataPath(dataDir.string());
   PlayKitSave(read, written);
+  if (read)
+    for (const auto& [key, value] : read->saves.entries())
+      if (!written.Contains(key)) written.Set(key, value);
 
   std::vector<std::string> backProblems;
   SaveData back;

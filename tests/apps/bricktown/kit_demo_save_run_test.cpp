@@ -96,9 +96,8 @@ TEST_F(KitDemoSaveRun, HandWrittenAndUnreadableFilesStartTheShowcaseAsTheyShould
       {R"({"keys":["somebody-else",")" + money + R"("],"values":[5,77]})", 77, false, true},
       // a value that cannot be used costs only its own variable; the file is copied aside
       {R"({"keys":["somebody-else",")" + money + R"("],"values":[5,"77"]})", 0, true, true},
-      // three keys, two values: no pair can be trusted, so the file is kept aside
-      {R"({"keys":[")" + money + R"(","kitdemo-unlocks-8a40f3","extra"],"values":[42,3]})", 0, true,
-       false},
+      // three keys, two values: the first two pairs are restored, the file is copied aside
+      {R"({"keys":[")" + money + R"(","somebody-else","extra"],"values":[42,3]})", 42, true, true},
       // not the file's shape
       {R"({"keys":[")" + money + R"("],"values":[77)", 0, true, false},
   };

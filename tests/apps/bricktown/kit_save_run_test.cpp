@@ -63,11 +63,12 @@ TEST_F(KitSaveRun, AFreshRunSavesTheInitialValuesAndTheNextRunRestoresThem) {
 TEST_F(KitSaveRun, HandWrittenFilesKeepWhatTheSceneDoesNotList) {
   Write(R"({"keys":["Z","A"],"values":[9,130]})");  // an identifier of another scene
   ASSERT_EQ(Run(), 0);
-  EXPECT_EQ(Saved(), R"({"keys":["Z","A","B"],"values":[9,130,0]})");  // B missing: it keeps 0
+  // the listed A and B first (B missing: it keeps 0), then the file's other entries
+  EXPECT_EQ(Saved(), R"({"keys":["A","B","Z"],"values":[130,0,9]})");
   EXPECT_FALSE(fs::exists(dir / "gamedata.json.unreadable"));
   Write(R"({"keys":["Z","A","B"],"values":[9,"130",5]})");  // one value that cannot be used
   ASSERT_EQ(Run(), 0);
-  EXPECT_EQ(Saved(), R"({"keys":["Z","B","A"],"values":[9,5,50]})");  // A starts from 50
+  EXPECT_EQ(Saved(), R"({"keys":["A","B","Z"],"values":[50,5,9]})");  // A starts from 50
   EXPECT_EQ(ReadText(dir / "gamedata.json.unreadable"),
             R"({"keys":["Z","A","B"],"values":[9,"130",5]})");
 }

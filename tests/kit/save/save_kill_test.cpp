@@ -90,10 +90,14 @@ TEST(KitSaveKill, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
     ASSERT_NO_THROW(data = SaveData::FromJson(*text, problems))
         << "attempt " << attempt << ": " << text->substr(0, 80);
     ASSERT_EQ(data.saves.size(), static_cast<size_t>(OTHERS + VARIABLES));
-    for (int i = 0; i < OTHERS; ++i) ASSERT_EQ(data.values[static_cast<size_t>(i)], -i);
+    // The listed variables first, then the other scenes' entries as they were.
+    for (int i = 0; i < OTHERS; ++i) {
+      ASSERT_EQ(data.keys[static_cast<size_t>(VARIABLES + i)], "other-" + std::to_string(i));
+      ASSERT_EQ(data.values[static_cast<size_t>(VARIABLES + i)], -i);
+    }
     // One save's values throughout: never a mix of two rounds.
-    int32_t round = data.values.back();
-    for (size_t i = OTHERS; i < data.values.size(); ++i) ASSERT_EQ(data.values[i], round);
+    int32_t round = data.values.front();
+    for (size_t i = 0; i < VARIABLES; ++i) ASSERT_EQ(data.values[i], round);
   }
   std::filesystem::remove_all(dir);
 }

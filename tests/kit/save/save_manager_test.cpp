@@ -104,15 +104,24 @@ TEST_F(KitSave, SavesOnPauseAndQuitOnly) {
   EXPECT_EQ(File(), R"({"keys":["A","B"],"values":[50,9]})");
 }
 
-TEST_F(KitSave, ASecondRunRestoresEveryVariableAndKeepsTheFilesOrder) {
-  WriteFile(R"({"keys":["B","A"],"values":[4,120]})");
+// The written order is the order identifiers entered the manager's record during the run: the
+// listed saveables at the first save, in list order, then the file's other entries in the file's
+// order; an entry listed later in the run joins the end.
+TEST_F(KitSave, TheSaveWritesTheListedSaveablesFirstThenTheFilesOtherEntries) {
+  WriteFile(R"({"keys":["Old","B","Older","A"],"values":[9,4,-1,120]})");
   SceneRun run;
   run.t.Frame();
   EXPECT_EQ(run.a->RuntimeValue(), 120);
   EXPECT_EQ(run.b->RuntimeValue(), 4);
-  run.t.world.SendApplicationQuit();
-  EXPECT_EQ(File(), R"({"keys":["B","A"],"values":[4,120]})");
+  run.t.world.SendApplicationPause(true);
+  EXPECT_EQ(File(), R"({"keys":["A","B","Old","Older"],"values":[120,4,9,-1]})");
   EXPECT_TRUE(run.t.log.entries().empty());
+
+  auto* c = run.Variable("C", 7);
+  c->SetRuntimeValue(7);
+  run.list->Saveables() = {c, run.b, run.a};
+  run.t.world.SendApplicationQuit();
+  EXPECT_EQ(File(), R"({"keys":["A","B","Old","Older","C"],"values":[120,4,9,-1,7]})");
 }
 
 // Identifiers the scene does not list belong to other scenes (or to a later version of this
@@ -120,22 +129,25 @@ TEST_F(KitSave, ASecondRunRestoresEveryVariableAndKeepsTheFilesOrder) {
 TEST_F(KitSave, EntriesTheSceneDoesNotListAreWrittenBackAsTheyWere) {
   std::string keys, values;
   for (int i = 0; i < 5000; ++i) {
-    keys += "\"other-" + std::to_string(i) + "\",";
-    values += std::to_string(i * 7 - 900) + ",";
+    keys += ",\"other-" + std::to_string(i) + "\"";
+    values += "," + std::to_string(i * 7 - 900);
   }
-  WriteFile(R"({"keys":[)" + keys + R"("A"],"values":[)" + values + "60]}");
+  WriteFile(R"({"keys":[)" + keys.substr(1) + R"(,"A"],"values":[)" + values.substr(1) + ",60]}");
   SceneRun run;
   run.t.Frame();
   EXPECT_EQ(run.a->RuntimeValue(), 60);
   run.a->SetRuntimeValue(61);
   run.t.world.SendApplicationQuit();
-  EXPECT_EQ(File(), R"({"keys":[)" + keys + R"("A","B"],"values":[)" + values + "61,0]}");
+  const std::string saved = File();
+  EXPECT_TRUE(saved == R"({"keys":["A","B")" + keys + R"(],"values":[61,0)" + values + "]}")
+      << saved.substr(0, 120) << "…";
   EXPECT_TRUE(run.t.log.entries().empty());
 }
 
-// A file that reads but holds pairs or members that cannot be used: each costs only itself (its
-// variable starts from its initial value), the file as it was is copied aside with a warning
-// that names the place, and the next save leaves the unusable parts out.
+// A file that reads but holds pairs, members or list entries that cannot be used: each costs only
+// itself (a variable whose value cannot be used starts from its initial value), the file as it
+// was is copied aside with a warning that names the place, and the next save leaves the unusable
+// parts out.
 TEST_F(KitSave, AnUnusablePairCostsOnlyItsOwnVariable) {
   struct Case {
     const char* file;
@@ -146,19 +158,28 @@ TEST_F(KitSave, AnUnusablePairCostsOnlyItsOwnVariable) {
       {R"({"keys":["A","B"],"values":[1,"2"]})", 1, 3, R"({"keys":["A","B"],"values":[1,3]})",
        R"(values[1] ("B") is the text "2", not a whole number of 32 bits)"},
       {R"({"keys":["A","B"],"values":[4294967296,8]})", 50, 8,
-       R"({"keys":["B","A"],"values":[8,50]})", "values[0] (\"A\") is 4294967296"},
+       R"({"keys":["A","B"],"values":[50,8]})", "values[0] (\"A\") is 4294967296"},
       {R"({"keys":["A","B"],"values":[-2147483649,[[8]]]})", 50, 3,
        R"({"keys":["A","B"],"values":[50,3]})", "values[1] (\"B\") is a list"},
       {R"({"keys":["A","B"],"values":[1e3,2.5]})", 1000, 3,
        R"({"keys":["A","B"],"values":[1000,3]})", "values[1] (\"B\") is 2.5"},
       // an unlisted pair whose value is unusable is left out too
-      {R"({"keys":["Old","B"],"values":[null,8]})", 0, 8, R"({"keys":["B","A"],"values":[8,0]})",
+      {R"({"keys":["Old","B"],"values":[null,8]})", 0, 8, R"({"keys":["A","B"],"values":[0,8]})",
        "values[0] (\"Old\") is null"},
       // a key that is not a text names no variable: A is then simply not in the file
-      {R"({"keys":[5,"B"],"values":[1,2]})", 0, 2, R"({"keys":["B","A"],"values":[2,0]})",
+      {R"({"keys":[5,"B"],"values":[1,2]})", 0, 2, R"({"keys":["A","B"],"values":[0,2]})",
        "keys[0] is 5, not a text"},
       {R"({"version":{"major":2},"keys":["A"],"values":[60]})", 60, 0,
        R"({"keys":["A","B"],"values":[60,0]})", "\"version\" is not a member of the file"},
+      // lists of different lengths pair up to the shorter one: the longer one's rest is dropped
+      // (here B, the third key, is not restored and keeps 0)
+      {R"({"keys":["X","A","B"],"values":[7,8]})", 8, 0,
+       R"({"keys":["A","B","X"],"values":[8,0,7]})",
+       "\"keys\" holds 3 identifiers and \"values\" 2 values; the first 2 pairs are read"},
+      {R"({"keys":["A"],"values":[7,8,9]})", 7, 0, R"({"keys":["A","B"],"values":[7,0]})",
+       "\"keys\" holds 1 identifier and \"values\" 3 values; the first pair is read"},
+      {R"({"keys":[],"values":[7]})", 0, 0, R"({"keys":["A","B"],"values":[0,0]})",
+       "\"keys\" holds 0 identifiers and \"values\" 1 value; no pair is read"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -207,10 +228,6 @@ TEST_F(KitSave, AnUnreadableFileIsKeptAsideAndEveryVariableStartsFromItsInitialV
       {R"({"keys":["A"],"values":[1],"keys":["B"]})", "\"keys\" is given twice"},
       {R"({"keys":["A","B","A"],"values":[1,2,3]})",
        "keys[2]: the identifier \"A\" is given twice (also keys[0])"},
-      {R"({"keys":["A","B","C"],"values":[7,8]})",
-       "\"keys\" holds 3 identifiers and \"values\" 2 values"},
-      {R"({"keys":["A"],"values":[7,8,9]})",
-       "\"keys\" holds 1 identifiers and \"values\" 3 values"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.file.substr(0, 80));
