@@ -55,7 +55,8 @@ void SyncFolder(const std::filesystem::path& folder) {
 bool ReadWholeFile(const std::filesystem::path& path, std::string& text, std::string& problem,
                    bool& missing, size_t maxBytes) {
   missing = false;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking: a named pipe in the file's place would otherwise wait for a writer for ever.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     missing = errno == ENOENT;
     problem = "it cannot be opened: " + ErrnoText(errno);
@@ -69,6 +70,15 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& text, std::st
   }
   if (S_ISDIR(info.st_mode)) {
     problem = "it is a folder, not a file";
+    ::close(fd);
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    problem = std::string("it is ") +
+              (S_ISFIFO(info.st_mode)   ? "a named pipe"
+               : S_ISSOCK(info.st_mode) ? "a socket"
+                                        : "a device") +
+              ", not a regular file (only regular files are read)";
     ::close(fd);
     return false;
   }

@@ -30,9 +30,11 @@ namespace engine {
 // The largest file a save may be; a longer one is unreadable rather than read into memory.
 constexpr size_t MAX_SAVE_FILE_BYTES = 64u << 20;  // 64 MiB
 
-// Reads a whole file of at most `maxBytes`. False with an honest reason in `problem` ("it is a
-// folder, not a file", "it cannot be opened: <system error>", …); `missing` tells a file that is
-// not there (a first run) from one that cannot be read.
+// Reads a whole regular file of at most `maxBytes`, never waiting on what is not one (a named
+// pipe, a device or a socket in the file's place is refused at once). False with an honest
+// reason in `problem` ("it is a folder, not a file", "it is a named pipe, not a regular file …",
+// "it cannot be opened: <system error>", …); `missing` tells a file that is not there (a first
+// run) from one that cannot be read.
 bool ReadWholeFile(const std::filesystem::path& path, std::string& text, std::string& problem,
                    bool& missing, size_t maxBytes = MAX_SAVE_FILE_BYTES);
 // The same without the reasons: nullopt when the file cannot be opened or read.

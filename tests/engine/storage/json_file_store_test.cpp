@@ -1,5 +1,6 @@
 // The JSON key-value store: typed reads with defaults, atomic writes, unreadable files kept.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -166,6 +167,25 @@ TEST_F(StoreTest, ASecondBadFileDoesNotOverwriteTheFirstKeptCopy) {
   EXPECT_TRUE(fs::exists(dir / "save.json"));
   EXPECT_TRUE(
       log.Contains("the entry was not used; the file as it was is kept as save.json.unreadable-3"));
+}
+
+// A named pipe in the file's place would block a plain read for ever: it is refused at once,
+// kept aside like any unusable file, and the next start finds a clean folder.
+TEST_F(StoreTest, ANamedPipeInPlaceOfTheFileIsRefusedAtOnceAndKeptAside) {
+  fs::create_directories(dir);
+  ASSERT_EQ(mkfifo((dir / "save.json").c_str(), 0644), 0);
+  {
+    JsonFileStore store("save.json");
+    EXPECT_FALSE(store.Has("a"));
+    EXPECT_TRUE(log.Contains("save.json: it is a named pipe, not a regular file"));
+    EXPECT_EQ(store.keptAside(), dir / "save.json.unreadable");
+    store.Set("a", 1);
+    EXPECT_TRUE(store.WriteToFile());
+  }
+  log.Clear();
+  JsonFileStore again("save.json");
+  EXPECT_TRUE(again.Has("a"));
+  EXPECT_TRUE(log.Errors().empty());
 }
 
 TEST_F(StoreTest, AFolderInPlaceOfTheFileIsLeftAndWritesSayWhyTheyFail) {
