@@ -63,7 +63,11 @@ std::unique_ptr<btCollisionShape> CopyShape(const btCollisionShape& shape,
 struct BareBulletCopy::State {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
+  // The engine's pair test, so the copy holds the same pairs.
+  struct Pairs : btHashedOverlappingPairCache {
+    Pairs() { setOverlapFilterCallback(NoStaticPairs()); }
+  } pairs;
+  btDbvtBroadphase broadphase{&pairs};
   btSequentialImpulseConstraintSolver solver;
   DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   // A copy of one body or static solid of the original, known by the original record's serial

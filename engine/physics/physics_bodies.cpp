@@ -25,18 +25,52 @@ float DampingFor(float drag, float step) {
 
 }  // namespace
 
-// Asked once per collider joining or moving: the type check is the reflected one, a pointer
-// walk, where a dynamic_cast per component made objects with thousands of components slow.
-RigidBody* NearestBody(const SceneObject& o) {
+// Asked once per collider joining or moving: objects without a body in the world are passed over
+// at once, and an object's first body is searched for once (by the reflected type check, a
+// pointer walk), so an object with thousands of colliders does not look through its components
+// for each of them.
+RigidBody* PhysicsWorldState::NearestBody(const SceneObject& o) {
   const TypeInfo& bodyType = RigidBody::StaticType();
-  for (const SceneObject* p = &o; p; p = p->parent())
-    for (auto& c : p->components())
-      if (c->Type().IsA(bodyType)) {
-        auto* b = static_cast<RigidBody*>(c.get());
-        if (b->IsInWorld()) return b;
-        break;  // the object's first body decides, as a look-up by type would
+  for (const SceneObject* p = &o; p; p = p->parent()) {
+    auto it = bodiesOn.find(p);
+    if (it == bodiesOn.end()) continue;  // its first body, if any, is not in the world
+    RigidBody* first = it->second.first.Get();
+    if (!first) {
+      for (auto& c : p->components()) {
+        ++componentsSearched;
+        if (c->Type().IsA(bodyType)) {
+          first = static_cast<RigidBody*>(c.get());
+          break;
+        }
       }
+      it->second.first = first;
+    }
+    if (first && first->IsInWorld()) return first;
+    // the object's first body decides, as a look-up by type would
+  }
   return nullptr;
+}
+
+namespace {
+
+bool IsStatic(const btBroadphaseProxy* proxy) {
+  const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+  return o->isStaticObject() && !o->isKinematicObject();
+}
+
+struct StaticPairFilter final : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+    return (a->m_collisionFilterGroup & b->m_collisionFilterMask) != 0 &&
+           (b->m_collisionFilterGroup & a->m_collisionFilterMask) != 0 &&
+           !(IsStatic(a) && IsStatic(b));
+  }
+};
+
+}  // namespace
+
+btOverlapFilterCallback* NoStaticPairs() {
+  static StaticPairFilter filter;
+  return &filter;
 }
 
 void PhysicsWorldState::RefreshFilter(btCollisionObject& o, int group, int mask) {
@@ -137,12 +171,13 @@ void PhysicsWorld::Add(RigidBody& b) {
   b.world_ = this;
   BodyRecord* raw = rec.get();
   s_->bodies.push_back(std::move(rec));
+  ++s_->bodiesOn[&b.sceneObject()].inWorld;
   b.transform().SetWatch(&s_->transformChanges, raw);
   ++s_->changes;
   s_->QueueJoin(*raw);
   // Colliders below that now belong to this body move over to it.
   for (Collider* c : b.sceneObject().GetComponentsInChildren<Collider>(false))
-    if (c->record_ && NearestBody(c->sceneObject()) == &b &&
+    if (c->record_ && s_->NearestBody(c->sceneObject()) == &b &&
         (!c->record_->body || c->record_->body != raw))
       Rebuild(*c);
 }
@@ -169,6 +204,8 @@ void PhysicsWorld::Remove(RigidBody& b) {
   for (auto* c : rec->triggers) members.push_back(c->collider);
   b.record_ = nullptr;
   b.transform().SetWatch(nullptr, nullptr);
+  auto on = s_->bodiesOn.find(&b.sceneObject());
+  if (on != s_->bodiesOn.end() && --on->second.inWorld == 0) s_->bodiesOn.erase(on);
   if (rec->everyStep) {
     rec->kinematic = rec->movePending = false;
     rec->solidsElsewhere = 0;
@@ -309,7 +346,8 @@ btCollisionShape* AssembleShape(PhysicsWorldState& s, BodyRecord& rec) {
     return rec.single.get();
   }
   if (!solids.empty()) {
-    rec.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(solids.size()));
+    rec.compound = std::make_unique<btCompoundShape>(solids.size() < MANY_CHILDREN,
+                                                     static_cast<int>(solids.size()));
     for (size_t i = 0; i < solids.size(); ++i) {
       solids[i]->childIndex = static_cast<int>(i);
       rec.compound->addChildShape(ToBt(solids[i]->localPos, solids[i]->localRot),

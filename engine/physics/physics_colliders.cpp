@@ -48,7 +48,7 @@ void PhysicsWorld::Rebuild(Collider& c) {
   rec.trigger = c.isTrigger();
   rec.layer = c.sceneObject().layer();
   rec.body = nullptr;
-  RigidBody* body = NearestBody(c.sceneObject());
+  RigidBody* body = s_->NearestBody(c.sceneObject());
   Vector3 worldCenter = c.WorldCenter();
   Quaternion worldRot = t.rotation();
   if (body) {
@@ -102,9 +102,11 @@ void PhysicsWorldState::UnlistOwnObject(ColliderRecord& c) {
 
 void PhysicsWorldState::AttachSolid(BodyRecord& rec, ColliderRecord& c, const uint32_t* matrix) {
   if (!rec.bt || !rec.compound ||
-      rec.compound->getNumChildShapes() + 1 != static_cast<int>(rec.solids.size())) {
+      rec.compound->getNumChildShapes() + 1 != static_cast<int>(rec.solids.size()) ||
+      (rec.compound->getDynamicAabbTree() && rec.solids.size() >= MANY_CHILDREN)) {
     // The body keeps the shape it has (which the new collider does not free) until it is built
-    // with all its colliders, at the latest before the next step or query.
+    // with all its colliders, at the latest before the next step or query (a compound grown to
+    // many children is made again once, without its tree).
     (void)matrix;
     QueueJoin(rec);
     return;
@@ -116,7 +118,11 @@ void PhysicsWorldState::AttachSolid(BodyRecord& rec, ColliderRecord& c, const ui
 }
 
 void PhysicsWorldState::DetachSolid(BodyRecord& rec, ColliderRecord& c, const uint32_t* matrix) {
-  auto it = std::find(rec.solids.begin(), rec.solids.end(), &c);
+  // Its child index finds it at once when the body's shape is built; else it is looked for.
+  auto it = c.childIndex >= 0 && static_cast<size_t>(c.childIndex) < rec.solids.size() &&
+                    rec.solids[static_cast<size_t>(c.childIndex)] == &c
+                ? rec.solids.begin() + c.childIndex
+                : std::find(rec.solids.begin(), rec.solids.end(), &c);
   if (it == rec.solids.end()) return;
   if (c.sceneObject != rec.sceneObject) {
     --rec.solidsElsewhere;

@@ -122,6 +122,14 @@ void PhysicsWorld::JoinPending() {
   s_->JoinPending(matrix_);
 }
 
+size_t PhysicsWorld::broadphasePairCount() const {
+  return static_cast<size_t>(s_->pairCache.getNumOverlappingPairs());
+}
+
+uint64_t PhysicsWorld::bodySearchCount() const {
+  return s_->componentsSearched;
+}
+
 uint64_t PhysicsWorld::bodyBuildCount() const {
   return s_->bodiesBuilt;
 }

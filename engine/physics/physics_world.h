@@ -165,6 +165,12 @@ class PhysicsWorld final : public WorldSystem {
   // Bullet bodies made so far: one per body joining the world (with all the colliders it has
   // by then) and one per rebuild (a changed setting, a collider leaving).
   uint64_t bodyBuildCount() const;
+  // Pairs of objects whose bounds overlap in the broadphase now. Two static objects (colliders
+  // without a body, triggers) never pair, so a pile of overlapping static colliders costs none.
+  size_t broadphasePairCount() const;
+  // Components looked at so far to find the bodies colliders belong to: each object's first
+  // body is looked for once, so N colliders joining one object cost O(N) (for tests).
+  uint64_t bodySearchCount() const;
   // The bodies the last step wrote back to their transforms: the awake ones and those moved.
   size_t writtenBackCount() const;
   // The bodies the last step's sync read the transforms of: those whose transforms were

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -40,12 +41,25 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
   void predictUnconstraintMotion(btScalar timeStep) override;
 };
 
+// A body's shape made of this many colliders or more is a compound without Bullet's tree of its
+// children's bounds: the tree takes time linear in the children for each one added when they
+// coincide (a stack of colliders at one place), and its order of the children, which decides the
+// order of the contacts, stays as it always was for the common small bodies.
+constexpr size_t MANY_CHILDREN = 64;
+
+// The broadphase's pair test: the layers' group and mask as Bullet tests them, and never two
+// static objects (colliders without a body, triggers). Bullet makes no contact between those,
+// but a pile of overlapping static colliders would hold a pair for every two of them, which
+// each one joining or leaving walks. Kinematic bodies, static as far as mass goes, still pair.
+btOverlapFilterCallback* NoStaticPairs();
+
 // Bullet's pair cache, where an object leaving costs a look through every contact pair of the
 // world (twice): a level of thousands of bodies leaving one by one would take time quadratic
 // in its bodies. The bodies that leave together instead lose their pairs in one look, and leave
 // while `leavingHaveNoPairs` spares them the looks of their own.
 class PairCache final : public btHashedOverlappingPairCache {
  public:
+  PairCache() { setOverlapFilterCallback(NoStaticPairs()); }
   // Takes out every pair of an object tagged TAG_LEAVING.
   void TakePairsOfLeaving(btDispatcher& dispatcher);
   void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
@@ -53,9 +67,6 @@ class PairCache final : public btHashedOverlappingPairCache {
                                              btDispatcher* dispatcher) override;
   bool leavingHaveNoPairs = false;
 };
-
-// The body a collider on `o` belongs to: the first body in the world on `o` or above it.
-RigidBody* NearestBody(const SceneObject& o);
 
 struct PhysicsWorldState {
   // The records go last, after the Bullet world that refers to their objects.
@@ -68,6 +79,18 @@ struct PhysicsWorldState {
 
   std::vector<std::unique_ptr<ColliderRecord>> colliders;
   std::vector<std::unique_ptr<BodyRecord>> bodies;
+  // The objects with a body in the world, and the first body of each (in component order,
+  // found once: components are only ever appended, so a later one never comes before it).
+  struct BodiesOn {
+    uint32_t inWorld = 0;
+    Ref<RigidBody> first;  // none until looked for, or once it is gone
+  };
+  std::unordered_map<const SceneObject*, BodiesOn> bodiesOn;
+  // The body a collider on `o` belongs to: the first body on `o` or above it, if that body is in
+  // the world (an object whose first body is not passes its colliders up). Cost: the depth of
+  // `o`, and once per object the place of its first body among its components.
+  RigidBody* NearestBody(const SceneObject& o);
+  uint64_t componentsSearched = 0;  // components looked at by NearestBody
   // The bodies' transforms tell this list when they change (their pose, what is above them,
   // their object's layer): a step looks only at those, so a settled body no one touched costs
   // nothing. The simulation's own write-back is not told back.
