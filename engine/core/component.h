@@ -43,6 +43,8 @@ class Component : public Object {
 
   // Live: created, enabled (behaviours) and the object active in the hierarchy.
   bool IsLive() const { return enableCalled_; }
+  // How many times it became live: the same count later (and live) means it stayed live between.
+  uint32_t timesLive() const { return timesLive_; }
   bool IsCreated() const { return created_; }
   bool IsStarted() const { return started_; }
   // Destroyed itself, or on an object that is (or under one that is), as of now.
@@ -85,6 +87,7 @@ class Component : public Object {
   detail::LookupList* lookupList_ = nullptr;
   uint32_t lookupSlot_ = 0;
   mutable uint32_t componentIndex_ = 0;  // a hint to its place on its object: checked before use
+  uint32_t timesLive_ = 0;
   bool created_ = false;
   bool enableCalled_ = false;
   bool started_ = false;

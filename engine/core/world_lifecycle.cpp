@@ -56,6 +56,7 @@ void Lifecycle::Refresh(Component& c) {
   // Switched on again in a closing scene, it would be switched off moments later: it stays off.
   if (shouldLive && !c.enableCalled_ && !(o.scene_ && o.scene_->IsClosing())) {
     c.enableCalled_ = true;
+    ++c.timesLive_;
     HierarchyChanged();
     if (!c.started_ && World::Current()) World::Current()->QueueStart(c);
     Call(c, "OnEnable", [](Component& x) { x.OnEnable(); });

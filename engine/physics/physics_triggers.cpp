@@ -226,6 +226,15 @@ bool Hears(const Component& c) {
          c.sceneObject().activeInHierarchy();
 }
 
+// Live, and on an object being switched off whose own turn has not come yet: the deactivation
+// may still be undone before it reaches the behaviour (a hook before it switches the object on
+// again), and then it stayed live for the whole contact.
+bool SwitchingOff(const Component& c) {
+  const Scene* scene = c.sceneObject().scene();
+  return c.IsBehaviour() && c.IsLive() && !c.IsClosing() && !(scene && scene->IsClosing()) &&
+         !c.sceneObject().activeInHierarchy();
+}
+
 void Call(Behaviour& b, TriggerEvent::Kind kind, Collider& other) {
   const char* hook = kind == TriggerEvent::Enter  ? "OnTriggerEnter"
                      : kind == TriggerEvent::Stay ? "OnTriggerStay"
@@ -244,12 +253,19 @@ void Call(Behaviour& b, TriggerEvent::Kind kind, Collider& other) {
 }
 
 // Every behaviour of `receiver` that hears, as listed when the call began (a hook may add more,
-// always at the end), each once `before` allowed it (false: the rest hear nothing).
+// always at the end), each once `before` allowed it (false: the rest hear nothing). An Exit for
+// one on an object being switched off is held back in `late`.
 template <class Before>
-void CallTrigger(SceneObject& receiver, TriggerEvent::Kind kind, Collider& other, Before before) {
+void CallTrigger(SceneObject& receiver, TriggerEvent::Kind kind, Collider& other, Before before,
+                 std::vector<PhysicsWorldState::LateExit>* late = nullptr) {
   const auto& components = receiver.components();
   for (size_t i = 0, n = components.size(); i < n && i < components.size(); ++i) {
     Component* c = components[i].get();
+    if (late && SwitchingOff(*c)) {
+      auto* b = static_cast<Behaviour*>(c);
+      late->push_back({b, b->timesLive(), &other});
+      continue;
+    }
     if (!Hears(*c)) continue;
     auto* b = static_cast<Behaviour*>(c);
     if (!before(*b)) return;
@@ -271,6 +287,7 @@ PhysicsWorldState::Pair* PhysicsWorldState::FindPair(uint32_t triggerSerial, uin
 // contact: an Enter or Stay whose pair ended meanwhile is dropped (its Exit went out, or it ends
 // unheard), and each side hears a pair's Exit only after its Enter.
 void PhysicsWorldState::Deliver(const std::vector<TriggerEvent>& events) {
+  DeliverLateExits();
   for (const TriggerEvent& e : events) {
     Collider* trigger = e.trigger.Get();
     Collider* other = e.other.Get();
@@ -325,14 +342,36 @@ bool PhysicsWorldState::Tell(const TriggerEvent& e, int side, Collider& self, Co
 void PhysicsWorldState::TellExit(const TriggerEvent& e, int side, Collider& self, Collider& peer) {
   if (entering.side == side && entering.triggerSerial == e.triggerSerial &&
       entering.otherSerial == e.otherSerial) {
-    for (const Ref<Behaviour>& b : entering.told)
-      if (Behaviour* heard = b.Get(); heard && Hears(*heard)) Call(*heard, e.kind, peer);
+    for (const Ref<Behaviour>& b : entering.told) {
+      Behaviour* heard = b.Get();
+      if (heard && SwitchingOff(*heard))
+        lateExits.push_back({heard, heard->timesLive(), &peer});
+      else if (heard && Hears(*heard))
+        Call(*heard, e.kind, peer);
+    }
     return;
   }
   auto all = [](Behaviour&) { return true; };
-  CallTrigger(self.sceneObject(), e.kind, peer, all);
+  CallTrigger(self.sceneObject(), e.kind, peer, all, &lateExits);
   if (SceneObject* h = e.holders[side].Get(); h && h != &self.sceneObject())
-    CallTrigger(*h, e.kind, peer, all);
+    CallTrigger(*h, e.kind, peer, all, &lateExits);
+}
+
+// Those whose object is still on its way (a deactivation going on around this call) wait on;
+// those that went off, or whose partner collider is gone, are dropped.
+void PhysicsWorldState::DeliverLateExits() {
+  if (lateExits.empty()) return;
+  std::vector<LateExit> due;
+  due.swap(lateExits);  // a callback may hold back more
+  for (const LateExit& l : due) {
+    Behaviour* b = l.behaviour.Get();
+    Collider* other = l.other.Get();
+    if (!b || !other || b->timesLive() != l.timesLive) continue;
+    if (SwitchingOff(*b))
+      lateExits.push_back(l);
+    else if (Hears(*b))
+      Call(*b, TriggerEvent::Exit, *other);
+  }
 }
 
 }  // namespace engine

@@ -38,7 +38,9 @@
 // whose teardown has not reached it yet) or being switched off hears no trigger callback, even
 // before its own OnDisable: objects that go together (a parent destroyed, deactivated or
 // unloaded with two children that touch, two roots of one scene) hear nothing of their pairs
-// ending, whichever of them leaves the world first.
+// ending, whichever of them leaves the world first. A switching off undone before it reached a
+// behaviour (a hook before it activates the object again) leaves it live for the whole contact:
+// it hears the Exits it was passed over for once active again, before any later trigger call.
 //
 // The order (Enter, then a Stay each step, then Exit) holds per pair of colliders, and a
 // behaviour hears it whole when it is live for the whole contact. So a behaviour that becomes

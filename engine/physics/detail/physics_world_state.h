@@ -173,6 +173,17 @@ struct PhysicsWorldState {
     int side = -1;
     std::vector<Ref<Behaviour>> told;
   } entering;
+  // Exits held back from behaviours that heard the pair's Enter and were still live on an object
+  // being switched off: each goes out once its object is active again, if it stayed live all the
+  // while (the deactivation was undone before its OnDisable), and ahead of anything else it hears
+  // from triggers. One that went off meanwhile hears none of them.
+  struct LateExit {
+    Ref<Behaviour> behaviour;
+    uint32_t timesLive;
+    Ref<Collider> other;
+  };
+  std::vector<LateExit> lateExits;
+  void DeliverLateExits();
   // Working lists of a step, kept so that steps allocate nothing once they have grown.
   std::vector<Pair> scratchPairs;
   std::vector<ColliderRecord*> scratchFound;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "tests/engine/physics/physics_scene.h"
 
@@ -325,6 +326,59 @@ TEST(Triggers, ObjectsGoingAwayTogetherHearNothingWhileTheirPartnersHearTheExits
       EXPECT_EQ(s.physics().triggerPairCount(), 0u);
       EXPECT_TRUE(s.log.Errors().empty());
     }
+}
+
+// Switches the family back on from its OnDisable, once: a deactivation undone before it
+// reached the later children.
+class Reviver : public Behaviour {
+  ENGINE_TYPE(Reviver, Behaviour)
+ public:
+  SceneObject* family = nullptr;
+  void OnDisable() override {
+    if (SceneObject* f = std::exchange(family, nullptr)) f->SetActive(true);
+  }
+};
+
+Trace Of(const Trace& t, const std::string& object) {
+  Trace mine;
+  for (const std::string& e : t)
+    if (e.rfind(object + ":", 0) == 0) mine.push_back(e);
+  return mine;
+}
+
+// The first child's collider leaves as the parent goes inactive, and the first child switches
+// the parent on again before the deactivation reaches the second: that one stayed live for the
+// whole contact, so it hears the pair's Exit (once its object is active again, before the next
+// contact of the same colliders enters), and only then the new Enter.
+TEST(Triggers, ABehaviourWhoseSwitchingOffIsUndoneHearsTheExitsItMissed) {
+  struct Case {
+    bool zoneFirst;
+    const char* stays;
+    Trace atOnce, staysHears;
+  } cases[] = {
+      {true,
+       "Box",
+       {"Visitor:Exit(Zone)"},
+       {"Box:Exit(Zone)", "Box:Enter(Zone)", "Box:Stay(Gate)"}},
+      {false,
+       "Zone",
+       {"Gate:Exit(Box)"},
+       {"Zone:Exit(Box)", "Zone:Enter(Box)", "Zone:Stay(Visitor)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stays);
+    Family s(c.zoneFirst);
+    Step(s);
+    SceneObject* first = s.family->children()[0].get();
+    first->AddComponent<Reviver>()->family = s.family;
+    TriggerProbe::Trace().clear();
+    s.family->SetActive(false);
+    EXPECT_TRUE(s.family->activeInHierarchy());
+    EXPECT_EQ(TriggerProbe::Trace(), c.atOnce);
+    EXPECT_EQ(Of(Step(s), c.stays), c.staysHears);
+    EXPECT_EQ(Of(Step(s), c.stays).size(), 2u);  // Stays only, for both pairs
+    EXPECT_TRUE(s.log.Errors().empty());
+  }
 }
 
 // The body's object hears for the colliders below it, and so hears their exits when they leave
