@@ -45,30 +45,6 @@ inline std::string ReadText(const std::filesystem::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The game's executable run as a process of its own with `args`, as a player starts it: its
-// exit status (128 + the signal when one ended it) and its output, both streams in `out`.
-inline Outcome RunProgram(const std::vector<std::string>& args, const std::filesystem::path& log) {
-  std::vector<std::string> words = {BRICKTOWN_EXE};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = -1;
-  Outcome r;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  r.out = ReadText(log);
-  return r;
-}
-
 // The game's own executable started with `args`, its output (both streams) appended to `log`;
 // -1 when it cannot be started. For runs that a test signals or kills.
 inline pid_t Spawn(const std::vector<std::string>& args, const std::filesystem::path& log) {
@@ -92,6 +68,16 @@ inline int WaitStatus(pid_t pid) {
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The game's executable run as a process of its own with `args`, as a player starts it: its
+// exit status (128 + the signal when one ended it) and its output, both streams in `out`.
+inline Outcome RunProgram(const std::vector<std::string>& args, const std::filesystem::path& log) {
+  std::filesystem::remove(log);
+  Outcome r;
+  if (pid_t pid = Spawn(args, log); pid > 0) r.status = WaitStatus(pid);
+  r.out = ReadText(log);
+  return r;
 }
 
 // A fresh data folder of the test's own, `dir`, removed again after the test.

@@ -26,40 +26,33 @@
 #include "engine/storage/json_file_store.h"
 #include "game/shared/save_game_manager.h"
 #include "kit/save/save_data.h"
-
-extern char** environ;
+#include "tests/apps/bricktown/app_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Starts the game with `args`, its output going to `log`.
-pid_t Spawn(const std::vector<std::string>& args, const fs::path& log) {
-  std::vector<char*> argv;
-  std::string exe = BRICKTOWN_EXE;
-  argv.push_back(exe.data());
-  std::vector<std::string> copy = args;
-  for (auto& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  pid_t pid = -1;
-  int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
-}
+using bricktown::apptest::ReadText;
+using bricktown::apptest::Spawn;
+using bricktown::apptest::WaitStatus;
 
-int Wait(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-std::string ReadText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
+// The start after a killed run, with `args` and the data folder `dir`: it reads the save,
+// removes what a killed write left and plays on; anything left beside the save is counted.
+void ExpectACleanNextStart(std::vector<std::string> args, const fs::path& dir, const fs::path& log,
+                           int round, int& leftovers) {
+  fs::remove(log);
+  args.insert(args.end(), {"--frames", "1", "--data-dir", dir.string()});
+  pid_t next = Spawn(args, log);
+  ASSERT_GT(next, 0);
+  EXPECT_EQ(WaitStatus(next), 0) << ReadText(log);
+  EXPECT_EQ(ReadText(log).find("unreadable"), std::string::npos) << ReadText(log);
+  for (auto& e : fs::directory_iterator(dir)) {
+    std::string name = e.path().filename().string();
+    if (name.ends_with(".writing") || name.find(".unreadable") != std::string::npos) {
+      ++leftovers;
+      ADD_FAILURE() << "round " << round << ": " << name << " is left after the next start";
+    }
+  }
 }
 
 TEST(KillTest, SavesSurviveKillsAtAnyInstant) {
@@ -111,7 +104,7 @@ TEST(KillTest, SavesSurviveKillsAtAnyInstant) {
           std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 40)(rng)));
       kill(pid, SIGKILL);
     }
-    if (Wait(pid) == 0) ++graceful;
+    if (WaitStatus(pid) == 0) ++graceful;
     if (fs::exists(dir / (std::string(SaveGameManager::FILE_NAME) + ".writing")))
       ++inWrite;  // killed mid-write
 
@@ -132,18 +125,8 @@ TEST(KillTest, SavesSurviveKillsAtAnyInstant) {
     }
 
     // The next start reads it, removes what a killed write left and plays on from there.
-    fs::remove(log);
-    pid_t next = Spawn({"--headless", "--frames", "1", "--data-dir", dir.string()}, log);
-    ASSERT_GT(next, 0);
-    EXPECT_EQ(Wait(next), 0) << ReadText(log);
-    EXPECT_EQ(ReadText(log).find("unreadable"), std::string::npos) << ReadText(log);
-    for (auto& e : fs::directory_iterator(dir)) {
-      std::string name = e.path().filename().string();
-      if (name.ends_with(".writing") || name.find(".unreadable") != std::string::npos) {
-        ++leftovers;
-        ADD_FAILURE() << "round " << round << ": " << name << " is left after the next start";
-      }
-    }
+    ExpectACleanNextStart({"--headless"}, dir, log, round, leftovers);
+    if (::testing::Test::HasFatalFailure()) return;
     auto after = engine::JsonFileStore::ReadEntries(save, &problem);
     ASSERT_TRUE(after) << problem;
     EXPECT_EQ(after->at("padding").get_ref<const std::string&>().size(), size_t{4 << 20})
@@ -214,7 +197,7 @@ TEST(KillTest, KitSavesSurviveKillsAtAnyInstant) {
           std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 60)(rng)));
     }
     kill(pid, SIGKILL);
-    if (Wait(pid) == 0) ++graceful;
+    if (WaitStatus(pid) == 0) ++graceful;
     if (fs::exists(dir / "gamedata.json.writing")) ++inWrite;
 
     // Whatever the instant, the file is one whole write holding every other scene's entry.
@@ -242,19 +225,8 @@ TEST(KillTest, KitSavesSurviveKillsAtAnyInstant) {
     }
 
     // The next start reads it, removes what a killed write left and plays on from there.
-    fs::remove(log);
-    pid_t next = Spawn(
-        {"--headless", "--scene", "KitDemo", "--frames", "1", "--data-dir", dir.string()}, log);
-    ASSERT_GT(next, 0);
-    EXPECT_EQ(Wait(next), 0) << ReadText(log);
-    EXPECT_EQ(ReadText(log).find("unreadable"), std::string::npos) << ReadText(log);
-    for (auto& e : fs::directory_iterator(dir)) {
-      std::string name = e.path().filename().string();
-      if (name.ends_with(".writing") || name.find(".unreadable") != std::string::npos) {
-        ++leftovers;
-        ADD_FAILURE() << "round " << round << ": " << name << " is left after the next start";
-      }
-    }
+    ExpectACleanNextStart({"--headless", "--scene", "KitDemo"}, dir, log, round, leftovers);
+    if (::testing::Test::HasFatalFailure()) return;
   }
   std::printf(
       "kit kill test: %d rounds (%d killed in the middle of a write, %d ended by their SIGTERM "
@@ -273,7 +245,7 @@ TEST(KillTest, SigtermQuitsAndSaves) {
   ASSERT_GT(pid, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
   kill(pid, SIGTERM);
-  EXPECT_EQ(Wait(pid), 0) << ReadText(log);
+  EXPECT_EQ(WaitStatus(pid), 0) << ReadText(log);
   EXPECT_NE(ReadText(log).find("level="), std::string::npos) << ReadText(log);
   EXPECT_TRUE(engine::JsonFileStore::ReadEntries(dir / SaveGameManager::FILE_NAME));
   fs::remove_all(dir);
