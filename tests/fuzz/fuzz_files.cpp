@@ -53,4 +53,17 @@ SwappedFile::~SwappedFile() {
   WriteFile(file_, original_);
 }
 
+engine::WorldSettings WorldOn(const ContentFolder& folder) {
+  engine::WorldSettings settings;
+  settings.fixedFrameTime = 1.0f / 60.0f;
+  settings.contentRoot = folder.root;
+  settings.seedRandom = true;
+  settings.seed = 1;
+  return settings;
+}
+
+void CheckNamed(const std::string& error) {
+  if (error.find(".json") == std::string::npos) throw Failure{"unnamed file: " + error};
+}
+
 }  // namespace fuzz

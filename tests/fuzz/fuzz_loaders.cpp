@@ -50,10 +50,12 @@
 
 namespace fs = std::filesystem;
 
+using fuzz::CheckNamed;
 using fuzz::ContentFolder;
 using fuzz::Failure;
 using fuzz::FilesUnder;
 using fuzz::ReadFile;
+using fuzz::WorldOn;
 using fuzz::WriteFile;
 
 namespace {
@@ -165,24 +167,17 @@ void RunContent(const ContentFolder& folder, const fs::path& dataDir, const fs::
   fs::remove_all(dataDir);
   engine::Application::SetPersistentDataPath(dataDir.string());
   engine::LogCapture quiet;
-  engine::WorldSettings settings;
-  settings.fixedFrameTime = 1.0f / 60.0f;
-  settings.contentRoot = folder.root;
-  settings.seedRandom = true;
-  settings.seed = 1;
-  engine::World world(settings);
+  engine::World world(WorldOn(folder));
   try {
     world.LoadScene("Main");
   } catch (const engine::ContentError& e) {
-    if (std::string(e.what()).find(".json") == std::string::npos)
-      throw Failure{std::string("unnamed file: ") + e.what()};
+    CheckNamed(e.what());
     ++g_refused;
     return;
   }
   for (int i = 0; i < frames && world.content().firstError().empty(); ++i) world.Step();
   const std::string& error = world.content().firstError();
-  if (!error.empty() && error.find(".json") == std::string::npos)
-    throw Failure{"unnamed file: " + error};
+  if (!error.empty()) CheckNamed(error);
   if (!error.empty()) ++g_refused;
   world.SendApplicationQuit();
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/world.h"
+
 namespace fuzz {
 
 // A check that an input broke; the driver reports it and keeps the input.
@@ -27,6 +29,11 @@ struct ContentFolder {
 // Copies `from` to `to`; the files listed are the JSON files under `only` (all when empty).
 ContentFolder CopyContent(const std::filesystem::path& from, const std::filesystem::path& to,
                           const std::vector<std::string>& only = {});
+
+// A headless world on the folder's content, seeded, as the game's own runs make it.
+engine::WorldSettings WorldOn(const ContentFolder& folder);
+// A content error must say which file it is about: throws a Failure when `error` names none.
+void CheckNamed(const std::string& error);
 
 // Puts `input` in place of one file of a content folder for as long as it lives.
 class SwappedFile {

@@ -127,21 +127,11 @@ namespace {
 long g_kitRefused = 0;  // inputs refused with a content error
 long g_kitThrough = 0;  // inputs the bot played through an excursion
 
-// A content error must say which file it is about.
-void CheckNamed(const std::string& error) {
-  if (error.find(".json") == std::string::npos) throw Failure{"unnamed file: " + error};
-}
-
 // Every entrance's level built and removed in a world of the showcase, as walking in and out
 // would do, for level-generation content the bot may never reach.
 void BuildEveryLevel(const ContentFolder& folder) {
   engine::LogCapture quiet;
-  engine::WorldSettings settings;
-  settings.fixedFrameTime = 1.0f / 60.0f;
-  settings.contentRoot = folder.root;
-  settings.seedRandom = true;
-  settings.seed = 1;
-  engine::World world(settings);
+  engine::World world(WorldOn(folder));
   try {
     world.LoadScene(bricktown::KIT_DEMO_SCENE);
   } catch (const engine::ContentError& e) {
